@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/activity_log.h"
+#include "engine/entries.h"
+
+namespace pixtrel::engine {
+
+struct RunProgress {
+  std::size_t done = 0;    // pairs finished (a skipped photo counts all its pairs)
+  std::size_t total = 0;   // photo rows x resize rows
+  std::string photo_path;  // the photo being worked on, or the last one at the end
+};
+
+struct RunOptions {
+  // Called before the first pair of each photo and after every pair, on the run's thread.
+  std::function<void(const RunProgress&)> on_progress;
+  // When it becomes true the run stops after the pair in progress.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+struct RunResult {
+  std::size_t pairs_done = 0;
+  bool stopped = false;
+};
+
+// The Resize run: for each photo row whose file exists (links followed; a directory is not a file),
+// for each resize row, Height then Width are converted and ResizePhoto is called. A size text that is
+// not an integer throws ConversionError after the pairs before it are done.
+RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
+                   ActivityLog& log, const RunOptions& options = {});
+
+}  // namespace pixtrel::engine

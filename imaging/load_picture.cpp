@@ -1,0 +1,97 @@
+#include "imaging/load_picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "imaging/codecs/codecs.h"
+
+namespace pixtrel::imaging {
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The extension as written (without the dot): the text after the last "." of the file name part.
+std::string ExtensionOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::unique_ptr<Picture> Raster(RasterImage image) {
+  return std::make_unique<RasterPicture>(std::move(image));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw ImageError(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw ImageError(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw ImageError(std::strerror(EISDIR));
+  std::vector<std::uint8_t> bytes;
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  std::uint8_t chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ImageError(std::strerror(errno));
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  return bytes;
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path) {
+  const std::string ext_as_written = ExtensionOf(path);
+  std::string ext = ext_as_written;
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+
+  using Decoder = std::unique_ptr<Picture> (*)(Bytes);
+  static const struct {
+    const char* ext;
+    Decoder decode;
+  } kDecoders[] = {
+      {"bmp", [](Bytes b) { return Raster(DecodeBmp(b)); }},
+      {"jpg", [](Bytes b) { return Raster(DecodeJpeg(b)); }},
+      {"jpeg", [](Bytes b) { return Raster(DecodeJpeg(b)); }},
+      {"png", [](Bytes b) { return Raster(DecodePng(b)); }},
+      {"gif", [](Bytes b) { return Raster(DecodeGif(b)); }},
+      {"ico", [](Bytes b) { return Raster(DecodeIco(b)); }},
+      {"tif", [](Bytes b) { return Raster(DecodeTiff(b)); }},
+      {"tiff", [](Bytes b) { return Raster(DecodeTiff(b)); }},
+      {"wmf", DecodeWmf},
+      {"emf", DecodeEmf},
+  };
+  for (const auto& d : kDecoders) {
+    if (ext == d.ext) {
+      const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+      return d.decode(bytes);
+    }
+  }
+  throw ImageError("Unknown picture file extension (." + ext_as_written + ")");
+}
+
+}  // namespace pixtrel::imaging

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/picture.h"
+
+namespace pixtrel::imaging {
+
+// Reads a whole file. Throws ImageError naming the reason (errno text) when it cannot.
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+
+// Loads a photo, choosing the decoder by the file name's extension alone (case ignored): bmp, jpg,
+// jpeg, png, gif, ico, tif, tiff, wmf, emf. Throws ImageError("Unknown picture file extension (.%s)")
+// for any other extension, and ImageError with a readable reason for a file that cannot be decoded.
+std::unique_ptr<Picture> LoadPicture(const std::string& path);
+
+}  // namespace pixtrel::imaging
