@@ -1,6 +1,8 @@
 #include "imaging/bitmap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pixtrel::imaging {
 
@@ -16,11 +18,104 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what)
   }
 }
 
+namespace {
+
+// Blocks below this size come and go through the ordinary allocator, which reuses them anyway.
+constexpr std::size_t kPooledBlockMin = std::size_t{1} << 20;
+constexpr std::size_t kPooledBlocksPerThread = 4;
+
+struct Block {
+  std::uint8_t* data;
+  std::size_t capacity;
+};
+
+class BlockCache {
+ public:
+  ~BlockCache() { Trim(); }
+  void Trim() {
+    for (const Block& b : blocks_) ::operator delete(b.data);
+    blocks_.clear();
+  }
+  // The smallest kept block that fits, or a new one.
+  Block Take(std::size_t size) {
+    auto best = blocks_.end();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+      if (it->capacity >= size && (best == blocks_.end() || it->capacity < best->capacity)) best = it;
+    }
+    if (best != blocks_.end()) {
+      const Block b = *best;
+      blocks_.erase(best);
+      return b;
+    }
+    return {static_cast<std::uint8_t*>(::operator new(size)), size};
+  }
+  void Give(Block b) {
+    if (b.capacity < kPooledBlockMin) return ::operator delete(b.data);
+    blocks_.push_back(b);
+    if (blocks_.size() > kPooledBlocksPerThread) {
+      // Drop the smallest: the large ones are the expensive ones to fault in again.
+      auto smallest = std::min_element(blocks_.begin(), blocks_.end(),
+                                       [](const Block& x, const Block& y) { return x.capacity < y.capacity; });
+      ::operator delete(smallest->data);
+      blocks_.erase(smallest);
+    }
+  }
+
+ private:
+  std::vector<Block> blocks_;
+};
+
+BlockCache& ThreadCache() {
+  thread_local BlockCache cache;
+  return cache;
+}
+
+}  // namespace
+
+PixelStore::PixelStore(std::size_t size) {
+  if (size == 0) return;
+  const Block b = ThreadCache().Take(size);
+  data_ = b.data;
+  capacity_ = b.capacity;
+  size_ = size;
+}
+
+PixelStore& PixelStore::operator=(PixelStore&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+PixelStore::PixelStore(const PixelStore& other) : PixelStore(other.size_) {
+  if (size_ != 0) std::memcpy(data_, other.data_, size_);
+}
+
+PixelStore& PixelStore::operator=(const PixelStore& other) {
+  if (this != &other) *this = PixelStore(other);
+  return *this;
+}
+
+void PixelStore::Release() {
+  if (data_ != nullptr) ThreadCache().Give({data_, capacity_});
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+void PixelStore::TrimThreadCache() { ThreadCache().Trim(); }
+
 void Bitmap::SetSize(int width, int height) {
   if (width != 0 || height != 0) CheckPictureSize(width, height, "bitmap");
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  width_ = 0;
+  height_ = 0;
+  pixels_ = PixelStore(bytes);
+  if (bytes != 0) std::memset(pixels_.data(), 0xFF, bytes);
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0xFF);
 }
 
 std::uint32_t Bitmap::Argb(int x, int y) const {

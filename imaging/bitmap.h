@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pixtrel::imaging {
@@ -23,6 +24,33 @@ inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 // `what` names the thing being sized in the message ("BMP image", "canvas").
 void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what);
 
+// Memory for pixels. Large blocks are kept by the thread that frees them and handed out again: a
+// fresh mapping costs a page fault per 4 KiB on first touch, which made decoding into new memory
+// several times slower than into reused memory. At most a few blocks are kept per thread.
+class PixelStore {
+ public:
+  PixelStore() = default;
+  explicit PixelStore(std::size_t size);
+  ~PixelStore() { Release(); }
+  PixelStore(PixelStore&& other) noexcept { *this = std::move(other); }
+  PixelStore& operator=(PixelStore&& other) noexcept;
+  PixelStore(const PixelStore& other);
+  PixelStore& operator=(const PixelStore& other);
+
+  std::uint8_t* data() { return data_; }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+  // Frees every block this thread keeps; for tests and benchmarks that measure fresh memory.
+  static void TrimThreadCache();
+
+ private:
+  void Release();
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // A 32-bit picture in memory: each pixel is blue, green, red and a fourth byte, rows top-down with no
 // padding. Sizing fills every byte with 0xFF, so a new bitmap is white (and its fourth byte opaque).
 class Bitmap {
@@ -30,6 +58,19 @@ class Bitmap {
   Bitmap() = default;
   // Throws ImageError when the size is refused by CheckPictureSize (a 0 x 0 bitmap is allowed).
   Bitmap(int width, int height) { SetSize(width, height); }
+  Bitmap(const Bitmap&) = default;
+  Bitmap& operator=(const Bitmap&) = default;
+  // A moved-from bitmap is empty (0 x 0).
+  Bitmap(Bitmap&& other) noexcept
+      : width_(std::exchange(other.width_, 0)),
+        height_(std::exchange(other.height_, 0)),
+        pixels_(std::move(other.pixels_)) {}
+  Bitmap& operator=(Bitmap&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::move(other.pixels_);
+    return *this;
+  }
 
   void SetSize(int width, int height);
 
@@ -55,7 +96,7 @@ class Bitmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  PixelStore pixels_;
 };
 
 }  // namespace pixtrel::imaging
