@@ -13,6 +13,7 @@ using imaging::Bitmap;
 using ByteBuffer = std::vector<std::uint8_t>;
 
 // Windows bitmap: 14 + 40 byte headers, 32 bits per pixel, bottom-up rows, no colour table.
+// Throws imaging::ImageError on an empty canvas.
 ByteBuffer EncodeBmp(const Bitmap& canvas);
 
 // PNG: IHDR (8-bit RGB), IDAT chunks of exactly 65535 bytes but the last, IEND; Sub filter on every
@@ -29,9 +30,11 @@ struct IconImage {
   Bitmap color;                     // fourth byte 0xFF where opaque, 0 where transparent
   std::vector<std::uint8_t> mask;   // one byte per pixel, row-major top-down, 1 = transparent
 };
+// Throws imaging::ImageError on an empty canvas.
 IconImage BitmapToIcon(const Bitmap& canvas);
 
-// The one-image .ico file of an icon.
+// The one-image .ico file of an icon. Throws imaging::ImageError for an empty icon, a mask that
+// does not match the colour image, or sizes the file's 32-bit fields cannot hold.
 ByteBuffer EncodeIco(const IconImage& icon);
 
 }  // namespace pixtrel::engine
