@@ -74,6 +74,7 @@ void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name) {
     candidate = dir + base + "(" + std::to_string(n) + ")" + ext;
     fd = CreateExclusive(candidate);
   }
+  // From here on the caller's messages name the file actually created.
   name = candidate;
   try {
     WriteAllAndClose(fd, bytes);
@@ -81,26 +82,6 @@ void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name) {
     ::unlink(candidate.c_str());
     throw;
   }
-}
-
-void WriteOutput(ActivityLog& log, const Bitmap& canvas, const std::string& stem,
-                 const std::string& photo_path, const std::string& same_format,
-                 const std::string& file_format) {
-  const std::string extension = ChooseOutputExtension(photo_path, same_format, file_format);
-  std::string name = stem + extension;
-  try {
-    ByteBuffer bytes;
-    if (!EncodeForExtension(canvas, extension, bytes)) {
-      AddLog(log, "Unsupport File Format: " + extension, kRed);
-      return;
-    }
-    if (bytes.empty()) throw WriteError("the encoder produced no data");
-    SaveGraphicUnique(bytes, name);
-  } catch (const std::exception& e) {
-    AddLog(log, "Cannot write '" + name + "': " + e.what(), kRed);
-    return;
-  }
-  AddLog(log, name, kBlue);
 }
 
 }  // namespace pixtrel::engine

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/activity_log.h"
 #include "engine/writers.h"
 
 namespace pixtrel::engine {
@@ -26,12 +25,5 @@ bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, Byte
 // created a moment ago by someone else) is skipped: the file is created with O_EXCL, so nothing is
 // ever overwritten. On a write error the file created is removed and WriteError is thrown.
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name);
-
-// The write step of one pair: chooses the extension and writer, encodes, saves under a unique name
-// and logs the path in blue, or logs one red line naming what failed. Never throws for a failure of
-// the pair itself.
-void WriteOutput(ActivityLog& log, const Bitmap& canvas, const std::string& stem,
-                 const std::string& photo_path, const std::string& same_format,
-                 const std::string& file_format);
 
 }  // namespace pixtrel::engine

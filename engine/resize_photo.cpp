@@ -60,51 +60,112 @@ bool MakeSaveDirectory(const std::string& save_path) {
   return std::filesystem::is_directory(save_path, ec);
 }
 
-void ResizeLoadedPhoto(ActivityLog& log, const imaging::Picture& picture,
-                       const std::string& photo_path, int width, int height, bool same_size,
-                       bool keep_aspect, bool save_to_original, const std::string& save_path,
-                       const std::string& same_format, const std::string& file_format) {
-  const int canvas_width = same_size ? picture.Width() : width;
-  const int canvas_height = same_size ? picture.Height() : height;
-  imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
-  Bitmap canvas(canvas_width, canvas_height);
-  picture.Draw(canvas, PlacementRect(canvas_width, canvas_height, picture.Width(),
-                                     picture.Height(), keep_aspect, same_size));
-
-  if (!save_to_original && !MakeSaveDirectory(save_path)) {
-    AddLog(log, " Save path '" + save_path + "' is not valid!", kRed);
-    return;
-  }
-  WriteOutput(log, canvas,
-              OutputStem(photo_path, width, height, keep_aspect, save_to_original, save_path),
-              photo_path, same_format, file_format);
+std::string Reason(const std::exception& e) {
+  return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
 
 }  // namespace
+
+LoadedPhoto LoadPhoto(const std::string& photo_path) {
+  LoadedPhoto photo;
+  try {
+    photo.picture = imaging::LoadPicture(photo_path);
+  } catch (const std::exception& e) {
+    photo.error = Reason(e);
+  }
+  return photo;
+}
+
+PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {
+  return {width,
+          height,
+          IsFlagSet(entry.same_size),
+          IsFlagSet(entry.keep_aspect),
+          IsFlagSet(entry.save_to_original),
+          entry.save_path,
+          entry.same_format,
+          entry.file_format};
+}
+
+PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,
+                         const PairSettings& s) {
+  using Outcome = PreparedPair::Outcome;
+  PreparedPair pair;
+  if (!photo.picture) {
+    pair.outcome = Outcome::kReadFailed;
+    pair.reason = photo.error;
+    return pair;
+  }
+  const imaging::Picture& picture = *photo.picture;
+  Bitmap canvas;
+  try {
+    const int canvas_width = s.same_size ? picture.Width() : s.width;
+    const int canvas_height = s.same_size ? picture.Height() : s.height;
+    imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
+    canvas = Bitmap(canvas_width, canvas_height);
+    picture.Draw(canvas, PlacementRect(canvas_width, canvas_height, picture.Width(),
+                                       picture.Height(), s.keep_aspect, s.same_size));
+  } catch (const std::exception& e) {
+    pair.outcome = Outcome::kResizeFailed;
+    pair.reason = Reason(e);
+    return pair;
+  }
+  pair.extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
+  try {
+    if (!EncodeForExtension(canvas, pair.extension, pair.bytes)) {
+      pair.outcome = Outcome::kUnsupported;
+    } else if (pair.bytes.empty()) {
+      pair.outcome = Outcome::kEncodeFailed;
+      pair.reason = "the encoder produced no data";
+    }
+  } catch (const std::exception& e) {
+    pair.outcome = Outcome::kEncodeFailed;
+    pair.reason = Reason(e);
+  }
+  return pair;
+}
+
+void CommitPair(ActivityLog& log, const PreparedPair& pair, const std::string& photo_path,
+                const PairSettings& s) {
+  using Outcome = PreparedPair::Outcome;
+  switch (pair.outcome) {
+    case Outcome::kReadFailed:
+      return AddLog(log, "Cannot read photo '" + photo_path + "': " + pair.reason, kRed);
+    case Outcome::kResizeFailed:
+      return AddLog(log, "Cannot resize '" + photo_path + "': " + pair.reason, kRed);
+    default:
+      break;
+  }
+  // The directory is made before the format is looked at, as the user sees it: an unsupported
+  // format still leaves the new directories behind.
+  if (!s.save_to_original && !MakeSaveDirectory(s.save_path)) {
+    return AddLog(log, " Save path '" + s.save_path + "' is not valid!", kRed);
+  }
+  if (pair.outcome == Outcome::kUnsupported) {
+    return AddLog(log, "Unsupport File Format: " + pair.extension, kRed);
+  }
+  std::string name =
+      OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original, s.save_path) +
+      pair.extension;
+  if (pair.outcome == Outcome::kEncodeFailed) {
+    return AddLog(log, "Cannot write '" + name + "': " + pair.reason, kRed);
+  }
+  try {
+    SaveGraphicUnique(pair.bytes, name);
+  } catch (const std::exception& e) {
+    return AddLog(log, "Cannot write '" + name + "': " + Reason(e), kRed);
+  }
+  AddLog(log, name, kBlue);
+}
 
 void ResizePhoto(ActivityLog& log, const std::string& photo_path, int width, int height,
                  const std::string& same_size, const std::string& keep_aspect,
                  const std::string& save_to_original, const std::string& save_path,
                  const std::string& same_format, const std::string& file_format) {
-  std::unique_ptr<imaging::Picture> picture;
-  try {
-    picture = imaging::LoadPicture(photo_path);
-  } catch (const std::bad_alloc&) {
-    AddLog(log, "Cannot read photo '" + photo_path + "': out of memory", kRed);
-    return;
-  } catch (const std::exception& e) {
-    AddLog(log, "Cannot read photo '" + photo_path + "': " + e.what(), kRed);
-    return;
-  }
-  try {
-    ResizeLoadedPhoto(log, *picture, photo_path, width, height, IsFlagSet(same_size),
-                      IsFlagSet(keep_aspect), IsFlagSet(save_to_original), save_path, same_format,
-                      file_format);
-  } catch (const std::bad_alloc&) {
-    AddLog(log, "Cannot resize '" + photo_path + "': out of memory", kRed);
-  } catch (const std::exception& e) {
-    AddLog(log, "Cannot resize '" + photo_path + "': " + e.what(), kRed);
-  }
+  const PairSettings settings = MakePairSettings(
+      {"", "", same_size, keep_aspect, save_to_original, save_path, same_format, file_format}, width,
+      height);
+  CommitPair(log, PreparePair(LoadPhoto(photo_path), photo_path, settings), photo_path, settings);
 }
 
 }  // namespace pixtrel::engine

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/activity_log.h"
+#include "engine/entries.h"
+#include "engine/writers.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::engine {
@@ -16,6 +19,43 @@ imaging::Rect PlacementRect(int canvas_width, int canvas_height, int photo_width
 // "/out/IMG_01__800X600_KeepAspectRatio" in a save path.
 std::string OutputStem(const std::string& photo_path, int width, int height, bool keep_aspect,
                        bool save_to_original, const std::string& save_path);
+
+// A photo loaded once for all the entries of a run, or the reason it could not be.
+struct LoadedPhoto {
+  std::shared_ptr<const imaging::Picture> picture;
+  std::string error;  // set when picture is null
+};
+LoadedPhoto LoadPhoto(const std::string& photo_path);
+
+// The entry's texts a pair needs, with Width and Height already converted.
+struct PairSettings {
+  int width = 0;
+  int height = 0;
+  bool same_size = false;
+  bool keep_aspect = false;
+  bool save_to_original = false;
+  std::string save_path;
+  std::string same_format;
+  std::string file_format;
+};
+PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height);
+
+// What one photo and entry become before anything touches the disk: the encoded file, or why not.
+struct PreparedPair {
+  enum class Outcome { kEncoded, kReadFailed, kResizeFailed, kUnsupported, kEncodeFailed };
+  Outcome outcome = Outcome::kEncoded;
+  std::string reason;
+  std::string extension;
+  ByteBuffer bytes;
+};
+
+// Loads nothing and writes nothing: makes the canvas, draws the photo, encodes. Thread safe.
+PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,
+                         const PairSettings& settings);
+
+// Makes the save directory, picks the free name, writes and logs: exactly one log line.
+void CommitPair(ActivityLog& log, const PreparedPair& pair, const std::string& photo_path,
+                const PairSettings& settings);
 
 // Makes one output file from one photo and one entry. Every failure of the pair ends in exactly one
 // red log line (a photo row whose file is missing is the caller's business); nothing escapes.

@@ -22,6 +22,8 @@ struct RunOptions {
   std::function<void(const RunProgress&)> on_progress;
   // When it becomes true the run stops after the pair in progress.
   const std::atomic<bool>* stop = nullptr;
+  // Threads preparing pairs; 0 means one per core, 1 runs everything on the calling thread.
+  unsigned jobs = 0;
 };
 
 struct RunResult {
@@ -29,9 +31,14 @@ struct RunResult {
   bool stopped = false;
 };
 
-// The Resize run: for each photo row whose file exists (links followed; a directory is not a file),
-// for each resize row, Height then Width are converted and ResizePhoto is called. A size text that is
-// not an integer throws ConversionError after the pairs before it are done.
+// The Resize run: for each photo row whose file exists (links followed; only a regular file counts),
+// for each resize row, Height then Width are converted and the pair is resized and written. A size
+// text that is not an integer throws ConversionError after the pairs before it are done.
+//
+// Each photo is decoded once for all its entries. With several jobs, worker threads load, draw and
+// encode pairs ahead in memory while the calling thread commits them in list order (directories,
+// names, files, log lines, progress), so files, names and log lines are exactly those of a run with
+// one job. At most a few pairs per worker are in flight.
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
                    ActivityLog& log, const RunOptions& options = {});
 
