@@ -1,7 +1,66 @@
+#include <cstdio>
+#include <string>
+
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/dib.h"
 
 namespace pixtrel::imaging {
 
-RasterImage DecodeBmp(Bytes) { throw ImageError("BMP photos are not supported yet"); }
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+
+std::uint32_t U32(Bytes d, std::size_t at) {
+  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
+         std::uint32_t{d[at + 3]} << 24;
+}
+
+bool StartsWith(Bytes d, std::size_t at, const char (&tag)[3]) {
+  return d.size() >= at + 2 && d[at] == tag[0] && d[at + 1] == tag[1];
+}
+
+[[noreturn]] void NotBmp(Bytes d) {
+  if (d.size() < 2) {
+    throw ImageError("Not a BMP file: it is only " + std::to_string(d.size()) + " byte" +
+                     (d.size() == 1 ? "" : "s") + " long");
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "Not a BMP file: starts with 0x%02X 0x%02X", d[0], d[1]);
+  throw ImageError(text);
+}
+
+}  // namespace
+
+RasterImage DecodeBmp(Bytes data) {
+  // An OS/2 bitmap array ("BA") holds a chain of complete bitmap files; the first one is shown.
+  // Offsets inside it count from the start of the whole file.
+  std::size_t file_header = 0;
+  if (StartsWith(data, 0, "BA")) {
+    file_header = kFileHeaderSize;
+    if (!StartsWith(data, file_header, "BM")) {
+      if (data.size() < file_header + 2) throw ImageError("BMP bitmap array is truncated");
+      throw ImageError("BMP bitmap array does not start with a bitmap");
+    }
+  } else if (!StartsWith(data, 0, "BM")) {
+    NotBmp(data);
+  }
+  const std::size_t dib_start = file_header + kFileHeaderSize;
+  if (data.size() < dib_start + 4) throw ImageError("BMP file header is truncated");
+
+  // The file size field is unreliable (some writers put the header size there) and is ignored.
+  const std::uint32_t bits_offset = U32(data, file_header + 10);
+  DibOptions options;
+  options.format = "BMP";
+  if (bits_offset > data.size()) {
+    throw ImageError("BMP pixel data offset " + std::to_string(bits_offset) +
+                     " is beyond the end of the file (" + std::to_string(data.size()) + " bytes)");
+  }
+  if (bits_offset < dib_start) {
+    throw ImageError("BMP pixel data offset " + std::to_string(bits_offset) +
+                     " points inside the file header");
+  }
+  options.bits_offset = bits_offset - dib_start;
+  return DecodeDib(data.subspan(dib_start), options);
+}
 
 }  // namespace pixtrel::imaging
