@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "engine/int_conversion.h"
+#include "engine/output.h"
+#include "engine/resize_photo.h"
+#include "engine/run_batch.h"
+#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using imaging::Bitmap;
+using imaging::Rect;
+using testing::RecordingLog;
+using testing::TempDir;
+
+// A photo whose columns and rows can be told apart: colour = (x, y, 0x80) in red, green, blue.
+Bitmap Gradient(int w, int h) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.SetArgb(x, y, 0xFF000080u | (std::uint32_t(x % 256) << 16) | (std::uint32_t(y % 256) << 8));
+  return b;
+}
+
+void WritePhoto(const std::string& path, const Bitmap& b) {
+  const ByteBuffer bytes = EncodeBmp(b);
+  testing::WriteBytes(path, bytes);
+}
+
+Bitmap ReadBmp(const std::string& path) {
+  return imaging::DecodeBmp(testing::ReadBytes(path)).pixels;
+}
+
+ResizeEntry Entry(std::string w, std::string h, std::string keep, std::string save_path,
+                  std::string format = ".bmp") {
+  return ResizeEntry{w, h, "No", keep, save_path.empty() ? "Yes" : "No", save_path, "No", format};
+}
+
+// Every run test runs with one job (all on the calling thread) and with several workers: the
+// results must be the same.
+class RunTest : public ::testing::TestWithParam<unsigned> {
+ protected:
+  RunResult Run(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
+                RecordingLog& log, RunOptions options = {}) {
+    options.jobs = GetParam();
+    return RunBatch(photos, entries, log, options);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, RunTest, ::testing::Values(1u, 3u));
+
+struct PlacementCase {
+  int cw, ch, pw, ph;
+  Rect expected;
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, CentresTheBoxAndLeavesWhiteBars) {
+  const PlacementCase& c = GetParam();
+  EXPECT_EQ(PlacementRect(c.cw, c.ch, c.pw, c.ph, true, false), c.expected);
+  EXPECT_EQ(PlacementRect(c.cw, c.ch, c.pw, c.ph, false, false), (Rect{0, 0, c.cw, c.ch}));
+  EXPECT_EQ(PlacementRect(c.cw, c.ch, c.pw, c.ph, true, true), (Rect{0, 0, c.cw, c.ch}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlacementTest,
+    ::testing::Values(PlacementCase{800, 600, 4000, 3000, {0, 0, 800, 600}},
+                      PlacementCase{600, 600, 4000, 3000, {0, 75, 600, 525}},
+                      PlacementCase{800, 600, 3000, 4000, {175, 0, 625, 600}},
+                      // Ratios within 0.001 of each other count as equal.
+                      PlacementCase{1000, 750, 4001, 3000, {0, 0, 1000, 750}},
+                      PlacementCase{7, 3, 2, 2, {2, 0, 5, 3}}));
+
+// The placement checked on the pixels of the written file: bars white, box filled by the photo.
+TEST(ResizePhoto, KeepAspectLeavesWhiteBarsOnPixels) {
+  TempDir dir;
+  const std::string photo = dir / "wide.bmp";
+  WritePhoto(photo, Gradient(400, 300));
+  RecordingLog log;
+  ResizePhoto(log, photo, 60, 60, "No", "Yes", "Yes", "", "No", ".bmp");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].color, kBlue);
+  EXPECT_EQ(log.lines[0].text, dir / "wide-60X60_KeepAspectRatio.bmp");
+  const Bitmap out = ReadBmp(log.lines[0].text);
+  ASSERT_EQ(out.Width(), 60);
+  ASSERT_EQ(out.Height(), 60);
+  for (int x = 0; x < 60; ++x) {
+    for (int y : {0, 7, 53, 59}) EXPECT_EQ(out.Argb(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    for (int y : {8, 30, 52}) EXPECT_EQ(out.Argb(x, y) & 0xFF, 0x80u) << x << "," << y;
+  }
+}
+
+TEST(ResizePhoto, EnlargesTwoByTwoIntoBlocks) {
+  TempDir dir;
+  const std::string photo = dir / "tiny.bmp";
+  WritePhoto(photo, Gradient(2, 2));
+  RecordingLog log;
+  ResizePhoto(log, photo, 4, 4, "No", "No", "Yes", "", "No", ".bmp");
+  ASSERT_EQ(log.lines.size(), 1u);
+  const Bitmap out = ReadBmp(log.lines[0].text);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(out.Argb(x, y) & 0xFFFFFF, 0x000080u | (x / 2) << 16 | (y / 2) << 8);
+}
+
+struct NamingCase {
+  const char* name;
+  ResizeEntry entry;
+  const char* expected;  // relative to the temporary directory; {save} is the save path
+};
+
+TEST_P(RunTest, NamesOutputsAfterTheEntry) {
+  TempDir dir;
+  const std::string photo = dir / "IMG_01.bmp";
+  WritePhoto(photo, Gradient(8, 6));
+  const std::string save = dir / "out/new/deeper";
+  const NamingCase cases[] = {
+      {"own directory", Entry("800", "600", "No", ""), "IMG_01-800X600.bmp"},
+      {"keep aspect", Entry("8", "6", "Yes", ""), "IMG_01-8X6_KeepAspectRatio.bmp"},
+      {"save path, created", Entry("8", "6", "No", save), "out/new/deeper/IMG_01__8X6.bmp"},
+      {"hex sizes", Entry("$10", "0x20", "No", ""), "IMG_01-16X32.bmp"},
+      {"same size", ResizeEntry{"-1", "-1", "Yes", "Yes", "Yes", "", "No", ".BMP"},
+       "IMG_01--1X-1_KeepAspectRatio.bmp"},
+      {"same format", ResizeEntry{"4", "4", "No", "No", "Yes", "", "yes", ".png"},
+       "IMG_01-4X4.bmp"},
+      // The same directory as above, so the name is taken and gets "(2)".
+      {"trailing slash", Entry("8", "6", "No", save + "/"), "out/new/deeper//IMG_01__8X6(2).bmp"},
+  };
+  for (const NamingCase& c : cases) {
+    RecordingLog log;
+    Run({{"IMG_01.bmp", photo}}, {c.entry}, log);
+    ASSERT_EQ(log.lines.size(), 1u) << c.name;
+    EXPECT_EQ(log.lines[0].color, kBlue) << c.name << ": " << log.lines[0].text;
+    EXPECT_EQ(log.lines[0].text, dir / c.expected) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(log.lines[0].text)) << c.name;
+  }
+  // The same size entry really made a canvas of the photo's own size.
+  EXPECT_EQ(ReadBmp(dir / "IMG_01--1X-1_KeepAspectRatio.bmp").Width(), 8);
+}
+
+TEST_P(RunTest, TakenNamesGetTheNextNumberAndNothingIsOverwritten) {
+  TempDir dir;
+  const std::string photo = dir / "Cat.bmp";
+  WritePhoto(photo, Gradient(8, 6));
+  // Taken by a file we must keep, by a directory and by a dangling link.
+  testing::WriteBytes(dir / "Cat-4X4.bmp", {'k', 'e', 'e', 'p'});
+  fs::create_directory(dir / "Cat-4X4(2).bmp");
+  fs::create_symlink(dir / "nowhere", dir / "Cat-4X4(3).bmp");
+  RecordingLog log;
+  const ResizeEntry e = Entry("4", "4", "No", "");
+  Run({{"Cat", photo}, {"Cat again", photo}}, {e}, log);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].text, dir / "Cat-4X4(4).bmp");
+  EXPECT_EQ(log.lines[1].text, dir / "Cat-4X4(5).bmp");
+  EXPECT_EQ(testing::ReadBytes(dir / "Cat-4X4.bmp"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
+  TempDir dir;
+  const std::string photo = dir / "p.bmp";
+  WritePhoto(photo, Gradient(8, 6));
+  testing::WriteBytes(dir / "notes.txt", {'h', 'i'});
+  testing::WriteBytes(dir / "broken.bmp", {'B', 'M', 1, 2, 3});
+  testing::WriteBytes(dir / "png_named.bmp", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+  testing::WriteBytes(dir / "a_file", {'x'});
+
+  struct FailCase {
+    const char* name;
+    std::string photo;
+    ResizeEntry entry;
+    std::string expected_prefix;
+  };
+  const FailCase cases[] = {
+      {"unknown extension", dir / "notes.txt", Entry("4", "4", "No", ""),
+       "Cannot read photo '" + (dir / "notes.txt") + "': Unknown picture file extension (.txt)"},
+      {"corrupt photo", dir / "broken.bmp", Entry("4", "4", "No", ""),
+       "Cannot read photo '" + (dir / "broken.bmp") + "': "},
+      {"other format under .bmp", dir / "png_named.bmp", Entry("4", "4", "No", ""),
+       "Cannot read photo '" + (dir / "png_named.bmp") + "': "},
+      {"empty save path", photo, ResizeEntry{"4", "4", "No", "No", "No", "", "No", ".bmp"},
+       " Save path '' is not valid!"},
+      {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"),
+       " Save path '" + (dir / "a_file") + "' is not valid!"},
+      {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"),
+       "Unsupport File Format: .gif"},
+      {"empty format", photo, Entry("4", "4", "No", "", ""), "Unsupport File Format: "},
+      {"zero width", photo, Entry("0", "4", "Yes", ""), "Cannot resize '" + photo + "': "},
+      {"negative height", photo, Entry("4", "-3", "No", ""), "Cannot resize '" + photo + "': "},
+      {"huge canvas", photo, Entry("70000", "70000", "No", ""),
+       "Cannot resize '" + photo + "': "},
+      {"too wide for JPEG", photo, Entry("65501", "1", "No", "", ".jpg"),
+       "Cannot write '" + (dir / "p-65501X1.jpg") + "': "},
+  };
+  for (const FailCase& c : cases) {
+    const auto before = testing::ListFiles(dir.Path());
+    RecordingLog log;
+    Run({{"x", c.photo}}, {c.entry}, log);
+    ASSERT_EQ(log.lines.size(), 1u) << c.name;
+    EXPECT_EQ(log.lines[0].color, kRed) << c.name;
+    EXPECT_EQ(log.lines[0].text.substr(0, c.expected_prefix.size()), c.expected_prefix)
+        << c.name << ": " << log.lines[0].text;
+    EXPECT_EQ(testing::ListFiles(dir.Path()), before) << c.name;
+  }
+}
+
+TEST(ResizePhoto, HostileHeaderSizeIsRefusedBeforeAllocation) {
+  TempDir dir;
+  // A 1 x 1 BMP whose header is then made to claim 65535 x 65535.
+  ByteBuffer bytes = EncodeBmp(Gradient(1, 1));
+  for (int off : {18, 22}) {
+    bytes[off] = 0xFF;
+    bytes[off + 1] = 0xFF;
+  }
+  testing::WriteBytes(dir / "huge.bmp", bytes);
+  RecordingLog log;
+  ResizePhoto(log, dir / "huge.bmp", 4, 4, "No", "No", "Yes", "", "No", ".bmp");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].color, kRed);
+  EXPECT_EQ(log.lines[0].text.rfind("Cannot read photo", 0), 0u) << log.lines[0].text;
+}
+
+TEST_P(RunTest, WalksPhotosThenEntriesAndSkipsMissingPhotosSilently) {
+  TempDir dir;
+  WritePhoto(dir / "a.bmp", Gradient(4, 4));
+  WritePhoto(dir / "b.bmp", Gradient(4, 4));
+  fs::create_directory(dir / "folder.bmp");
+  RecordingLog log;
+  std::vector<RunProgress> seen;
+  RunOptions options;
+  options.on_progress = [&](const RunProgress& p) { seen.push_back(p); };
+  const RunResult r =
+      Run({{"a", dir / "a.bmp"}, {"gone", dir / "gone.bmp"}, {"dir", dir / "folder.bmp"},
+                {"b", dir / "b.bmp"}},
+               {Entry("2", "2", "No", ""), Entry("3", "3", "YES", "")}, log, options);
+  std::vector<std::string> texts;
+  for (const auto& l : log.lines) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{dir / "a-2X2.bmp", dir / "a-3X3_KeepAspectRatio.bmp",
+                                             dir / "b-2X2.bmp", dir / "b-3X3_KeepAspectRatio.bmp"}));
+  EXPECT_EQ(r.pairs_done, 8u);
+  EXPECT_FALSE(r.stopped);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().done, 8u);
+  EXPECT_EQ(seen.back().total, 8u);
+}
+
+TEST_P(RunTest, BadSizeTextStopsTheRunAfterThePairsBeforeIt) {
+  TempDir dir;
+  WritePhoto(dir / "a.bmp", Gradient(4, 4));
+  WritePhoto(dir / "b.bmp", Gradient(4, 4));
+  const std::vector<PhotoEntry> photos{{"a", dir / "a.bmp"}, {"b", dir / "b.bmp"}};
+  RecordingLog log;
+  // Height is converted first, so its text is the one named.
+  const std::vector<ResizeEntry> entries{Entry("2", "2", "No", ""), Entry("abc", "x!", "No", "")};
+  try {
+    Run(photos, entries, log);
+    FAIL() << "no conversion error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'x!' is not a valid integer value");
+  }
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].text, dir / "a-2X2.bmp");
+  EXPECT_FALSE(fs::exists(dir / "b-2X2.bmp"));
+}
+
+TEST_P(RunTest, StopsAfterThePairInProgress) {
+  TempDir dir;
+  WritePhoto(dir / "a.bmp", Gradient(4, 4));
+  std::atomic<bool> stop{false};
+  RunOptions options;
+  options.stop = &stop;
+  options.on_progress = [&](const RunProgress& p) {
+    if (p.done == 1) stop = true;
+  };
+  RecordingLog log;
+  const RunResult r = Run({{"a", dir / "a.bmp"}},
+                               {Entry("2", "2", "No", ""), Entry("3", "3", "No", "")}, log, options);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.pairs_done, 1u);
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_P(RunTest, EmptyListsWriteNothing) {
+  RecordingLog log;
+  EXPECT_EQ(Run({}, {Entry("2", "2", "No", "")}, log).pairs_done, 0u);
+  EXPECT_EQ(Run({{"a", "/nonexistent/a.bmp"}}, {}, log).pairs_done, 0u);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+// A mixed list run with one job and with four must give the same files with the same bytes under
+// the same names, and the same log lines in the same order.
+TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
+  const auto run = [](unsigned jobs, const fs::path& root) {
+    fs::create_directories(root);
+    WritePhoto((root / "a.bmp").string(), Gradient(40, 30));
+    WritePhoto((root / "b.bmp").string(), Gradient(17, 33));
+    testing::WriteBytes(root / "bad.bmp", {'B', 'M'});
+    const std::string a = (root / "a.bmp").string();
+    const std::vector<PhotoEntry> photos{{"a", a},
+                                         {"gone", (root / "gone.bmp").string()},
+                                         {"b", (root / "b.bmp").string()},
+                                         {"bad", (root / "bad.bmp").string()},
+                                         {"a again", a}};
+    const std::vector<ResizeEntry> entries{
+        Entry("20", "20", "Yes", ""), Entry("9", "5", "No", (root / "out").string(), ".png"),
+        Entry("3", "3", "No", "", ".gif"), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""}};
+    RecordingLog log;
+    RunOptions options;
+    options.jobs = jobs;
+    RunBatch(photos, entries, log, options);
+    std::vector<std::string> lines;
+    for (const auto& l : log.lines) {
+      std::string text = l.text;
+      const std::string prefix = root.string();
+      for (auto pos = text.find(prefix); pos != std::string::npos; pos = text.find(prefix))
+        text.replace(pos, prefix.size(), "<root>");
+      lines.push_back(std::to_string(l.color) + " " + text);
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const std::string& name : testing::ListFiles(root)) {
+      if (fs::is_regular_file(root / name)) files.emplace_back(name, testing::ReadBytes(root / name));
+    }
+    return std::make_pair(lines, files);
+  };
+  TempDir dir;
+  const auto sequential = run(1, dir.Path() / "one");
+  const auto parallel = run(4, dir.Path() / "four");
+  EXPECT_EQ(sequential.first, parallel.first);
+  EXPECT_EQ(sequential.second, parallel.second);
+  EXPECT_EQ(sequential.first.size(), 16u);
+}
+
+}  // namespace
+}  // namespace pixtrel::engine
