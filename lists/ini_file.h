@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pixtrel::lists {
+
+// An INI file held in memory, read and written the way the list files have always been:
+//
+// - "[name]" starts a section; every later "key=value" line belongs to it until the next one. Lines
+//   before the first section, blank lines, lines starting with ";" and lines without "=" are
+//   ignored. Lines end at LF, CR or CR LF; a UTF-8 byte order mark at the start is skipped.
+// - Section and key names are trimmed of blanks (spaces and tabs) and matched without regard to
+//   ASCII letter case. A section that appears twice is one section: its second part adds keys to
+//   the first, and of a key that appears twice the first value counts.
+// - A value is trimmed of blanks, then one pair of enclosing quotes ("..." or '...') is removed,
+// then
+//   it is cut to kMaxValueChars characters (a character being one UTF-8 sequence; a byte that is
+//   not valid UTF-8 counts as one character, so a cut never splits a valid sequence).
+// - Writing produces "[section]" lines followed by "key=value" lines, in the order they were first
+//   written. A value goes out unchanged, unless reading it back would change it: a value with
+//   blanks at either end or enclosed in quotes is written inside one more pair of double quotes.
+//
+// The bytes are taken as UTF-8 but never re-encoded; file names that are not valid UTF-8 survive a
+// round trip. Not thread safe; one object per thread.
+class IniFile {
+ public:
+  // A value of more characters comes back cut to this many, as from a 2048-character buffer.
+  static constexpr std::size_t kMaxValueChars = 2047;
+
+  IniFile() = default;
+
+  static IniFile Parse(std::string_view text);
+
+  // Reads and parses a file. Throws ListFileError naming the file and the reason when it cannot be
+  // read (missing, no access, a directory or another kind of non-regular file).
+  static IniFile Load(const std::string& path);
+
+  // Section names in file order, as written in the file (trimmed).
+  std::vector<std::string> SectionNames() const;
+
+  // The value of the key, or `default_value` when the section or the key is missing.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view default_value) const;
+
+  // Why `value` cannot be stored so that it reads back the same ("holds a line break", ...), or
+  // nullptr when it can.
+  static const char* UnstorableReason(std::string_view value);
+
+  // Sets the key's value, adding the section and the key when missing. Throws std::invalid_argument
+  // for a value that UnstorableReason refuses, or for a section or key name that could not be read
+  // back (empty, blanks at either end, a line break, "]" in a section name, "=" in a key name).
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // The file's text: sections and keys in the order they were first added.
+  std::string ToText() const;
+
+  // Replaces the file at `path` with ToText() atomically: the text goes to a temporary file in the
+  // same directory that is then renamed over `path` (a symbolic link at `path` is followed and its
+  // target replaced; an existing file keeps its permission bits). When anything fails the temporary
+  // file is removed, the file at `path` is as it was, and ListFileError carrying
+  // "Unable to write to <path>" and the reason is thrown.
+  void Save(const std::string& path) const;
+
+ private:
+  struct Entry {
+    std::string key;
+    std::string value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, std::size_t> key_index;  // lower-cased key -> entry
+  };
+
+  // Lists can hold many thousands of rows; lookups must not be linear.
+  Section& AddSection(std::string_view name);
+  const Section* FindSection(std::string_view name) const;
+  static const Entry* FindEntry(const Section& section, std::string_view key);
+
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> section_index_;  // lower-cased name -> section
+};
+
+}  // namespace pixtrel::lists
