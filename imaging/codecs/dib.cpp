@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pixtrel::imaging {
 
@@ -59,17 +60,24 @@ struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
   std::uint64_t max = 0;
+  std::vector<std::uint8_t> table;  // the scaled value of every sample, for masks up to 16 bits
 
   explicit Channel(std::uint32_t m) : mask(m) {
-    if (m != 0) {
-      shift = std::countr_zero(m);
-      max = m >> shift;
+    if (m == 0) return;
+    shift = std::countr_zero(m);
+    max = m >> shift;
+    if (max <= 0xFFFF) {
+      table.resize(max + 1);
+      for (std::uint64_t v = 0; v <= max; ++v) table[v] = Scale(v);
     }
+  }
+  std::uint8_t Scale(std::uint64_t v) const {
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (v * 255 + max / 2) / max));
   }
   std::uint8_t operator()(std::uint32_t pixel) const {
     if (max == 0) return 0;
-    const std::uint64_t v = (pixel & mask) >> shift;
-    return static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (v * 255 + max / 2) / max));
+    const std::uint32_t v = (pixel & mask) >> shift;
+    return table.empty() ? Scale(v) : table[v];
   }
 };
 
@@ -175,8 +183,8 @@ class DibDecoder {
     static_assert(kOs2Huffman1d == kBiBitfields && kOs2Rle24 == kBiJpeg);
 
     if (o_.icon && h_.method != Method::kRgb && h_.method != Method::kBitfields) {
-      Fail("icon entry with compressed pixel data (compression " +
-           std::to_string(h_.compression) + ") is not supported");
+      Fail("icon entry with compressed pixel data (compression " + std::to_string(h_.compression) +
+           ") is not supported");
     }
     if (h_.method == Method::kJpeg || h_.method == Method::kPng) return;
 
@@ -205,8 +213,8 @@ class DibDecoder {
       Fail(std::to_string(b) + " bits per pixel with compression " +
            std::to_string(h_.compression) + " is not supported");
     }
-    if (h_.top_down && (h_.method == Method::kRle8 || h_.method == Method::kRle4 ||
-                        h_.method == Method::kRle24)) {
+    if (h_.top_down &&
+        (h_.method == Method::kRle8 || h_.method == Method::kRle4 || h_.method == Method::kRle24)) {
       Fail("RLE-compressed pixel data cannot be stored top-down");
     }
 
@@ -267,7 +275,8 @@ class DibDecoder {
   }
 
   std::uint64_t Stride() const {
-    return (static_cast<std::uint64_t>(h_.width) * static_cast<std::uint64_t>(h_.bpp) + 31) / 32 * 4;
+    return (static_cast<std::uint64_t>(h_.width) * static_cast<std::uint64_t>(h_.bpp) + 31) / 32 *
+           4;
   }
 
   std::uint8_t* Out(std::int64_t row) {
@@ -339,8 +348,8 @@ class DibDecoder {
     }
   }
 
-  // 64-bit pixels hold linear light as signed 2.13 fixed point (8192 is full intensity); turned into
-  // the usual gamma-encoded 8-bit values here.
+  // 64-bit pixels hold linear light as signed 2.13 fixed point (8192 is full intensity); turned
+  // into the usual gamma-encoded 8-bit values here.
   static std::uint8_t FromFixedLinear(std::uint16_t raw) {
     static const std::array<std::uint8_t, 8193> table = [] {
       std::array<std::uint8_t, 8193> t{};
@@ -363,7 +372,8 @@ class DibDecoder {
         h_.method == Method::kRle24 ? std::array<std::uint8_t, 4>{0, 0, 0, 0xFF} : palette_[0];
     for (int y = 0; y < height_; ++y) {
       std::uint8_t* row = image_.pixels.Row(y);
-      for (int x = 0; x < width_; ++x) std::memcpy(row + 4 * static_cast<std::size_t>(x), fill.data(), 4);
+      for (int x = 0; x < width_; ++x)
+        std::memcpy(row + 4 * static_cast<std::size_t>(x), fill.data(), 4);
     }
 
     const std::size_t end = d_.size();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Decoding of a device-independent bitmap (DIB): a Windows bitmap from its info header on, as it sits
-// in a .bmp file after the 14-byte file header and in every bitmap entry of an .ico or .cur file.
+// Decoding of a device-independent bitmap (DIB): a Windows bitmap from its info header on, as it
+// sits in a .bmp file after the 14-byte file header and in every bitmap entry of an .ico or .cur
+// file.
 
 #include <cstddef>
 #include <optional>
@@ -11,19 +12,19 @@
 namespace pixtrel::imaging {
 
 struct DibOptions {
-  // Where the pixel bits start, counted from the first byte of the info header (for a .bmp file, the
-  // file header's bits offset less 14). Without it the bits follow the colour table directly.
+  // Where the pixel bits start, counted from the first byte of the info header (for a .bmp file,
+  // the file header's bits offset less 14). Without it the bits follow the colour table directly.
   // When it is given, a colour table cut short by it is accepted (old writers store fewer entries).
   std::optional<std::size_t> bits_offset;
 
-  // The DIB is an icon or cursor entry: the height field counts the colour rows and the AND-mask rows
-  // together, the bits follow the colour table, and a 1-bit AND mask (rows padded to 4 bytes, in the
-  // same row order) follows the colour bits. The result's alpha is then:
-  //  - kStraight, when the entry has 32 bits per pixel and any fourth byte is non-zero: the fourth
-  //    byte is the pixel's alpha and the AND mask is not used;
-  //  - kKey otherwise: the fourth byte is 0 where the mask bit is set and 0xFF elsewhere. The colour
-  //    bytes of masked pixels keep their decoded colour, so a caller can find "inverted screen"
-  //    pixels (mask set over a non-black colour) if it wants to.
+  // The DIB is an icon or cursor entry: the height field counts the colour rows and the AND-mask
+  // rows together, the bits follow the colour table, and a 1-bit AND mask (rows padded to 4 bytes,
+  // in the same row order) follows the colour bits. The result's alpha is then:
+  //  - kStraight, when the entry's pixels carry alpha (32 bits without bit fields, or an alpha mask
+  //    in the bit fields) and any of those alpha values is non-zero; the AND mask is not used;
+  //  - kKey otherwise: the fourth byte is 0 where the mask bit is set and 0xFF elsewhere. Masked
+  //    pixels keep their decoded colour, so a caller can find "inverted screen" pixels (mask set
+  //    over a non-black colour) if it wants to.
   // Rows of a mask that is missing or cut short count as opaque. Compressed entries (RLE, embedded
   // JPEG or PNG) are refused in this mode.
   bool icon = false;
@@ -35,13 +36,13 @@ struct DibOptions {
 
 // Decodes `dib`, which starts at the info header: any header from the 12-byte core header through
 // the OS/2 2.x sizes (16 to 64 bytes), 40, 52, 56, 108 and 124; 1, 2, 4, 8, 16, 24, 32 and 64 bits
-// per pixel; uncompressed, RLE4, RLE8, RLE24, bit fields (any mask width scaled to 8 bits) and alpha
-// bit fields; bottom-up and top-down rows. Embedded JPEG and PNG bits are handed to DecodeJpeg and
-// DecodePng.
+// per pixel; uncompressed, RLE4, RLE8, RLE24, bit fields (any mask width scaled to 8 bits) and
+// alpha bit fields; bottom-up and top-down rows. Embedded JPEG and PNG bits are handed to
+// DecodeJpeg and DecodePng.
 //
-// Outside the icon mode the result has alpha kNone and every fourth byte is 0xFF. Pixels that RLE
-// deltas or an early end leave unset take colour table entry 0. Colour indices past the end of the
-// colour table give black.
+// Outside the icon mode the result has alpha kNone and every fourth byte is 0xFF (embedded JPEG
+// and PNG bits give what their decoder gives). Pixels that RLE deltas or an early end leave unset
+// take colour table entry 0. Colour indices past the end of the colour table give black.
 //
 // Never reads outside `dib`; checks the size with CheckPictureSize before allocating. Throws
 // ImageError with a readable reason for anything it cannot decode. Thread-safe (no shared state).

@@ -2,9 +2,9 @@
 #include <png.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -56,7 +56,8 @@ std::vector<IndexRow> ReadIndex(const std::string& folder) {
     IndexRow row{file, {}};
     std::istringstream words(references);
     for (std::string word; words >> word;) {
-      if (word.rfind("html/", 0) == 0 && word.size() > 4 && word.substr(word.size() - 4) == ".png") {
+      if (word.rfind("html/", 0) == 0 && word.size() > 4 &&
+          word.substr(word.size() - 4) == ".png") {
         row.references.push_back(word);
       }
     }
@@ -88,7 +89,8 @@ testing::Rgba ReadReference(const fs::path& path) {
 
 // Empty when `image` shows the reference; otherwise what differs first. The reference's colour is
 // undefined where it is fully transparent, so those pixels are not compared; elsewhere each channel
-// must be within `tolerance` (our decoder ignores alpha, and the references store unblended colours).
+// must be within `tolerance` (our decoder ignores alpha, and the references store unblended
+// colours).
 std::string Difference(const RasterImage& image, const testing::Rgba& ref, int tolerance) {
   const Bitmap& px = image.pixels;
   if (px.Width() != ref.width || px.Height() != ref.height) {
@@ -102,7 +104,8 @@ std::string Difference(const RasterImage& image, const testing::Rgba& ref, int t
       const std::uint32_t got = px.Argb(x, y);
       bool near = true;
       for (int c = 0; c < 3; ++c) {
-        near = near && std::abs(int(got >> (8 * c) & 0xFF) - int(want >> (8 * c) & 0xFF)) <= tolerance;
+        near =
+            near && std::abs(int(got >> (8 * c) & 0xFF) - int(want >> (8 * c) & 0xFF)) <= tolerance;
       }
       if (r[3] != 0 && !(near && got >> 24 == 0xFF)) {
         char text[96];
@@ -338,26 +341,27 @@ std::vector<DecodeCase> DecodeCases() {
     // Row 0 (bottom) holds a run of ten pixels in a row of four; row 1 a short run and an early
     // end of line. Pixels left unset take colour 0.
     Dib d{4, 2, 8, 1, kFourColours, {}, {10, 1, 0, 0, 2, 2, 0, 0, 0, 1}};
-    cases.push_back({"rle8_runs_past_row_end", BmpBytes(d),
+    cases.push_back({"rle8_runs_past_row_end",
+                     BmpBytes(d),
                      {{kGreen, kGreen, kGrey, kGrey}, {kRed, kRed, kRed, kRed}}});
   }
   {
     // An absolute run of five in a row of three: the extra two are dropped, its padding skipped.
     Dib d{3, 2, 8, 1, kFourColours, {}, {0, 5, 1, 2, 3, 1, 2, 0, 0, 0, 3, 3, 0, 1}};
-    cases.push_back({"rle8_absolute_run_past_row_end", BmpBytes(d),
+    cases.push_back({"rle8_absolute_run_past_row_end",
+                     BmpBytes(d),
                      {{kBlue, kBlue, kBlue}, {kRed, kGreen, kBlue}}});
   }
   {
     // RLE4 runs alternate the two colours of their byte; the run of 7 overflows a row of 3.
     Dib d{3, 2, 4, 2, kFourColours, {}, {7, 0x12, 0, 0, 0, 3, 0x32, 0x10, 0, 1}};
-    cases.push_back({"rle4_runs_past_row_end", BmpBytes(d),
-                     {{kBlue, kGreen, kRed}, {kRed, kGreen, kRed}}});
+    cases.push_back(
+        {"rle4_runs_past_row_end", BmpBytes(d), {{kBlue, kGreen, kRed}, {kRed, kGreen, kRed}}});
   }
   {
     // A delta that moves past the last row ends the picture; what was skipped stays colour 0.
     Dib d{2, 2, 8, 1, kFourColours, {}, {1, 3, 0, 2, 0, 200, 2, 2}};
-    cases.push_back({"rle8_delta_past_last_row", BmpBytes(d),
-                     {{kGrey, kGrey}, {kBlue, kGrey}}});
+    cases.push_back({"rle8_delta_past_last_row", BmpBytes(d), {{kGrey, kGrey}, {kBlue, kGrey}}});
   }
   {
     // A stream whose last row ends with an end of line needs no end-of-bitmap marker.
@@ -473,10 +477,12 @@ std::vector<RejectCase> RejectCases() {
     Put32(b, 14 + 8, 0x80000000u);  // the most negative height
     cases.push_back({"most_negative_height", b, "larger than the limit"});
   }
-  cases.push_back({"png_signature", {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A},
+  cases.push_back({"png_signature",
+                   {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A},
                    "Not a BMP file: starts with 0x89 0x50"});
   cases.push_back({"empty_file", {}, "Not a BMP file: it is only 0 bytes long"});
-  cases.push_back({"file_header_only", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0},
+  cases.push_back({"file_header_only",
+                   {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0},
                    "BMP file header is truncated"});
   return cases;
 }
@@ -499,7 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Generated, BmpRejected, ::testing::ValuesIn(RejectCases
 // sanitizer build checks that).
 TEST(BmpTruncation, EveryPrefixOfACorpusFileIsSafe) {
   PIXTREL_REQUIRE_CORPORA("bmpsuite");
-  for (const char* file : {"g/pal4rle.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp", "q/rgba32abf.bmp"}) {
+  for (const char* file :
+       {"g/pal4rle.bmp", "g/rgb16-565.bmp", "g/pal8os2.bmp", "q/rgba32abf.bmp"}) {
     const ByteVector bytes = testing::ReadBytes(corpora_dir / file);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
       const ByteVector prefix(bytes.begin(), bytes.begin() + n);
@@ -529,9 +536,8 @@ DibOptions IconOptions() {
 
 TEST(IconDib, OneBitEntryTakesTransparencyFromTheMask) {
   // 2 x 2: colour rows (bottom first) 01, 10; mask rows 10, 00.
-  const ByteVector dib =
-      IconDib({2, 2, 1, 0, {kRed, kBlue}, {}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}},
-              {0x80, 0, 0, 0, 0x00, 0, 0, 0});
+  const ByteVector dib = IconDib({2, 2, 1, 0, {kRed, kBlue}, {}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}},
+                                 {0x80, 0, 0, 0, 0x00, 0, 0, 0});
   const RasterImage image = DecodeDib(dib, IconOptions());
   ASSERT_EQ(image.pixels.Width(), 2);
   ASSERT_EQ(image.pixels.Height(), 2);
@@ -550,8 +556,7 @@ TEST(IconDib, ThirtyTwoBitEntryWithAlphaIgnoresTheMask) {
 }
 
 TEST(IconDib, ThirtyTwoBitEntryWithoutAlphaUsesTheMask) {
-  const ByteVector dib =
-      IconDib({2, 1, 32, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, {0x40, 0, 0, 0});
+  const ByteVector dib = IconDib({2, 1, 32, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, {0x40, 0, 0, 0});
   const RasterImage image = DecodeDib(dib, IconOptions());
   EXPECT_EQ(image.alpha, Alpha::kKey);
   EXPECT_EQ(image.pixels.Argb(0, 0), 0xFF030201u);
@@ -571,7 +576,8 @@ TEST(IconDib, CompressedEntryIsRefused) {
     DecodeDib(dib, IconOptions());
     FAIL() << "decoded";
   } catch (const ImageError& e) {
-    EXPECT_STREQ(e.what(), "ICO icon entry with compressed pixel data (compression 1) is not supported");
+    EXPECT_STREQ(e.what(),
+                 "ICO icon entry with compressed pixel data (compression 1) is not supported");
   }
 }
 
