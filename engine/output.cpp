@@ -1,9 +1,11 @@
 #include "engine/output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/entries.h"
@@ -13,34 +15,75 @@ namespace pixtrel::engine {
 
 namespace {
 
-// Creates `path` exclusively. Returns the descriptor, -1 when the name is taken by anything (a file,
-// a directory, a link, dangling or not), and throws WriteError for any other failure.
-int CreateExclusive(const std::string& path) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) return fd;
-    if (errno == EINTR) continue;
-    if (errno == EEXIST) return -1;
-    throw WriteError(std::strerror(errno));
-  }
-}
+constexpr char kTempPrefix[] = ".pixtrel-";
+constexpr char kTempSuffix[] = ".part";
 
-void WriteAllAndClose(int fd, const ByteBuffer& bytes) {
+[[noreturn]] void ThrowErrno(int error) { throw WriteError(std::strerror(error)); }
+
+void WriteAll(int fd, const ByteBuffer& bytes) {
   std::size_t written = 0;
-  int error = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = errno;
-      break;
+      ThrowErrno(errno);
     }
     written += static_cast<std::size_t>(n);
   }
-  // A delayed write error (NFS, a full disk on some file systems) only shows at close.
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) throw WriteError(std::strerror(error));
 }
+
+// The whole image, written before it has a name: an unnamed file (O_TMPFILE) in the target
+// directory where the file system has them, else a temporary file named ".pixtrel-<pid>-XXXXXX.part".
+// Linking gives it its final name in one step, so a reader, a crash or a kill never sees a partial
+// file under that name, and link() fails on a taken name instead of replacing it.
+class StagedFile {
+ public:
+  StagedFile(const std::string& dir, const ByteBuffer& bytes) {
+    const std::string where = dir.empty() ? "." : dir;
+    fd_ = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno(errno);
+      temp_path_ = dir + kTempPrefix + std::to_string(::getpid()) + "-XXXXXX" + kTempSuffix;
+      fd_ = ::mkostemps(temp_path_.data(), static_cast<int>(sizeof kTempSuffix - 1), O_CLOEXEC);
+      if (fd_ < 0) {
+        const int error = errno;
+        temp_path_.clear();
+        ThrowErrno(error);
+      }
+      // mkostemps makes the file private; give it the mode a new file normally gets.
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd_, 0666 & ~mask);
+    }
+    WriteAll(fd_, bytes);
+  }
+
+  ~StagedFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  }
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Gives the file the name `path`. False when the name is taken by anything (a file, a directory,
+  // a link, dangling or not, or a file that appeared a moment ago); throws WriteError otherwise.
+  bool LinkTo(const std::string& path) {
+    int rc;
+    if (temp_path_.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+      rc = ::link(temp_path_.c_str(), path.c_str());
+    }
+    if (rc == 0) return true;
+    if (errno == EEXIST) return false;
+    ThrowErrno(errno);
+  }
+
+ private:
+  int fd_ = -1;
+  std::string temp_path_;
+};
 
 }  // namespace
 
@@ -68,20 +111,12 @@ void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name) {
   const std::string dir = ExtractFileDir(name);
   const std::string base = ExtractBaseName(name);
   const std::string ext = ExtractFileExt(name);
+  StagedFile file(dir, bytes);
   std::string candidate = name;
-  int fd = CreateExclusive(candidate);
-  for (long long n = 2; fd < 0; ++n) {
+  for (long long n = 2; !file.LinkTo(candidate); ++n) {
     candidate = dir + base + "(" + std::to_string(n) + ")" + ext;
-    fd = CreateExclusive(candidate);
   }
-  // From here on the caller's messages name the file actually created.
   name = candidate;
-  try {
-    WriteAllAndClose(fd, bytes);
-  } catch (...) {
-    ::unlink(candidate.c_str());
-    throw;
-  }
 }
 
 }  // namespace pixtrel::engine
