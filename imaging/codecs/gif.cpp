@@ -1,7 +1,231 @@
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "imaging/codecs/codecs.h"
+
+// The first image of a GIF file drawn on its logical screen.
+//
+// Decisions for files the format leaves open:
+//  - The graphic is the logical screen. A screen of zero width or height takes the size of the
+//    first image instead (the image at 0, 0), so such a file still shows its picture; a screen that
+//    is empty with an empty or no image is an error.
+//  - Screen pixels the image does not cover are opaque white; pixels of the image's transparent
+//    colour are white with a fourth byte of 0 (Alpha::kKey), so they are white however drawn.
+//  - An image reaching past the screen is clipped; only the visible rows are decoded, and decoding
+//    stops after the last visible row.
+//  - A file whose trailer comes before any image gives the plain white screen.
+//  - An image with no colour table (neither local nor global) is an error, as is a pixel whose
+//    colour index lies outside the colour table (unless it is the transparent index). A transparent
+//    index outside the table is ignored.
+//  - Image data that ends (end-of-information code) before every pixel has come leaves the missing
+//    pixels white; a file cut off inside the image data is an error.
 
 namespace pixtrel::imaging {
 
-RasterImage DecodeGif(Bytes) { throw ImageError("GIF photos are not supported yet"); }
+namespace {
+
+struct MemoryReader {
+  Bytes data;
+  std::size_t pos = 0;
+  bool hit_end = false;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
+  auto* reader = static_cast<MemoryReader*>(gif->UserData);
+  if (length <= 0) return 0;
+  const std::size_t left = reader->data.size() - reader->pos;
+  const std::size_t n = std::min(left, static_cast<std::size_t>(length));
+  if (n < static_cast<std::size_t>(length)) reader->hit_end = true;
+  if (n > 0) std::memcpy(out, reader->data.data() + reader->pos, n);
+  reader->pos += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+[[noreturn]] void ThrowGifError(int code, const MemoryReader& reader) {
+  if (code == D_GIF_ERR_READ_FAILED && reader.hit_end) throw ImageError("GIF file is truncated");
+  const char* text = GifErrorString(code);
+  throw ImageError(std::string("GIF file cannot be decoded: ") +
+                   (text != nullptr ? text : "unknown error " + std::to_string(code)));
+}
+
+std::uint16_t ReadLittle16(Bytes data, std::size_t pos) {
+  return static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
+}
+
+// Rows of an interlaced image come in four passes: every 8th row from 0, every 8th from 4, every 4th
+// from 2, every 2nd from 1. Returns the image row of the `index`-th row in the data.
+int InterlacedRow(int index, int height) {
+  static constexpr std::array<int, 4> kStart = {0, 4, 2, 1};
+  static constexpr std::array<int, 4> kStep = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    const int rows = height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass]
+                                           : 0;
+    if (index < rows) return kStart[pass] + index * kStep[pass];
+    index -= rows;
+  }
+  return -1;
+}
+
+struct Screen {
+  int width = 0;
+  int height = 0;
+};
+
+Bitmap WhiteScreen(const Screen& screen) {
+  CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+  return Bitmap(screen.width, screen.height);
+}
+
+}  // namespace
+
+RasterImage DecodeGif(Bytes data) {
+  MemoryReader reader{data, 0, false};
+  int error = 0;
+  GifHandle gif(DGifOpen(&reader, ReadFromMemory, &error));
+  if (!gif) ThrowGifError(error, reader);
+
+  Screen screen{gif->SWidth, gif->SHeight};
+  const bool screen_empty = screen.width <= 0 || screen.height <= 0;
+  // A hostile screen size is refused before anything is decoded.
+  if (!screen_empty) CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+
+  int transparent_index = -1;  // none
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+    if (record == TERMINATE_RECORD_TYPE) {
+      if (screen_empty) throw ImageError("GIF file has an empty logical screen and no image");
+      return {WhiteScreen(screen), Alpha::kNone};
+    }
+    if (record == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
+        ThrowGifError(gif->Error, reader);
+      }
+      // Graphic control: flags, delay (2 bytes), transparent index. A shorter block is ignored.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+        transparent_index = (block[1] & 0x01) ? block[4] : -1;
+      }
+      while (block != nullptr) {
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+      }
+      continue;
+    }
+    if (record == IMAGE_DESC_RECORD_TYPE) break;
+  }
+
+  // The image descriptor follows in the file: left, top, width, height. An image without pixels
+  // draws nothing whatever its data says, so it is not handed to the decoder (which refuses some).
+  if (reader.data.size() - reader.pos < 9) throw ImageError("GIF file is truncated");
+  const int frame_width = ReadLittle16(data, reader.pos + 4);
+  const int frame_height = ReadLittle16(data, reader.pos + 6);
+  if (frame_width == 0 || frame_height == 0) {
+    if (screen_empty) throw ImageError("GIF file has an empty logical screen and an empty image");
+    return {WhiteScreen(screen), Alpha::kNone};
+  }
+  // A frame we would decode in full must stay within the pixel limit like any picture; this also
+  // bounds the work a small file can ask for.
+  CheckPictureSize(frame_width, frame_height, "GIF image");
+  // giflib refuses an LZW minimum code size above 8 with a misleading read error; say what it is.
+  const std::uint8_t flags = data[reader.pos + 8];
+  const std::size_t code_size_at =
+      reader.pos + 9 + ((flags & 0x80) ? 3 * (std::size_t{2} << (flags & 7)) : 0);
+  if (code_size_at < data.size() && data[code_size_at] > 8) {
+    throw ImageError("GIF image has an LZW code size of " + std::to_string(data[code_size_at]) +
+                     "; at most 8 is supported");
+  }
+
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+  const GifImageDesc& desc = gif->Image;
+  const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+  if (colors == nullptr || colors->Colors == nullptr || colors->ColorCount <= 0) {
+    throw ImageError("GIF image has no colour table");
+  }
+  const int color_count = std::min(colors->ColorCount, 256);
+
+  int left = desc.Left;
+  int top = desc.Top;
+  if (screen_empty) {
+    screen = {desc.Width, desc.Height};
+    left = 0;
+    top = 0;
+  }
+  RasterImage result{WhiteScreen(screen), Alpha::kNone};
+  Bitmap& out = result.pixels;
+
+  // The screen's columns and rows the image covers.
+  const int x0 = std::max(left, 0);
+  const int x1 = std::min(left + desc.Width, screen.width);
+  const int y0 = std::max(top, 0);
+  const int y1 = std::min(top + desc.Height, screen.height);
+  if (x0 >= x1 || y0 >= y1) return result;
+  const int visible_rows = y1 - y0;
+
+  // Pre-filling each row with this index marks pixels the data never delivered when it ends early:
+  // the transparent index, or an index past the table, draws white anyway.
+  const std::uint8_t unset =
+      transparent_index >= 0 ? static_cast<std::uint8_t>(transparent_index)
+                        : static_cast<std::uint8_t>(color_count < 256 ? color_count : 0);
+
+  std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+  int rows_done = 0;
+  bool any_transparent = false;
+  for (int index = 0; index < desc.Height && rows_done < visible_rows; ++index) {
+    std::fill(line.begin(), line.end(), unset);
+    bool ended_early = false;
+    if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+      if (gif->Error != D_GIF_ERR_EOF_TOO_SOON) ThrowGifError(gif->Error, reader);
+      ended_early = true;
+    }
+    const int row = desc.Interlace ? InterlacedRow(index, desc.Height) : index;
+    const int y = top + row;
+    int count = x1 - x0;
+    if (ended_early) {
+      // Only the part before the trailing run of `unset` was decoded.
+      int last = desc.Width;
+      while (last > 0 && line[static_cast<std::size_t>(last - 1)] == unset) --last;
+      count = std::min(count, left + last - x0);
+    }
+    if (y >= y0 && y < y1) {
+      ++rows_done;
+      std::uint8_t* p = out.Pixel(x0, y);
+      const GifPixelType* src = line.data() + (x0 - left);
+      for (int i = 0; i < count; ++i, p += 4) {
+        const int c = src[i];
+        if (c == transparent_index) {
+          p[3] = 0;
+          any_transparent = true;
+          continue;
+        }
+        if (c >= color_count) {
+          throw ImageError("GIF pixel uses colour " + std::to_string(c) + " outside the colour table of " +
+                           std::to_string(color_count) + " entries");
+        }
+        const GifColorType& rgb = colors->Colors[c];
+        p[0] = rgb.Blue;
+        p[1] = rgb.Green;
+        p[2] = rgb.Red;
+      }
+    }
+    if (ended_early) break;
+  }
+  if (any_transparent) result.alpha = Alpha::kKey;
+  return result;
+}
 
 }  // namespace pixtrel::imaging

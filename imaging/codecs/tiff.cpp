@@ -1,7 +1,235 @@
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "imaging/codecs/codecs.h"
+
+// The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
+// Orientation tag.
+//
+// libtiff hands back 8-bit RGBA with the alpha associated (colour premultiplied): it premultiplies
+// unassociated RGB alpha itself, but passes the grey of 8-bit grey + unassociated alpha through
+// unchanged, so that one case is premultiplied here. The result is Alpha::kPremultiplied when any
+// pixel is not opaque, otherwise Alpha::kNone.
+//
+// All of libtiff's messages go to handlers owned by the one decode (no process-wide handler is
+// touched), so decodes on several threads do not mix their messages.
 
 namespace pixtrel::imaging {
 
-RasterImage DecodeTiff(Bytes) { throw ImageError("TIFF photos are not supported yet"); }
+namespace {
+
+// The largest single buffer libtiff may allocate for us: a strip or tile of a picture at the pixel
+// limit with 4 bytes a pixel. Only hostile or unusual files (a whole 16-bit RGBA picture in one
+// strip at the limit) need more, and they get an error instead of gigabytes.
+constexpr tmsize_t kMaxLibtiffAlloc = static_cast<tmsize_t>(kMaxPixels) * 4;
+
+struct MemoryFile {
+  Bytes data;
+  std::uint64_t pos = 0;
+  // libtiff reports many recoverable oddities as errors before the one that stops it; the last
+  // message is the one that explains a failure.
+  std::string last_error;
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (size <= 0 || file->pos >= file->data.size()) return 0;
+  const std::uint64_t n = std::min<std::uint64_t>(file->data.size() - file->pos,
+                                                  static_cast<std::uint64_t>(size));
+  std::memcpy(buffer, file->data.data() + file->pos, static_cast<std::size_t>(n));
+  file->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (whence == SEEK_SET) {
+    file->pos = offset;
+    return file->pos;
+  }
+  if (whence != SEEK_CUR && whence != SEEK_END) return static_cast<toff_t>(-1);
+  // Relative seeks carry a signed distance in the unsigned offset.
+  const std::uint64_t base = whence == SEEK_CUR ? file->pos : file->data.size();
+  const auto distance = static_cast<std::int64_t>(offset);
+  if (distance < 0 && static_cast<std::uint64_t>(-(distance + 1)) >= base) {
+    return static_cast<toff_t>(-1);
+  }
+  file->pos = base + static_cast<std::uint64_t>(distance);
+  return file->pos;
+}
+
+int CloseProc(thandle_t) { return 0; }
+
+toff_t SizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->data.size(); }
+
+// The file already sits in memory, so libtiff may read strips straight from it. It never writes
+// to a mapping opened for reading (it maps files read-only itself).
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  *base = const_cast<std::uint8_t*>(file->data.data());
+  *size = file->data.size();
+  return 1;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user_data, const char*, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  static_cast<MemoryFile*>(user_data)->last_error = text;
+  return 1;
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct OptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+
+[[noreturn]] void ThrowTiffError(const MemoryFile& file, const char* fallback) {
+  throw ImageError(std::string("TIFF file cannot be decoded: ") +
+                   (file.last_error.empty() ? fallback : file.last_error.c_str()));
+}
+
+// Stored row r, column c of orientation 5-8 is visual column x, row y of the upright picture.
+Bitmap Transpose(const Bitmap& stored, int orientation) {
+  const int sw = stored.Width();
+  const int sh = stored.Height();
+  Bitmap upright(sh, sw);
+  for (int r = 0; r < sh; ++r) {
+    const auto* src = reinterpret_cast<const std::uint32_t*>(stored.Row(r));
+    const int x = (orientation == 5 || orientation == 8) ? r : sh - 1 - r;
+    for (int c = 0; c < sw; ++c) {
+      const int y = (orientation == 5 || orientation == 6) ? c : sw - 1 - c;
+      std::memcpy(upright.Pixel(x, y), src + c, 4);
+    }
+  }
+  return upright;
+}
+
+void MirrorRows(Bitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(bitmap.Row(y));
+    std::reverse(row, row + bitmap.Width());
+  }
+}
+
+void FlipVertically(Bitmap& bitmap) {
+  for (int top = 0, bottom = bitmap.Height() - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(bitmap.Row(top), bitmap.Row(top) + bitmap.Stride(), bitmap.Row(bottom));
+  }
+}
+
+// Turns a picture in stored order upright as the Orientation tag (1-8) says.
+void MakeUpright(Bitmap& bitmap, int orientation) {
+  switch (orientation) {
+    case 2:
+      MirrorRows(bitmap);
+      break;
+    case 3:
+      MirrorRows(bitmap);
+      FlipVertically(bitmap);
+      break;
+    case 4:
+      FlipVertically(bitmap);
+      break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      bitmap = Transpose(bitmap, orientation);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+RasterImage DecodeTiff(Bytes data) {
+  MemoryFile file{data, 0, {}};
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) throw ImageError("TIFF decoder cannot start: out of memory");
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAlloc);
+
+  std::unique_ptr<TIFF, TiffCloser> tif(
+      TIFFClientOpenExt("TIFF photo", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc,
+                        SizeProc, MapProc, UnmapProc, options.get()));
+  if (!tif) ThrowTiffError(file, "not a TIFF file");
+
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
+    ThrowTiffError(file, "the image has no size");
+  }
+  CheckPictureSize(width, height, "TIFF image");
+
+  char reason[1024] = {};
+  if (!TIFFRGBAImageOK(tif.get(), reason)) {
+    throw ImageError(std::string("TIFF image cannot be converted to colour: ") + reason);
+  }
+
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) {
+    orientation = ORIENTATION_TOPLEFT;
+  }
+
+  // Asking for the file's own orientation gives the rows and columns as stored: libtiff's own
+  // turning only flips, it cannot transpose orientations 5-8, so all turning is done below.
+  RasterImage result{Bitmap(static_cast<int>(width), static_cast<int>(height)), Alpha::kNone};
+  Bitmap& pixels = result.pixels;
+  auto* raster = reinterpret_cast<std::uint32_t*>(pixels.Data());
+  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, orientation, 1)) {
+    ThrowTiffError(file, "the pixel data is damaged");
+  }
+
+  std::uint16_t photometric = 0;
+  std::uint16_t samples = 1;
+  std::uint16_t bits = 1;
+  std::uint16_t extra_count = 0;
+  std::uint16_t* extra_types = nullptr;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
+  const bool straight_grey =
+      (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+      samples == 2 && bits == 8 && extra_count >= 1 && extra_types != nullptr &&
+      extra_types[0] == EXTRASAMPLE_UNASSALPHA;
+
+  // libtiff's packed pixels are R, G, B, A in memory; ours are B, G, R, A.
+  bool any_translucent = false;
+  std::uint8_t* p = pixels.Data();
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  for (std::size_t i = 0; i < count; ++i, p += 4) {
+    std::swap(p[0], p[2]);
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    any_translucent = true;
+    if (straight_grey) {
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+    }
+  }
+  if (any_translucent) result.alpha = Alpha::kPremultiplied;
+
+  MakeUpright(pixels, orientation);
+  return result;
+}
 
 }  // namespace pixtrel::imaging

@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/codecs/codecs.h"
+#include "tests/imaging/flatten.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::imaging {
+namespace {
+
+using testing::CompareFlat;
+using testing::Describe;
+using testing::Flat;
+using testing::FlattenDecoded;
+using testing::FlattenRgba;
+
+// ---------------------------------------------------------------------------------------------
+// A small GIF writer for fixtures. The LZW stream sends a clear code before the table would grow,
+// so every code has the minimum width: valid GIF that any decoder reads, easy to get right here.
+
+struct GifFrame {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool interlace = false;
+  std::vector<std::uint32_t> local_table;  // 0xRRGGBB; empty: use the global table
+  int transparent = -1;                     // graphic control extension when >= 0
+  std::vector<std::uint8_t> indices;        // in data order (already interlaced if `interlace`)
+  std::optional<std::size_t> cut_after;     // stop the file after this many bytes of LZW data
+};
+
+class BitWriter {
+ public:
+  void Put(unsigned code, int width) {
+    acc_ |= code << bits_;
+    bits_ += width;
+    while (bits_ >= 8) {
+      bytes_.push_back(static_cast<std::uint8_t>(acc_));
+      acc_ >>= 8;
+      bits_ -= 8;
+    }
+  }
+  std::vector<std::uint8_t> Finish() {
+    if (bits_ > 0) bytes_.push_back(static_cast<std::uint8_t>(acc_));
+    return bytes_;
+  }
+
+ private:
+  unsigned acc_ = 0;
+  int bits_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+void PutTable(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& table) {
+  for (std::uint32_t c : table) {
+    out.push_back(static_cast<std::uint8_t>(c >> 16));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+    out.push_back(static_cast<std::uint8_t>(c));
+  }
+}
+
+// Table size field for a table of 2^(n+1) entries; tables are padded with black to that size.
+int TableBits(std::size_t entries) {
+  int n = 0;
+  while ((std::size_t{2} << n) < entries) ++n;
+  return n;
+}
+
+std::vector<std::uint32_t> Padded(std::vector<std::uint32_t> table) {
+  table.resize(std::size_t{2} << TableBits(table.size()), 0);
+  return table;
+}
+
+void Put16(std::vector<std::uint8_t>& out, int v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+std::vector<std::uint8_t> MakeGif(int screen_w, int screen_h, std::vector<std::uint32_t> global,
+                                  const GifFrame& f) {
+  std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  Put16(out, screen_w);
+  Put16(out, screen_h);
+  if (!global.empty()) global = Padded(global);
+  out.push_back(global.empty() ? 0x00 : static_cast<std::uint8_t>(0x80 | TableBits(global.size())));
+  out.push_back(0);  // background
+  out.push_back(0);  // aspect
+  PutTable(out, global);
+  if (f.transparent >= 0) {
+    out.insert(out.end(), {0x21, 0xF9, 4, 0x01, 0, 0, static_cast<std::uint8_t>(f.transparent), 0});
+  }
+  out.push_back(0x2C);
+  Put16(out, f.left);
+  Put16(out, f.top);
+  Put16(out, f.width);
+  Put16(out, f.height);
+  const std::vector<std::uint32_t> local = f.local_table.empty() ? f.local_table : Padded(f.local_table);
+  std::uint8_t flags = f.interlace ? 0x40 : 0x00;
+  if (!local.empty()) flags |= static_cast<std::uint8_t>(0x80 | TableBits(local.size()));
+  out.push_back(flags);
+  PutTable(out, local);
+
+  const int min_code = 8;  // every index fits; clear = 256
+  const unsigned clear = 1u << min_code;
+  const int width = min_code + 1;
+  const std::size_t chunk = clear - 2;
+  BitWriter bits;
+  for (std::size_t i = 0; i < f.indices.size(); ++i) {
+    if (i % chunk == 0) bits.Put(clear, width);
+    bits.Put(f.indices[i], width);
+  }
+  bits.Put(clear + 1, width);
+  std::vector<std::uint8_t> lzw = bits.Finish();
+  if (f.cut_after) lzw.resize(*f.cut_after);
+  out.push_back(min_code);
+  for (std::size_t i = 0; i < lzw.size(); i += 255) {
+    const std::size_t n = std::min<std::size_t>(255, lzw.size() - i);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), lzw.begin() + static_cast<std::ptrdiff_t>(i),
+               lzw.begin() + static_cast<std::ptrdiff_t>(i + n));
+  }
+  if (f.cut_after) return out;  // the file ends inside the image data
+  out.push_back(0);
+  out.push_back(0x3B);
+  return out;
+}
+
+// Rows of a picture in the order an interlaced GIF stores them.
+std::vector<std::uint8_t> Interlaced(const std::vector<std::uint8_t>& rows_top_down, int width,
+                                     int height) {
+  std::vector<std::uint8_t> out;
+  const std::array<std::pair<int, int>, 4> passes = {{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
+  for (auto [start, step] : passes) {
+    for (int y = start; y < height; y += step) {
+      out.insert(out.end(), rows_top_down.begin() + y * width, rows_top_down.begin() + (y + 1) * width);
+    }
+  }
+  return out;
+}
+
+const std::vector<std::uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000,
+                                             0x808080, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+
+// ---------------------------------------------------------------------------------------------
+// The GIF test suite: every test listed in INDEX.tsv, against its first-frame reference.
+
+struct SuiteRow {
+  std::string test;
+  int width = 0;
+  int height = 0;
+  std::string reference;  // empty: no frame expected
+};
+
+std::vector<SuiteRow> ReadSuiteIndex(const std::filesystem::path& dir) {
+  std::ifstream in(dir / "INDEX.tsv");
+  std::vector<SuiteRow> rows;
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, '\t');) cols.push_back(c);
+    if (cols.size() < 6) continue;
+    SuiteRow row;
+    row.test = cols[0];
+    const auto x = cols[2].find('x');
+    row.width = std::stoi(cols[2].substr(0, x));
+    row.height = std::stoi(cols[2].substr(x + 1));
+    row.reference = cols[3] == "0" ? "" : cols[4];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Where our rule (the first image only, read with giflib) parts from the suite's expectation.
+enum class Deviation { kCompareRegion, kSolid, kFails, kLoads };
+struct SuiteDeviation {
+  Deviation kind;
+  imaging::Rect region;     // kCompareRegion: compare here, white elsewhere
+  std::uint32_t solid = 0;  // kSolid: every pixel this colour
+  const char* why;
+};
+
+const std::map<std::string, SuiteDeviation>& SuiteDeviations() {
+  static const std::map<std::string, SuiteDeviation> deviations = {
+      {"images-combine",
+       {Deviation::kCompareRegion, {0, 0, 1, 1}, 0,
+        "four 1x1 images make the suite's frame; we show the first (top left) only"}},
+      {"high-color",
+       {Deviation::kCompareRegion, {0, 0, 16, 16}, 0,
+        "four 16x16 images with 256 colours each make the suite's frame; we show the first"}},
+      {"dispose-restore-previous",
+       {Deviation::kSolid, {}, 0x000000,
+        "a black 2x2 image without delay, then a white pixel: the suite merges both into its first "
+        "frame, we show the first image"}},
+      {"images-overlap",
+       {Deviation::kSolid, {}, 0xFF0000,
+        "two images on one pixel; the suite shows the second (white), we the first (red)"}},
+      {"max-codes",
+       {Deviation::kFails, {}, 0, "LZW minimum code size 11: giflib reads at most 8"}},
+      {"plain-text",
+       {Deviation::kLoads, {}, 0,
+        "the suite refuses a plain-text extension; we skip it and show the image after it"}},
+  };
+  return deviations;
+}
+
+TEST(DecodeGif, GifTestSuiteFirstFramesMatchTheReferences) {
+  PIXTREL_REQUIRE_CORPORA("gif-test-suite");
+  const std::vector<SuiteRow> rows = ReadSuiteIndex(corpora_dir);
+  ASSERT_GT(rows.size(), 80u);
+  int compared = 0;
+  int refused = 0;
+  for (const SuiteRow& row : rows) {
+    SCOPED_TRACE(row.test);
+    const auto bytes = testing::ReadBytes(corpora_dir / (row.test + ".gif"));
+    const auto found = SuiteDeviations().find(row.test);
+    const SuiteDeviation* deviation = found == SuiteDeviations().end() ? nullptr : &found->second;
+    SCOPED_TRACE(deviation ? deviation->why : "as the suite expects");
+
+    const bool must_fail = deviation ? deviation->kind == Deviation::kFails : row.reference.empty();
+    if (must_fail) {
+      EXPECT_THROW(DecodeGif(bytes), ImageError);
+      ++refused;
+      continue;
+    }
+    RasterImage image;
+    try {
+      image = DecodeGif(bytes);
+    } catch (const ImageError& e) {
+      ADD_FAILURE() << "failed: " << e.what();
+      continue;
+    }
+    ASSERT_EQ(image.pixels.Width(), row.width);
+    ASSERT_EQ(image.pixels.Height(), row.height);
+    if (deviation && deviation->kind == Deviation::kLoads) continue;
+    const Flat got = FlattenDecoded(image);
+    if (deviation && deviation->kind == Deviation::kSolid) {
+      for (std::uint32_t v : got.rgb) EXPECT_EQ(v, deviation->solid);
+      continue;
+    }
+    const auto rgba = testing::ReadBytes(corpora_dir / row.reference);
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(row.width) * row.height * 4) << row.reference;
+    const Flat want = FlattenRgba(row.width, row.height, rgba.data());
+    if (deviation && deviation->kind == Deviation::kCompareRegion) {
+      const Rect r = deviation->region;
+      auto inside = [&](int x, int y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      };
+      EXPECT_EQ(CompareFlat(got, want, inside).max, 0) << Describe(CompareFlat(got, want, inside));
+      for (int y = 0; y < got.height; ++y) {
+        for (int x = 0; x < got.width; ++x) {
+          if (!inside(x, y)) {
+            EXPECT_EQ(got.At(x, y), 0xFFFFFFu) << x << "," << y;
+          }
+        }
+      }
+    } else {
+      const auto diff = CompareFlat(got, want);
+      EXPECT_EQ(diff.max, 0) << Describe(diff);
+    }
+    ++compared;
+  }
+  // Guards against an index that silently stops matching the files.
+  EXPECT_GT(compared, 70);
+  EXPECT_GE(refused, 9);
+}
+
+// Pillow's GIFs: first frames with an offset and transparency, and files that must fail.
+struct PillowGif {
+  const char* file;
+  bool loads;
+  int width;
+  int height;
+  Alpha alpha;
+};
+
+void PrintTo(const PillowGif& c, std::ostream* os) { *os << c.file; }
+
+class PillowGifs : public ::testing::TestWithParam<PillowGif> {};
+
+TEST_P(PillowGifs, LoadOrFailCleanly) {
+  PIXTREL_REQUIRE_CORPORA("pillow-selection");
+  const PillowGif& c = GetParam();
+  const auto bytes = testing::ReadBytes(corpora_dir / c.file);
+  if (!c.loads) {
+    EXPECT_THROW(DecodeGif(bytes), ImageError);
+    return;
+  }
+  const RasterImage image = DecodeGif(bytes);
+  EXPECT_EQ(image.pixels.Width(), c.width);
+  EXPECT_EQ(image.pixels.Height(), c.height);
+  EXPECT_EQ(image.alpha, c.alpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, PillowGifs,
+    ::testing::Values(PillowGif{"transparent.gif", true, 200, 150, Alpha::kKey},
+                      PillowGif{"first_frame_transparency.gif", true, 75, 50, Alpha::kKey},
+                      PillowGif{"test_extents.gif", true, 100, 100, Alpha::kNone},
+                      // A 65535 x 1321 frame far below a 32 x 32 screen, with a bad code size.
+                      PillowGif{"decompression_bomb.gif", false, 0, 0, Alpha::kNone},
+                      // An empty screen and an empty frame.
+                      PillowGif{"zero_width.gif", false, 0, 0, Alpha::kNone}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+TEST(DecodeGif, FirstFrameTransparencyLeavesTheScreenOutsideTheFrameOpaqueWhite) {
+  PIXTREL_REQUIRE_CORPORA("pillow-selection");
+  // A 75 x 50 screen whose first frame is 50 x 50 at x = 25, interlaced, with a transparent colour.
+  const RasterImage image = DecodeGif(testing::ReadBytes(corpora_dir / "first_frame_transparency.gif"));
+  int transparent = 0;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 75; ++x) {
+      const std::uint32_t v = image.pixels.Argb(x, y);
+      if (x < 25) {
+        EXPECT_EQ(v, 0xFFFFFFFFu) << x << "," << y;
+      }
+      if (v >> 24 == 0) {
+        EXPECT_EQ(v, 0x00FFFFFFu) << "a transparent pixel is white too";
+        ++transparent;
+      }
+    }
+  }
+  EXPECT_GT(transparent, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixtures: placement, clipping, interlace, colour tables, transparency and broken data.
+
+// Expected screen as rows of characters: '.' white (outside the frame or transparent), digits are
+// indices into kPalette.
+std::vector<std::uint32_t> Expect(const std::vector<std::string>& rows) {
+  std::vector<std::uint32_t> out;
+  for (const auto& row : rows)
+    for (char ch : row) out.push_back(ch == '.' ? 0xFFFFFF : kPalette[static_cast<std::size_t>(ch - '0')]);
+  return out;
+}
+
+std::vector<std::uint8_t> Indices(const std::vector<std::string>& rows) {
+  std::vector<std::uint8_t> out;
+  for (const auto& row : rows)
+    for (char ch : row) out.push_back(static_cast<std::uint8_t>(ch - '0'));
+  return out;
+}
+
+struct PlacementCase {
+  const char* name;
+  int screen_w;
+  int screen_h;
+  GifFrame frame;
+  std::vector<std::string> expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class GifPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(GifPlacement, ScreenShowsTheFirstFrameWhereItBelongs) {
+  const PlacementCase& c = GetParam();
+  const RasterImage image = DecodeGif(MakeGif(c.screen_w, c.screen_h, kPalette, c.frame));
+  const Flat got = FlattenDecoded(image);
+  ASSERT_EQ(got.width, static_cast<int>(c.expected[0].size()));
+  ASSERT_EQ(got.height, static_cast<int>(c.expected.size()));
+  EXPECT_EQ(got.rgb, Expect(c.expected));
+}
+
+GifFrame Frame(int left, int top, std::vector<std::string> rows) {
+  GifFrame f;
+  f.left = left;
+  f.top = top;
+  f.width = static_cast<int>(rows[0].size());
+  f.height = static_cast<int>(rows.size());
+  f.indices = Indices(rows);
+  return f;
+}
+
+GifFrame InterlacedFrame(int left, int top, std::vector<std::string> rows) {
+  GifFrame f = Frame(left, top, rows);
+  f.interlace = true;
+  f.indices = Interlaced(f.indices, f.width, f.height);
+  return f;
+}
+
+GifFrame WithLocalTable(GifFrame f, std::vector<std::uint32_t> table) {
+  f.local_table = std::move(table);
+  return f;
+}
+
+GifFrame WithTransparent(GifFrame f, int index) {
+  f.transparent = index;
+  return f;
+}
+
+GifFrame EndingEarly(GifFrame f, std::size_t pixels) {
+  f.indices.resize(pixels);
+  return f;
+}
+
+const std::vector<std::string> kTenRows = {"0", "1", "2", "3", "4", "5", "6", "7", "0", "1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, GifPlacement,
+    ::testing::Values(
+        PlacementCase{"frame_inside_screen", 4, 3, Frame(1, 1, {"01", "23"}),
+                      {"....", ".01.", ".23."}},
+        PlacementCase{"frame_reaching_past_right_and_bottom_is_clipped", 4, 3,
+                      Frame(2, 1, {"0123", "4567", "0123"}), {"....", "..01", "..45"}},
+        PlacementCase{"frame_entirely_outside_screen", 2, 2, Frame(5, 5, {"01"}), {"..", ".."}},
+        PlacementCase{"interlaced_rows_put_back_in_order", 1, 10, InterlacedFrame(0, 0, kTenRows),
+                      kTenRows},
+        // Decoding stops after the last visible row, which an interlaced frame sends in pass 4.
+        PlacementCase{"interlaced_frame_taller_than_screen", 1, 6, InterlacedFrame(0, 0, kTenRows),
+                      {"0", "1", "2", "3", "4", "5"}},
+        PlacementCase{"interlaced_frame_below_the_top", 1, 5, InterlacedFrame(0, 2, kTenRows),
+                      {".", ".", "0", "1", "2"}},
+        PlacementCase{"transparent_index_leaves_white", 3, 1, WithTransparent(Frame(0, 0, {"010"}), 1),
+                      {"0.0"}},
+        // Index 7 of the local table is red, of the global table magenta.
+        PlacementCase{"local_table_wins_over_global", 1, 1,
+                      WithLocalTable(Frame(0, 0, {"7"}), {0, 0, 0, 0, 0, 0, 0, 0xFF0000}), {"0"}},
+        // The data ends (end-of-information) after 5 of 8 pixels: the rest stays white.
+        PlacementCase{"data_ending_early_leaves_the_rest_white", 4, 2,
+                      EndingEarly(Frame(0, 0, {"0123", "4567"}), 5), {"0123", "4..."}},
+        PlacementCase{"data_ending_early_with_transparency", 4, 2,
+                      EndingEarly(WithTransparent(Frame(0, 0, {"0123", "4567"}), 2), 6),
+                      {"01.3", "45.."}},
+        // A zero-width screen takes the frame's size, the frame at its top left.
+        PlacementCase{"empty_screen_takes_the_frame_size", 0, 0, Frame(3, 4, {"01", "23"}),
+                      {"01", "23"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecodeGif, TransparentPixelsAreKeyedOthersOpaque) {
+  const RasterImage image =
+      DecodeGif(MakeGif(3, 1, kPalette, WithTransparent(Frame(0, 0, {"01"}), 1)));
+  EXPECT_EQ(image.alpha, Alpha::kKey);
+  EXPECT_EQ(image.pixels.Argb(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(image.pixels.Argb(1, 0) >> 24, 0u);
+  EXPECT_EQ(image.pixels.Argb(2, 0), 0xFFFFFFFFu);  // outside the frame: opaque white
+}
+
+struct BrokenCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  const char* message_part;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenGifs : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenGifs, FailWithAReadableReason) {
+  const BrokenCase& c = GetParam();
+  try {
+    DecodeGif(c.bytes);
+    FAIL() << "decoded";
+  } catch (const ImageError& e) {
+    EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+  }
+}
+
+std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+GifFrame CutAfter(GifFrame f, std::size_t lzw_bytes) {
+  f.cut_after = lzw_bytes;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BrokenGifs,
+    ::testing::Values(
+        BrokenCase{"not_a_gif", {'B', 'M', 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0}, "GIF"},
+        BrokenCase{"empty_file", {}, "GIF"},
+        BrokenCase{"header_only", Truncated(MakeGif(2, 2, kPalette, Frame(0, 0, {"01"})), 6), "GIF"},
+        BrokenCase{"file_cut_inside_image_data",
+                   MakeGif(16, 16, kPalette, CutAfter(Frame(0, 0, std::vector<std::string>(16, std::string(16, '1'))), 20)),
+                   "truncated"},
+        BrokenCase{"no_colour_table", MakeGif(2, 1, {}, Frame(0, 0, {"01"})), "no colour table"},
+        BrokenCase{"index_outside_the_table", MakeGif(2, 1, {0xFF0000, 0x00FF00}, Frame(0, 0, {"05"})),
+                   "outside the colour table"},
+        BrokenCase{"screen_65535_square", MakeGif(65535, 65535, kPalette, Frame(0, 0, {"0"})),
+                   "larger than the limit"},
+        // Small screen, hostile frame: refused before any decoding or allocation.
+        BrokenCase{"frame_65535_square_on_small_screen",
+                   [] {
+                     GifFrame f = Frame(0, 0, {"0"});
+                     f.width = 65535;
+                     f.height = 65535;
+                     return MakeGif(16, 16, kPalette, f);
+                   }(),
+                   "larger than the limit"},
+        BrokenCase{"empty_screen_and_no_image",
+                   {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B},
+                   "empty logical screen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecodeGif, HugeFramePartlyOnScreenDecodesOnlyTheVisibleRows) {
+  // 2000 x 100000 pixels would be refused; 16000 x 16000 is allowed but mostly off screen: the
+  // decoder stops after the 4 visible rows instead of inflating 256 million pixels.
+  GifFrame f;
+  f.width = 16000;
+  f.height = 16000;
+  f.indices.assign(static_cast<std::size_t>(16000) * 4, 2);
+  // The data holds only the visible rows before its end code.
+  const auto start = std::chrono::steady_clock::now();
+  const RasterImage image = DecodeGif(MakeGif(8, 4, kPalette, f));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  const Flat got = FlattenDecoded(image);
+  for (std::uint32_t v : got.rgb) EXPECT_EQ(v, 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace pixtrel::imaging
