@@ -55,13 +55,16 @@ class StagedFile {
       ::umask(mask);
       ::fchmod(fd_, 0666 & ~mask);
     }
-    WriteAll(fd_, bytes);
+    try {
+      WriteAll(fd_, bytes);
+    } catch (...) {
+      // The destructor does not run for a constructor that throws.
+      Discard();
+      throw;
+    }
   }
 
-  ~StagedFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
-  }
+  ~StagedFile() { Discard(); }
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
@@ -81,6 +84,14 @@ class StagedFile {
   }
 
  private:
+  // Closing the unnamed file frees it; a named temporary file is removed.
+  void Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+
   int fd_ = -1;
   std::string temp_path_;
 };

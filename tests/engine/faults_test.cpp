@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/run_batch.h"
+#include "engine/writers.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingLog;
+using testing::TempDir;
+
+// A small tmpfs mounted over a directory for the length of a test; needs root.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const fs::path& where, const char* options) : where_(where) {
+    fs::create_directories(where);
+    mounted_ = ::mount("pixtrel-test", where.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+ResizeEntry IntoDir(const fs::path& dir, const char* size = "300") {
+  return ResizeEntry{size, size, "No", "No", "No", dir.string(), "No", ".bmp"};
+}
+
+std::string WritePhoto(const TempDir& dir) {
+  const std::string path = dir / "photo.bmp";
+  testing::WriteBytes(path, EncodeBmp(testing::PatternBitmap(16, 16)));
+  return path;
+}
+
+TEST(Faults, FullDiskGivesARedLineAndLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  TempDir dir;
+  const std::string photo = WritePhoto(dir);
+  ScopedTmpfs disk(dir.Path() / "small", "size=64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  RecordingLog log;
+  // A 300 x 300 BMP is 360 054 bytes, far more than the disk holds; the small one fits after it.
+  RunBatch({{"p", photo}}, {IntoDir(dir.Path() / "small"), IntoDir(dir.Path() / "small", "20")},
+           log);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].color, kRed);
+  EXPECT_NE(log.lines[0].text.find("Cannot write '" + (dir / "small/photo__300X300.bmp") + "': "),
+            std::string::npos)
+      << log.lines[0].text;
+  EXPECT_EQ(log.lines[1].color, kBlue) << log.lines[1].text;
+  EXPECT_EQ(testing::ListFiles(dir.Path() / "small"),
+            (std::vector<std::string>{"photo__20X20.bmp"}));
+}
+
+TEST(Faults, ReadOnlySaveDirectoryGivesARedLine) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  TempDir dir;
+  const std::string photo = WritePhoto(dir);
+  ScopedTmpfs disk(dir.Path() / "ro", "size=64k,mode=0555");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(::mount(nullptr, (dir.Path() / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+            0);
+  RecordingLog log;
+  RunBatch({{"p", photo}}, {IntoDir(dir.Path() / "ro", "8"), IntoDir(dir.Path() / "ro/sub", "8")},
+           log);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].color, kRed);
+  EXPECT_EQ(log.lines[0].text.rfind("Cannot write '", 0), 0u) << log.lines[0].text;
+  EXPECT_EQ(log.lines[1].text, " Save path '" + (dir / "ro/sub") + "' is not valid!");
+}
+
+TEST(Faults, SavePathThroughALinkLoopGivesARedLine) {
+  TempDir dir;
+  const std::string photo = WritePhoto(dir);
+  fs::create_symlink(dir / "loop_b", dir / "loop_a");
+  fs::create_symlink(dir / "loop_a", dir / "loop_b");
+  RecordingLog log;
+  RunBatch({{"p", photo}}, {IntoDir(dir.Path() / "loop_a" / "out", "8")}, log);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].text, " Save path '" + (dir / "loop_a/out") + "' is not valid!");
+}
+
+TEST(Faults, LongListsOfMissingPhotosAndManyEntriesRunThrough) {
+  TempDir dir;
+  const std::string photo = WritePhoto(dir);
+  std::vector<PhotoEntry> photos(10000, PhotoEntry{"gone", dir / "gone.bmp"});
+  photos.push_back({"p", photo});
+  std::vector<ResizeEntry> entries(1000, IntoDir(dir.Path() / "out", "2"));
+  for (unsigned jobs : {1u, 2u}) {
+    RecordingLog log;
+    RunOptions options;
+    options.jobs = jobs;
+    const RunResult r = RunBatch(photos, entries, log, options);
+    EXPECT_EQ(r.pairs_done, photos.size() * entries.size());
+    ASSERT_EQ(log.lines.size(), 1000u);
+    EXPECT_EQ(log.lines.back().color, kBlue);
+  }
+  EXPECT_EQ(testing::ListFiles(dir.Path() / "out").size(), 2000u);
+}
+
+}  // namespace
+}  // namespace pixtrel::engine
