@@ -32,6 +32,14 @@ bool EnclosedInQuotes(std::string_view text) {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
   for (char& c : folded) c = LowerAscii(c);
@@ -188,9 +196,9 @@ IniFile IniFile::Parse(std::string_view text) {
     const std::size_t equals = line.find('=');
     if (current == nullptr || equals == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, equals));
-    if (current->key_index.try_emplace(FoldCase(key), current->entries.size()).second) {
-      current->entries.push_back(Entry{std::string(key), ReadValue(line.substr(equals + 1))});
-    }
+    bool added = false;
+    Entry& entry = AddEntry(*current, key, &added);
+    if (added) entry.value = ReadValue(line.substr(equals + 1));
   }
   return ini;
 }
@@ -260,13 +268,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   if (const char* reason = UnstorableReason(value)) {
     throw std::invalid_argument("INI value " + std::string(reason));
   }
-  Section& s = AddSection(section);
-  const auto [it, added] = s.key_index.try_emplace(FoldCase(key), s.entries.size());
-  if (added) {
-    s.entries.push_back(Entry{std::string(key), std::string(value)});
-  } else {
-    s.entries[it->second].value = value;
-  }
+  bool added = false;
+  AddEntry(AddSection(section), key, &added).value = value;
 }
 
 std::string IniFile::ToText() const {
@@ -330,9 +333,37 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
   return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
-const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) {
+IniFile::Entry* IniFile::FindEntry(Section& section, std::string_view key) {
+  if (section.key_index.empty()) {
+    for (Entry& entry : section.entries) {
+      if (EqualsIgnoringCase(entry.key, key)) return &entry;
+    }
+    return nullptr;
+  }
   const auto it = section.key_index.find(FoldCase(key));
   return it == section.key_index.end() ? nullptr : &section.entries[it->second];
+}
+
+const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) {
+  return FindEntry(const_cast<Section&>(section), key);
+}
+
+IniFile::Entry& IniFile::AddEntry(Section& section, std::string_view key, bool* added) {
+  if (Entry* entry = FindEntry(section, key)) {
+    *added = false;
+    return *entry;
+  }
+  *added = true;
+  section.entries.push_back(Entry{std::string(key), {}});
+  constexpr std::size_t kIndexFrom = 16;
+  if (!section.key_index.empty()) {
+    section.key_index.emplace(FoldCase(key), section.entries.size() - 1);
+  } else if (section.entries.size() >= kIndexFrom) {
+    for (std::size_t i = 0; i < section.entries.size(); ++i) {
+      section.key_index.emplace(FoldCase(section.entries[i].key), i);
+    }
+  }
+  return section.entries.back();
 }
 
 }  // namespace pixtrel::lists

@@ -73,13 +73,18 @@ class IniFile {
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> key_index;  // lower-cased key -> entry
+    // Lower-cased key -> entry; built only for sections of many keys (list sections have two or
+    // eight), so that a hostile file of one huge section is not parsed in quadratic time.
+    std::unordered_map<std::string, std::size_t> key_index;
   };
 
-  // Lists can hold many thousands of rows; lookups must not be linear.
+  // Lists can hold many thousands of rows; section lookups must not be linear.
   Section& AddSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
+  static Entry* FindEntry(Section& section, std::string_view key);
   static const Entry* FindEntry(const Section& section, std::string_view key);
+  // Adds the key unless the section has it already; returns the entry of the key.
+  static Entry& AddEntry(Section& section, std::string_view key, bool* added);
 
   std::vector<Section> sections_;
   std::unordered_map<std::string, std::size_t> section_index_;  // lower-cased name -> section

@@ -69,6 +69,22 @@ TEST(IniFileTest, SectionNamesInFileOrderWhateverTheyAreCalled) {
   EXPECT_THAT(ini.SectionNames(), ElementsAre("PhotoSection1", "Misc", "PhotoSection0", "", "Ω"));
 }
 
+// Large sections are looked up through an index; it must follow the same rules.
+TEST(IniFileTest, SectionOfManyKeysFollowsTheSameRules) {
+  std::string text = "[S]\n";
+  for (int i = 0; i < 40; ++i) text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+  text += "KEY5=second\n[s]\nkey39=second\nextra=e\n";
+  IniFile ini = IniFile::Parse(text);
+  EXPECT_EQ(ini.ReadString("S", "key5", ""), "v5");
+  EXPECT_EQ(ini.ReadString("S", "KEY39", ""), "v39");
+  EXPECT_EQ(ini.ReadString("S", "Extra", ""), "e");
+  ini.WriteString("s", "kEy20", "new");
+  const IniFile reread = IniFile::Parse(ini.ToText());
+  EXPECT_EQ(reread.ReadString("S", "key20", ""), "new");
+  EXPECT_EQ(reread.ReadString("S", "key21", ""), "v21");
+  EXPECT_EQ(reread.ReadString("S", "extra", ""), "e");
+}
+
 TEST(IniFileTest, TextThatIsNotIniHasNoSections) {
   const char kPngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10=\xff[";
   const std::string binary(kPngStart, sizeof kPngStart - 1);
