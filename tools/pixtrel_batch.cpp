@@ -79,6 +79,9 @@ void PrintHelp() {
       "      --color[=WHEN]      colour the log lines: red for problems, blue for files\n"
       "                            written; WHEN is 'always' (the default when WHEN is\n"
       "                            left out), 'auto' or 'never'\n"
+      "  -j, --jobs=N            prepare at most N photo and entry pairs at once\n"
+      "                            (default: one per processor core); the files,\n"
+      "                            names and log are the same for every N\n"
       "      --help              display this help and exit\n"
       "      --version           output version information and exit\n"
       "\n"
@@ -286,12 +289,26 @@ struct Arguments {
   bool has_resize_list = false;
   std::string resize_list;
   std::vector<std::string> operands;
+  unsigned jobs = 0;
 };
+
+// A whole number from 1 to 1024 (more threads than that only cost memory).
+unsigned ParseJobs(const char* arg) {
+  const std::string text = arg;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 1024) {
+    UsageError("invalid number of jobs: '" + text + "'");
+  }
+  return static_cast<unsigned>(value);
+}
 
 Arguments ParseArguments(int argc, char** argv) {
   enum { kColorOption = 256, kHelpOption, kVersionOption };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
+      {"jobs", required_argument, nullptr, 'j'},
       {"color", optional_argument, nullptr, kColorOption},
       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersionOption},
@@ -300,12 +317,15 @@ Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
   opterr = 0;  // our own messages, under the program's name rather than argv[0]
   for (;;) {
-    const int c = getopt_long(argc, argv, ":r:", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":r:j:", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'r':
         args.resize_list = optarg;
         args.has_resize_list = true;
+        break;
+      case 'j':
+        args.jobs = ParseJobs(optarg);
         break;
       case kColorOption:
         args.color = ParseColorMode(optarg);
@@ -400,6 +420,7 @@ int main(int argc, char** argv) {
   engine::RunOptions options;
   options.on_progress = [&bar](const engine::RunProgress& progress) { bar.Update(progress); };
   options.stop = &g_stop;
+  options.jobs = args.jobs;
   InstallInterruptHandler();
 
   engine::RunResult result;

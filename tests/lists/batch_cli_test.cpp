@@ -222,6 +222,16 @@ TEST_F(BatchCliTest, EveryPairWrittenExitsZeroAndLogsEachFileInRunOrder) {
   EXPECT_THAT(Outputs(),
               ElementsAre("tall__-1X-1.png", "tall__8X6.bmp", "wide__-1X-1.png", "wide__8X6.bmp"));
 
+  // One job gives the same log: the taken names now get "(2)" in the same order.
+  const Outcome one_job = RunTool(
+      {"-j", "1", PhotoList({"wide.bmp", "tall.bmp"}),
+       ResizeList({Entry("8", "6", ".bmp"), kSameSizePng})},
+      dir_.Path());
+  EXPECT_EQ(one_job.status, 0) << one_job.err;
+  EXPECT_THAT(LogTexts(one_job.out),
+              ElementsAre("out/wide__8X6(2).bmp", "out/wide__-1X-1(2).png", "out/tall__8X6(2).bmp",
+                          "out/tall__-1X-1(2).png"));
+
   // Photos from the command line, in the order given; "--" lets a name start with "-".
   fs::copy_file(dir_ / "tall.bmp", dir_ / "-dash.bmp");
   const Outcome second = RunTool(
@@ -320,6 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"option_without_argument",
                                 {"wide.bmp", "--resize-list"},
                                 "pixtrel-batch: option '--resize-list' requires an argument"},
+                      UsageCase{"zero_jobs",
+                                {"--jobs=0", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid number of jobs: '0'"},
                       UsageCase{"bad_color",
                                 {"--color=sometimes", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: invalid argument 'sometimes' for '--color'"},
