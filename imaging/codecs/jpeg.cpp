@@ -1,7 +1,288 @@
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/exif.h"
 
 namespace pixtrel::imaging {
 
-RasterImage DecodeJpeg(Bytes) { throw ImageError("JPEG photos are not supported yet"); }
+namespace {
+
+// libjpeg's own working memory (the coefficient buffers of progressive and multi-scan files)
+// gets the same budget as the largest bitmap we make: kMaxPixels at 4 bytes. A progressive
+// colour file near that size keeps 3-6 bytes of coefficients per pixel, so this refuses only
+// the few pictures that would need more than 2 GiB in all; a hostile header cannot ask for more.
+constexpr long kJpegMemoryBudget = static_cast<long>(kMaxPixels * 4);
+
+// Each progressive scan makes another pass over all coefficients. Real encoders write a dozen or
+// so scans; a file with thousands of tiny scans would keep us busy for minutes.
+constexpr int kMaxScans = 500;
+
+// Grey photos are shown through a 236-level grey palette with Floyd-Steinberg dithering.
+constexpr int kGreyLevels = 236;
+
+// Rows offered to jpeg_read_scanlines at once; it fills as many as it has ready.
+constexpr int kRowsPerCall = 16;
+
+enum class Output { kColour, kCmyk, kGrey };
+
+// Everything the library's callbacks and the guarded steps touch. The steps below are left by
+// longjmp when libjpeg reports an error, so they keep no locals with destructors; this object
+// lives in DecodeJpeg, above the setjmp, and releases the decompressor when it goes.
+struct JpegJob {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  jpeg_progress_mgr progress{};
+  std::jmp_buf jump{};
+  jpeg_source_mgr source{};
+  char message[JMSG_LENGTH_MAX] = {};
+  bool supplied_eoi = false;   // the data ended and the source made up the final EOI marker
+  bool premature_end = false;  // ... and the picture still needed data after that
+  bool too_many_scans = false;
+
+  Bytes data;
+  Output output = Output::kColour;
+  Bitmap* bitmap = nullptr;
+  std::uint8_t* scratch = nullptr;  // one row of CMYK samples or grey palette indices
+
+  JpegJob() = default;
+  JpegJob(const JpegJob&) = delete;
+  JpegJob& operator=(const JpegJob&) = delete;
+  ~JpegJob() { jpeg_destroy_decompress(&cinfo); }
+};
+
+JpegJob& JobOf(j_common_ptr cinfo) { return *static_cast<JpegJob*>(cinfo->client_data); }
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  JpegJob& job = JobOf(cinfo);
+  (*cinfo->err->format_message)(cinfo, job.message);
+  std::longjmp(job.jump, 1);
+}
+
+// Warnings (level -1) are corrupt-data notices after which the library goes on with what it has:
+// extraneous bytes, a damaged restart interval. Those are shown as decoded, the way most viewers
+// do. Running out of data is different (below). Trace messages are dropped.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  JpegJob& job = JobOf(cinfo);
+  if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER && job.supplied_eoi) {
+    job.premature_end = true;
+  }
+}
+
+// The source reads the file in memory and, when it runs out, supplies the EOI marker that ends
+// every complete file. A file that lacks only that marker (some writers stop short of it) then
+// decodes without complaint, while a file cut inside its image data makes the entropy decoder
+// reach the made-up marker while it still needs bits, which it reports as JWRN_HIT_MARKER.
+// (The library's own memory source cannot tell the two apart: it warns about the end of the data
+// as soon as its read-ahead touches it, which happens for both.)
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  static const JOCTET kEoi[2] = {0xFF, JPEG_EOI};
+  JpegJob& job = JobOf(reinterpret_cast<j_common_ptr>(cinfo));
+  if (job.supplied_eoi) job.premature_end = true;  // asked again: still reading past the end
+  job.supplied_eoi = true;
+  cinfo->src->next_input_byte = kEoi;
+  cinfo->src->bytes_in_buffer = sizeof kEoi;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = cinfo->src;
+  while (static_cast<std::size_t>(count) > src->bytes_in_buffer) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    FillInputBuffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void ProgressMonitor(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) {
+    JobOf(cinfo).too_many_scans = true;
+    ErrorExit(cinfo);
+  }
+}
+
+// Runs one step with libjpeg's errors caught; the only function here that calls setjmp.
+bool Guarded(JpegJob& job, void (*step)(JpegJob&)) {
+  if (setjmp(job.jump) != 0) return false;
+  step(job);
+  return true;
+}
+
+void ReadHeader(JpegJob& job) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kJpegMemoryBudget;
+  job.progress.progress_monitor = ProgressMonitor;
+  cinfo.progress = &job.progress;
+  job.source.init_source = InitSource;
+  job.source.fill_input_buffer = FillInputBuffer;
+  job.source.skip_input_data = SkipInputData;
+  job.source.resync_to_restart = jpeg_resync_to_restart;
+  job.source.term_source = TermSource;
+  job.source.next_input_byte = job.data.data();
+  job.source.bytes_in_buffer = job.data.size();
+  cinfo.src = &job.source;
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+}
+
+void SetUpOutput(JpegJob& job) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  cinfo.dct_method = JDCT_FLOAT;
+  cinfo.do_fancy_upsampling = TRUE;
+  cinfo.do_block_smoothing = TRUE;
+  switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      job.output = Output::kGrey;
+      cinfo.out_color_space = JCS_GRAYSCALE;
+      cinfo.quantize_colors = TRUE;
+      cinfo.desired_number_of_colors = kGreyLevels;
+      cinfo.dither_mode = JDITHER_FS;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      // The library turns YCCK into CMYK; CMYK to RGB is ours (below).
+      job.output = Output::kCmyk;
+      cinfo.out_color_space = JCS_CMYK;
+      break;
+    default:
+      // YCbCr and RGB files come out straight in the bitmap's blue-green-red-fourth-byte order
+      // (fourth byte 0xFF), with the same samples as RGB output.
+      job.output = Output::kColour;
+      cinfo.out_color_space = JCS_EXT_BGRX;
+      break;
+  }
+  jpeg_calc_output_dimensions(&cinfo);
+}
+
+// Naive CMYK to RGB without a colour profile: R = (1 - C)(1 - K) and so on. Files with an Adobe
+// marker (Photoshop and everything that copies it, and every YCCK file) store the inks inverted,
+// 255 meaning no ink, so there R = C * K / 255 on the stored values.
+void CmykRowToBgrx(const std::uint8_t* cmyk, int width, bool inverted, std::uint8_t* out) {
+  for (int x = 0; x < width; ++x, cmyk += 4, out += 4) {
+    unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    out[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    out[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+    out[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+    out[3] = 0xFF;
+  }
+}
+
+void ReadPixels(JpegJob& job) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  jpeg_start_decompress(&cinfo);
+  const int width = static_cast<int>(cinfo.output_width);
+  const bool inverted = cinfo.saw_Adobe_marker != 0;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    if (job.output == Output::kColour) {
+      JSAMPROW rows[kRowsPerCall];
+      const int count = std::min<int>(kRowsPerCall, static_cast<int>(cinfo.output_height) - y);
+      for (int i = 0; i < count; ++i) rows[i] = job.bitmap->Row(y + i);
+      jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count));
+      continue;
+    }
+    JSAMPROW row = job.scratch;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) continue;
+    std::uint8_t* out = job.bitmap->Row(y);
+    if (job.output == Output::kCmyk) {
+      CmykRowToBgrx(job.scratch, width, inverted, out);
+    } else {
+      const JSAMPLE* levels = cinfo.colormap[0];
+      for (int x = 0; x < width; ++x, out += 4) {
+        const std::uint8_t v = levels[job.scratch[x]];
+        out[0] = out[1] = out[2] = v;
+        out[3] = 0xFF;
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+}
+
+[[noreturn]] void ThrowFailure(const JpegJob& job) {
+  // Data that ends inside the headers shows up as a missing image or table; say what it is.
+  if (job.supplied_eoi) throw ImageError("JPEG data is truncated");
+  if (job.too_many_scans) {
+    throw ImageError("JPEG file has more than " + std::to_string(kMaxScans) + " scans");
+  }
+  // The library refuses sides above 65500 pixels while reading the header; a size beyond our own
+  // limit gets the same message as every other picture.
+  if (job.err.msg_code == JERR_IMAGE_TOO_BIG) {
+    CheckPictureSize(job.cinfo.image_width, job.cinfo.image_height, "JPEG image");
+  }
+  if (job.err.msg_code == JERR_NO_BACKING_STORE) {
+    throw ImageError("JPEG image needs more than " + std::to_string(kJpegMemoryBudget >> 20) +
+                     " MiB of working memory");
+  }
+  // The library's texts say "JPEG" where it matters ("Not a JPEG file: starts with 0x89 0x50");
+  // the others ("Bogus marker length") get told what they are about.
+  const std::string message = job.message;
+  if (message.find("JPEG") != std::string::npos) throw ImageError(message);
+  throw ImageError("Cannot read JPEG file: " + message);
+}
+
+}  // namespace
+
+RasterImage DecodeJpeg(Bytes data) {
+  if (data.empty()) throw ImageError("JPEG file is empty");
+  JpegJob job;
+  job.data = data;
+  job.cinfo.err = jpeg_std_error(&job.err);
+  job.err.error_exit = ErrorExit;
+  job.err.emit_message = EmitMessage;
+  job.cinfo.client_data = &job;
+
+  if (!Guarded(job, ReadHeader)) ThrowFailure(job);
+  const jpeg_decompress_struct& cinfo = job.cinfo;
+  // At full scale the output size is the image size.
+  CheckPictureSize(cinfo.image_width, cinfo.image_height, "JPEG image");
+  if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
+
+  // The saved markers live until the decompression finishes, so the orientation is read now.
+  // The first APP1 block that is EXIF counts (another APP1 may carry XMP).
+  int orientation = 1;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    static constexpr std::uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExifId ||
+        std::memcmp(m->data, kExifId, sizeof kExifId) != 0) {
+      continue;
+    }
+    orientation = ReadExifOrientation(Bytes(m->data, m->data_length));
+    break;
+  }
+
+  Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cinfo.output_width) *
+                                    static_cast<std::size_t>(cinfo.output_components));
+  job.bitmap = &bitmap;
+  job.scratch = scratch.data();
+  if (!Guarded(job, ReadPixels)) ThrowFailure(job);
+  // A cut file would be finished in flat grey; better refused than shown wrong.
+  if (job.premature_end) throw ImageError("JPEG data is truncated");
+
+  return RasterImage{OrientUpright(std::move(bitmap), orientation), Alpha::kNone};
+}
 
 }  // namespace pixtrel::imaging

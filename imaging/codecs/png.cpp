@@ -1,7 +1,316 @@
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "imaging/codecs/codecs.h"
 
 namespace pixtrel::imaging {
 
-RasterImage DecodePng(Bytes) { throw ImageError("PNG photos are not supported yet"); }
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The gAMA value of the file (gamma times 100000), or 0 when it has none before its image data.
+// libpng's own reading of gAMA is not used: it drops values it finds out of range and lets an sRGB
+// chunk override them, while our mapping is defined on the stored value. libpng still checks the
+// chunk's CRC when it decodes.
+std::uint32_t FindGamma(Bytes data) {
+  std::size_t pos = sizeof kSignature;
+  while (data.size() - pos >= 12) {
+    const std::uint32_t length = BigEndian32(&data[pos]);
+    const std::uint8_t* type = &data[pos + 4];
+    if (std::memcmp(type, "IDAT", 4) == 0) return 0;
+    if (length > data.size() - pos - 12) return 0;
+    if (std::memcmp(type, "gAMA", 4) == 0) return length == 4 ? BigEndian32(&data[pos + 8]) : 0;
+    pos += 12 + static_cast<std::size_t>(length);
+  }
+  return 0;
+}
+
+// How raw samples of one row become bitmap pixels. Plain data only: it is used inside the steps
+// that libpng may leave by longjmp.
+struct PixelMap {
+  int color_type = 0;
+  int bit_depth = 8;
+  std::uint8_t grey_scale = 1;  // 255 / (2^depth - 1) for greys below 8 bits
+  std::uint8_t gamma[256] = {};
+  std::uint8_t palette[256][4] = {};  // blue, green, red, fourth byte; entries past PLTE are black
+  bool has_key = false;
+  png_color_16 key{};  // the tRNS colour at the file's bit depth
+};
+
+// The state the libpng callbacks and the guarded steps share. Those steps are left by longjmp when
+// libpng reports an error, so they keep no locals with destructors; this object lives in
+// DecodePng, above the setjmp, and releases the libpng structures when it goes.
+struct PngJob {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  Bytes data;
+  std::size_t pos = 0;
+  bool truncated = false;
+  char message[256] = {};
+
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int color_type = 0;
+  int interlace = 0;
+
+  PixelMap map;
+  std::uint8_t* raw_row = nullptr;  // png_get_rowbytes bytes
+  Bitmap* bitmap = nullptr;
+
+  PngJob() = default;
+  PngJob(const PngJob&) = delete;
+  PngJob& operator=(const PngJob&) = delete;
+  ~PngJob() {
+    if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  }
+};
+
+PngJob& JobOf(png_structp png) { return *static_cast<PngJob*>(png_get_error_ptr(png)); }
+
+void ErrorFn(png_structp png, png_const_charp message) {
+  PngJob& job = JobOf(png);
+  std::snprintf(job.message, sizeof job.message, "%s", message != nullptr ? message : "");
+  png_longjmp(png, 1);
+}
+
+void WarningFn(png_structp, png_const_charp) {}
+
+void ReadFn(png_structp png, png_bytep out, png_size_t length) {
+  auto& job = *static_cast<PngJob*>(png_get_io_ptr(png));
+  if (length > job.data.size() - job.pos) {
+    job.truncated = true;
+    png_error(png, "PNG data is truncated");
+  }
+  std::memcpy(out, job.data.data() + job.pos, length);
+  job.pos += length;
+}
+
+// Runs one step with libpng's errors caught; the only function here that calls setjmp.
+bool Guarded(PngJob& job, void (*step)(PngJob&)) {
+  if (setjmp(png_jmpbuf(job.png)) != 0) return false;
+  step(job);
+  return true;
+}
+
+void ReadHeader(PngJob& job) {
+  png_set_user_limits(job.png, static_cast<png_uint_32>(kMaxPixels),
+                      static_cast<png_uint_32>(kMaxPixels));
+  // A damaged ancillary chunk is an error too, like a damaged critical one.
+  png_set_crc_action(job.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  png_set_read_fn(job.png, &job, ReadFn);
+  png_read_info(job.png, job.info);
+  png_get_IHDR(job.png, job.info, &job.width, &job.height, &job.bit_depth, &job.color_type,
+               &job.interlace, nullptr, nullptr);
+}
+
+void Prepare(PngJob& job) {
+  // Samples below 8 bits come one to a byte, unscaled; 16-bit samples stay whole so that the tRNS
+  // colour is compared at the file's depth. Interlaced passes come as their own small rows.
+  if (job.bit_depth < 8) png_set_packing(job.png);
+  png_read_update_info(job.png, job.info);
+}
+
+inline unsigned Sample16(const std::uint8_t* p) { return unsigned{p[0]} << 8 | p[1]; }
+
+// Converts `count` pixels of a raw row; consecutive output pixels are `step` bytes apart.
+void ConvertRow(const PixelMap& m, const std::uint8_t* raw, std::uint32_t count, std::uint8_t* out,
+                std::size_t step) {
+  const bool wide = m.bit_depth == 16;
+  const std::uint8_t* g = m.gamma;
+  switch (m.color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+      for (std::uint32_t i = 0; i < count; ++i, out += step) {
+        const unsigned s = wide ? Sample16(raw + 2 * i) : raw[i];
+        const std::uint8_t v = g[wide ? s >> 8 : s * m.grey_scale];
+        out[0] = out[1] = out[2] = v;
+        out[3] = m.has_key && s == m.key.gray ? 0 : 0xFF;
+      }
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      for (std::uint32_t i = 0; i < count; ++i, out += step) {
+        unsigned r, gr, b;
+        if (wide) {
+          r = Sample16(raw + 6 * i);
+          gr = Sample16(raw + 6 * i + 2);
+          b = Sample16(raw + 6 * i + 4);
+          out[0] = g[b >> 8];
+          out[1] = g[gr >> 8];
+          out[2] = g[r >> 8];
+        } else {
+          r = raw[3 * i];
+          gr = raw[3 * i + 1];
+          b = raw[3 * i + 2];
+          out[0] = g[b];
+          out[1] = g[gr];
+          out[2] = g[r];
+        }
+        out[3] = m.has_key && r == m.key.red && gr == m.key.green && b == m.key.blue ? 0 : 0xFF;
+      }
+      break;
+    case PNG_COLOR_TYPE_PALETTE:
+      for (std::uint32_t i = 0; i < count; ++i, out += step) std::memcpy(out, m.palette[raw[i]], 4);
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      for (std::uint32_t i = 0; i < count; ++i, out += step) {
+        const std::uint8_t* p = raw + (wide ? 4 : 2) * i;
+        out[0] = out[1] = out[2] = g[p[0]];
+        out[3] = wide ? p[2] : p[1];
+      }
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      for (std::uint32_t i = 0; i < count; ++i, out += step) {
+        const std::uint8_t* p = raw + (wide ? 8 : 4) * i;
+        const int n = wide ? 2 : 1;  // 16-bit samples keep their high byte
+        out[0] = g[p[2 * n]];
+        out[1] = g[p[n]];
+        out[2] = g[p[0]];
+        out[3] = p[3 * n];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ReadRows(PngJob& job) {
+  const int passes = job.interlace == PNG_INTERLACE_ADAM7 ? 7 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    png_uint_32 cols = job.width;
+    png_uint_32 rows = job.height;
+    png_uint_32 x0 = 0, y0 = 0;
+    int x_shift = 0, y_shift = 0;
+    if (passes == 7) {
+      cols = PNG_PASS_COLS(job.width, pass);
+      rows = PNG_PASS_ROWS(job.height, pass);
+      x0 = PNG_PASS_START_COL(pass);
+      y0 = PNG_PASS_START_ROW(pass);
+      x_shift = PNG_PASS_COL_SHIFT(pass);
+      y_shift = PNG_PASS_ROW_SHIFT(pass);
+      // libpng skips a pass that has no pixels.
+      if (cols == 0 || rows == 0) continue;
+    }
+    for (png_uint_32 j = 0; j < rows; ++j) {
+      png_read_row(job.png, job.raw_row, nullptr);
+      const int y = static_cast<int>(y0 + (j << y_shift));
+      ConvertRow(job.map, job.raw_row, cols, job.bitmap->Pixel(static_cast<int>(x0), y),
+                 std::size_t{4} << x_shift);
+    }
+  }
+  // Reads the chunks after the image data, so damage or truncation there is reported too.
+  png_read_end(job.png, nullptr);
+}
+
+// Fills the parts of the pixel map that come from PLTE, tRNS and gAMA, and says how the fourth
+// byte is to be composited.
+Alpha BuildPixelMap(const PngJob& job, std::uint32_t gamma_value, PixelMap& m) {
+  m.color_type = job.color_type;
+  m.bit_depth = job.bit_depth;
+  if (job.color_type == PNG_COLOR_TYPE_GRAY && job.bit_depth < 8) {
+    m.grey_scale = static_cast<std::uint8_t>(255 / ((1 << job.bit_depth) - 1));
+  }
+  for (int s = 0; s < 256; ++s) m.gamma[s] = static_cast<std::uint8_t>(s);
+  if (gamma_value > 0) {
+    const double exponent = 1.0 / (gamma_value / 100000.0 * 2.2);
+    for (int s = 0; s < 256; ++s) {
+      m.gamma[s] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(s / 255.0, exponent)));
+    }
+  }
+
+  png_bytep trans_alpha = nullptr;
+  int num_trans = 0;
+  png_color_16p trans_color = nullptr;
+  const bool has_trns =
+      png_get_tRNS(job.png, job.info, &trans_alpha, &num_trans, &trans_color) & PNG_INFO_tRNS;
+
+  switch (job.color_type) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return Alpha::kStraight;
+    case PNG_COLOR_TYPE_PALETTE: {
+      png_colorp palette = nullptr;
+      int num_palette = 0;
+      png_get_PLTE(job.png, job.info, &palette, &num_palette);
+      for (int i = 0; i < 256; ++i) m.palette[i][3] = 0xFF;
+      for (int i = 0; i < num_palette && i < 256; ++i) {
+        m.palette[i][0] = m.gamma[palette[i].blue];
+        m.palette[i][1] = m.gamma[palette[i].green];
+        m.palette[i][2] = m.gamma[palette[i].red];
+      }
+      if (!has_trns || trans_alpha == nullptr) return Alpha::kNone;
+      int see_through = 0;
+      for (int i = 0; i < num_trans && i < 256; ++i) see_through += trans_alpha[i] < 255;
+      if (see_through == 0) return Alpha::kNone;
+      // A single entry that is not opaque is drawn as a transparent colour, whatever its value.
+      for (int i = 0; i < num_trans && i < 256; ++i) {
+        m.palette[i][3] = see_through == 1 ? (trans_alpha[i] < 255 ? 0 : 0xFF) : trans_alpha[i];
+      }
+      return see_through == 1 ? Alpha::kKey : Alpha::kPalette;
+    }
+    default:
+      if (!has_trns || trans_color == nullptr) return Alpha::kNone;
+      m.has_key = true;
+      m.key = *trans_color;
+      return Alpha::kKey;
+  }
+}
+
+[[noreturn]] void ThrowFailure(const PngJob& job) {
+  if (job.truncated) throw ImageError("PNG data is truncated");
+  throw ImageError(std::string("PNG file is damaged: ") + job.message);
+}
+
+}  // namespace
+
+RasterImage DecodePng(Bytes data) {
+  if (data.size() < sizeof kSignature ||
+      std::memcmp(data.data(), kSignature, sizeof kSignature) != 0) {
+    if (!data.empty() && data.size() < sizeof kSignature &&
+        std::memcmp(data.data(), kSignature, data.size()) == 0) {
+      throw ImageError("PNG data is truncated");
+    }
+    // Text-mode transfers change line ends and the top bit, leaving "PNG" in place.
+    if (data.size() >= 4 && std::memcmp(data.data() + 1, "PNG", 3) == 0) {
+      throw ImageError("PNG file is damaged: its signature was altered");
+    }
+    std::string message = "Not a PNG file";
+    if (data.size() >= 2) {
+      char starts[40];
+      std::snprintf(starts, sizeof starts, ": starts with 0x%02x 0x%02x", data[0], data[1]);
+      message += starts;
+    }
+    throw ImageError(message);
+  }
+
+  PngJob job;
+  job.data = data;
+  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, ErrorFn, WarningFn);
+  if (job.png == nullptr) throw ImageError("PNG decoder could not start");
+  job.info = png_create_info_struct(job.png);
+  if (job.info == nullptr) throw ImageError("PNG decoder could not start");
+
+  if (!Guarded(job, ReadHeader)) ThrowFailure(job);
+  CheckPictureSize(job.width, job.height, "PNG image");
+  if (!Guarded(job, Prepare)) ThrowFailure(job);
+
+  RasterImage image;
+  image.alpha = BuildPixelMap(job, FindGamma(data), job.map);
+  image.pixels.SetSize(static_cast<int>(job.width), static_cast<int>(job.height));
+  std::vector<std::uint8_t> raw_row(png_get_rowbytes(job.png, job.info));
+  job.raw_row = raw_row.data();
+  job.bitmap = &image.pixels;
+  if (!Guarded(job, ReadRows)) ThrowFailure(job);
+  return image;
+}
 
 }  // namespace pixtrel::imaging
