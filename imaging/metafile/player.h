@@ -1,0 +1,122 @@
+#pragma once
+
+// The device-context state machine that replays a parsed metafile onto a cairo surface. One Player
+// draws one tile of the canvas; it keeps cairo's own transform at identity and maps every point
+// itself, so that no value from the file can put the cairo context into an error state.
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "imaging/metafile/affine.h"
+#include "imaging/metafile/metafile_data.h"
+
+namespace pixtrel::imaging::metafile {
+
+struct CairoDeleter {
+  void operator()(cairo_t* p) const { cairo_destroy(p); }
+  void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
+  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+  void operator()(cairo_path_t* p) const { cairo_path_destroy(p); }
+  void operator()(cairo_font_face_t* p) const { cairo_font_face_destroy(p); }
+  void operator()(cairo_scaled_font_t* p) const { cairo_scaled_font_destroy(p); }
+};
+template <typename T>
+using CairoPtr = std::unique_ptr<T, CairoDeleter>;
+
+class Player {
+ public:
+  // `playback` maps the metafile's device units (Metafile::frame) onto the surface's pixels;
+  // `clip` is the part of the surface that may be painted, in its pixels.
+  Player(const Metafile& metafile, cairo_t* cr, const Affine& playback, const RectD& clip,
+         double zoom);
+  void Run();
+  // Paints bitmaps as solid rectangles: enough to measure where a picture draws, without copies of
+  // its bitmaps.
+  void SetBoundsOnly() { bounds_only_ = true; }
+
+ private:
+  struct DcState {
+    std::uint32_t map_mode = 1;
+    PointD window_org;
+    PointD window_ext{1, 1};
+    PointD viewport_org;
+    PointD viewport_ext{1, 1};
+    Affine world;
+    const GdiObject* pen = nullptr;
+    const GdiObject* brush = nullptr;
+    const GdiObject* font = nullptr;
+    ColorRef text_color = 0;
+    ColorRef bk_color = 0xFFFFFF;
+    std::uint32_t bk_mode = 2;
+    std::uint32_t poly_fill = 1;
+    std::uint32_t rop2 = 13;
+    std::uint32_t text_align = 0;
+    std::uint32_t arc_direction = 1;
+    double miter_limit = 10;
+    PointD position;
+  };
+
+  void Step(const Op& op);
+  void UpdateTransform();
+  PointD Map(PointD logical) const;
+  PointD Map(double x, double y) const { return Map(PointD{x, y}); }
+  double LineWidth() const;
+
+  // Geometry into cairo's current path, in surface pixels.
+  void MoveTo(PointD logical);
+  void LineTo(PointD logical);
+  void CurveTo(PointD c1, PointD c2, PointD end);
+  void PolygonPath(const PointD* points, std::size_t count, bool close);
+  void RectPath(const RectD& box);
+  void EllipseArcPath(double cx, double cy, double rx, double ry, double t0, double sweep,
+                      bool start_with_line);
+  void ArcShape(const Op& op);
+  void RoundRectPath(const Op& op);
+  void BezierPath(const PointD* points, std::size_t count, bool from_position);
+  void PolyDraw(const Op& op);
+
+  // Drawing the current path with the selected objects. Inside a path bracket they only keep the path.
+  void FillAndStroke(bool fill, bool stroke);
+  bool SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t bk_mode);
+  bool SetPenSource();
+  void SetColorSource(ColorRef color);
+  bool ApplyRop2(ColorRef color);
+  void FillRegion(const Region& region, const Affine& map, const Brush* brush, int how,
+                  double stroke_x, double stroke_y);
+  void Blit(const Blit& blit);
+  void Text(const TextRun& run);
+  void SetPixel(const Op& op);
+
+  // Clipping and saved states.
+  void ResetClip();
+  void ClipToCurrentPath(std::uint32_t mode);
+  void ClipRect(const RectD& box, bool exclude);
+  void ClipRegion(const Region& region, const Affine& map, std::uint32_t mode);
+  void SaveDc();
+  void RestoreDc(int which);
+  void KeepPathWhile(const std::function<void()>& action);
+
+  const GdiObject* Stock(std::uint32_t index) const;
+  const GdiObject* Slot(std::uint32_t slot) const;
+  void Select(std::uint32_t handle);
+
+  const Metafile& mf_;
+  cairo_t* cr_;
+  Affine playback_;
+  RectD clip_;
+  double zoom_;
+  DcState dc_;
+  Affine map_;  // logical units to surface pixels
+  std::vector<DcState> saved_;
+  std::size_t saved_overflow_ = 0;
+  std::vector<int> table_;
+  std::vector<GdiObject> stock_;
+  bool in_path_ = false;
+  bool bounds_only_ = false;
+  CairoPtr<cairo_path_t> path_;  // the path of the last bracket, until it is used
+};
+
+}  // namespace pixtrel::imaging::metafile
