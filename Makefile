@@ -3,7 +3,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+SANITIZE_DIR ?= build-asan
+
+.PHONY: all deps configure build run test test-release test-sanitize bench clean
 
 all: build
 
@@ -21,11 +23,22 @@ run: build
 	else echo "The window comes in a later release; meanwhile try:"; \
 	echo "  $(BUILD_DIR)/pixtrel-batch examples/PhotoList.ini examples/ResizeList.ini"; fi
 
-test: build
+# Every test twice: as built for users, then built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the window is left out of the second pass).
+test: test-release test-sanitize
+
+test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPIXTREL_SANITIZE=ON -DPIXTREL_BUILD_GUI=OFF
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD_DIR)/bench/pixtrel_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
