@@ -1,0 +1,101 @@
+#include "lists/ui_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QToolButton>
+#include <exception>
+#include <utility>
+
+namespace pixtrel::ui {
+
+namespace {
+
+DialogHooks& Hooks() {
+  static DialogHooks hooks;
+  return hooks;
+}
+
+QWidget* Owner(QWidget* parent) {
+  return parent != nullptr ? parent : QApplication::activeWindow();
+}
+
+}  // namespace
+
+void PrepareFileDialog(QFileDialog& dialog, const FileQuestion& question) {
+  if (!question.caption.isEmpty()) dialog.setWindowTitle(question.caption);
+  if (!question.directory.isEmpty()) dialog.setDirectory(question.directory);
+  // A filter's text before its patterns is all the chooser shows, as "ini" for "ini (*.ini)".
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  if (!question.name_filters.isEmpty()) dialog.setNameFilters(question.name_filters);
+  if (!question.default_suffix.isEmpty()) dialog.setDefaultSuffix(question.default_suffix);
+  if (!question.proposed_name.isEmpty()) dialog.selectFile(question.proposed_name);
+}
+
+DialogHooks SetDialogHooks(DialogHooks hooks) { return std::exchange(Hooks(), std::move(hooks)); }
+
+void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
+  if (Hooks().message) {
+    Hooks().message(parent, text, icon);
+    return;
+  }
+  QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information,
+                  QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, Owner(parent));
+  box.exec();
+}
+
+QStringList AskOpenFiles(QWidget* parent, const FileQuestion& question) {
+  if (Hooks().open_files) return Hooks().open_files(parent, question);
+  QFileDialog dialog(Owner(parent));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  PrepareFileDialog(dialog, question);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+QString AskSaveFile(QWidget* parent, const FileQuestion& question) {
+  if (Hooks().save_file) return Hooks().save_file(parent, question);
+  QFileDialog dialog(Owner(parent));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  PrepareFileDialog(dialog, question);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString AskDirectory(QWidget* parent, const FileQuestion& question) {
+  if (Hooks().directory) return Hooks().directory(parent, question);
+  QFileDialog dialog(Owner(parent));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Read-only keeps the chooser from making or renaming folders.
+  dialog.setOption(QFileDialog::ReadOnly);
+  PrepareFileDialog(dialog, question);
+  if (auto* new_folder = dialog.findChild<QToolButton*>("newFolderButton")) new_folder->hide();
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString ErrorMessageText(const QString& message) {
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+  return message;
+}
+
+void ShowError(const QString& message) {
+  ShowMessage(nullptr, ErrorMessageText(message), MessageIcon::kError);
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("Unknown error"));
+  }
+}
+
+}  // namespace pixtrel::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+// The modal questions the windows put to the user (message boxes, file and folder choosers) and
+// the default error handler's box. Everything goes through replaceable hooks so that tests can
+// answer without a person; by default the hooks show Qt dialogs.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+namespace pixtrel::ui {
+
+enum class MessageIcon { kInformation, kError };
+
+// One file or folder question.
+struct FileQuestion {
+  QString caption;
+  QString directory;         // where the chooser starts
+  QStringList name_filters;  // Qt filter syntax; the first one is selected
+  QString default_suffix;    // added to a typed name without an extension
+  QString proposed_name;     // file name filled in when the chooser opens
+};
+
+struct DialogHooks {
+  std::function<void(QWidget* parent, const QString& text, MessageIcon icon)> message;
+  // An empty list or text means the user cancelled.
+  std::function<QStringList(QWidget* parent, const FileQuestion& question)> open_files;
+  std::function<QString(QWidget* parent, const FileQuestion& question)> save_file;
+  std::function<QString(QWidget* parent, const FileQuestion& question)> directory;
+};
+
+// Installs `hooks`; a hook left empty falls back to the Qt dialog. Returns the hooks it replaced.
+// UI thread only.
+DialogHooks SetDialogHooks(DialogHooks hooks);
+
+// Applies a question to a file dialog: caption, starting folder, filters, suffix, proposed name.
+void PrepareFileDialog(QFileDialog& dialog, const FileQuestion& question);
+
+// A modal message box titled with the application's display name.
+void ShowMessage(QWidget* parent, const QString& text,
+                 MessageIcon icon = MessageIcon::kInformation);
+
+// The open dialog with several files selectable; the chosen paths in the order it returns them.
+QStringList AskOpenFiles(QWidget* parent, const FileQuestion& question);
+// The save dialog; it does not ask before replacing an existing file.
+QString AskSaveFile(QWidget* parent, const FileQuestion& question);
+// A folder chooser offering folders only, without a button for making new ones.
+QString AskDirectory(QWidget* parent, const FileQuestion& question);
+
+// The default error handler's text: the message with a full stop added when its last character
+// sorts above ".".
+QString ErrorMessageText(const QString& message);
+
+// The default error handler's box: the text above with the error icon.
+void ShowError(const QString& message);
+
+// Runs one event handler and shows whatever it throws with ShowError, so that no exception crosses
+// Qt's own frames. The program keeps running either way.
+void RunHandler(const std::function<void()>& handler);
+
+}  // namespace pixtrel::ui

@@ -1,0 +1,115 @@
+#include "shell/UnitAbout.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "about_links.h"
+#include "shell/fit_image.h"
+
+namespace pixtrel::shell {
+
+namespace {
+
+constexpr int kLogoHeight = 142;
+
+template <typename Label>
+Label* MakeLabel(QWidget* parent, const char* name, int point_size) {
+  auto* label = new Label(parent);
+  label->setObjectName(name);
+  label->setAlignment(Qt::AlignCenter);
+  QFont font = label->font();
+  font.setPointSize(point_size);
+  label->setFont(font);
+  return label;
+}
+
+void MakeLink(QLabel* label) {
+  QFont font = label->font();
+  font.setUnderline(true);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, Qt::blue);
+  label->setPalette(palette);
+  label->setCursor(Qt::PointingHandCursor);
+}
+
+}  // namespace
+
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit Clicked();
+  }
+}
+
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmAbout");
+  setWindowTitle("About");
+  setFixedSize(351, 314);
+
+  Image1 = new FitImage(this);
+  Image1->setObjectName("Image1");
+  Image1->setFixedHeight(kLogoHeight);
+  Image1->SetImage(QImage(":/pixtrel/logo.jpg"));
+  const int base_size = font().pointSize() > 0 ? font().pointSize() : 9;
+  lblProductName = MakeLabel<LinkLabel>(this, "lblProductName", 10);
+  lblVersion = MakeLabel<QLabel>(this, "lblVersion", 10);
+  lblCopyright = MakeLabel<QLabel>(this, "lblCopyright", 8);
+  lblAbout = MakeLabel<LinkLabel>(this, "lblAbout", base_size);
+  lblSupport = MakeLabel<LinkLabel>(this, "lblSupport", base_size);
+  lblEmail = MakeLabel<LinkLabel>(this, "lblEmail", base_size);
+  lblProductName->setCursor(Qt::PointingHandCursor);
+  MakeLink(lblAbout);
+  MakeLink(lblSupport);
+  MakeLink(lblEmail);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 8);
+  layout->setSpacing(0);
+  layout->addWidget(Image1);
+  for (QLabel* label : {static_cast<QLabel*>(lblProductName), lblVersion, lblCopyright,
+                        static_cast<QLabel*>(lblAbout), static_cast<QLabel*>(lblSupport),
+                        static_cast<QLabel*>(lblEmail)}) {
+    layout->addWidget(label, 1);
+  }
+
+  connect(lblProductName, &LinkLabel::Clicked, this, [this] { lblProductNameClick(); });
+  connect(lblAbout, &LinkLabel::Clicked, this, [this] { lblAboutClick(); });
+  connect(lblSupport, &LinkLabel::Clicked, this, [this] { lblSupportClick(); });
+  connect(lblEmail, &LinkLabel::Clicked, this, [this] { lblEmailClick(); });
+}
+
+QString TfrmAbout::ProductPage() { return PIXTREL_PRODUCT_URL; }
+QString TfrmAbout::SupportPage() { return PIXTREL_SUPPORT_URL; }
+QString TfrmAbout::SupportAddress() { return PIXTREL_SUPPORT_EMAIL; }
+
+QString TfrmAbout::MailLink() { return "mailto:" + SupportAddress() + "?subject=Pixtrel"; }
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+void TfrmAbout::FormShow() {
+  lblProductName->setText("Pixtrel");
+  lblVersion->setText("Version: 11.8.0.0");
+  lblCopyright->setText(QString::fromUtf8("Copyright \u00A9 2026 The Pixtrel developers"));
+  lblAbout->setText("About: " + SupportPage());
+  lblSupport->setText("Support: " + ProductPage());
+  lblEmail->setText(SupportAddress());
+}
+
+void TfrmAbout::lblProductNameClick() { ShellOpen(ProductPage()); }
+void TfrmAbout::lblAboutClick() { ShellOpen(SupportPage()); }
+void TfrmAbout::lblSupportClick() { ShellOpen(ProductPage()); }
+void TfrmAbout::lblEmailClick() { ShellOpen(MailLink()); }
+
+void TfrmAbout::ShellOpen(const QString& target) {
+  QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode));
+}
+
+}  // namespace pixtrel::shell

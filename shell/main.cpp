@@ -1,0 +1,694 @@
+#include "shell/main.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <utility>
+
+#include "engine/paths.h"
+#include "engine/run_batch.h"
+#include "imaging/load_picture.h"
+#include "lists/UnitResizeSetup.h"
+#include "lists/list_files.h"
+#include "lists/ui_dialogs.h"
+#include "shell/UnitAbout.h"
+#include "shell/fit_image.h"
+#include "shell/report_list_view.h"
+
+namespace pixtrel::shell {
+
+namespace {
+
+constexpr int kPhotoColumns = 2;
+constexpr int kResizeColumns = 8;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+QString Cell(const QStandardItemModel* model, int row, int column) {
+  return model->index(row, column).data().toString();
+}
+
+void AppendRow(QStandardItemModel* model, const QStringList& texts) {
+  QList<QStandardItem*> items;
+  for (const QString& text : texts) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    items.append(item);
+  }
+  model->appendRow(items);
+}
+
+// Exchanges the texts of two rows; the rows themselves, and so the selection, stay in place.
+void SwapRows(QStandardItemModel* model, int a, int b) {
+  for (int column = 0; column < model->columnCount(); ++column) {
+    const QVariant text_a = model->index(a, column).data();
+    model->setData(model->index(a, column), model->index(b, column).data());
+    model->setData(model->index(b, column), text_a);
+  }
+}
+
+bool IsSelected(const QAbstractItemView* view, int row) {
+  return view->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void SetSelected(QAbstractItemView* view, int row, bool selected) {
+  view->selectionModel()->select(
+      view->model()->index(row, 0),
+      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+          QItemSelectionModel::Rows);
+}
+
+// The first selected row in list order, or -1.
+int SelectedRow(const QAbstractItemView* view) {
+  int first = -1;
+  for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
+    if (first < 0 || index.row() < first) first = index.row();
+  }
+  return first;
+}
+
+// Makes `row` the selected and current row, or leaves no row selected for -1.
+void SetItemIndex(QAbstractItemView* view, int row) {
+  QItemSelectionModel* selection = view->selectionModel();
+  if (row < 0) {
+    selection->clearSelection();
+    selection->clearCurrentIndex();
+    return;
+  }
+  selection->setCurrentIndex(view->model()->index(row, 0),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The photo drawn on white at its own size, the way a run sees it. The image keeps the bitmap's
+// memory instead of copying it, which matters for large photos.
+QImage LoadPreview(const std::string& path) {
+  const std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(path);
+  auto* canvas = new imaging::Bitmap(picture->Width(), picture->Height());
+  try {
+    picture->Draw(*canvas, imaging::Rect{0, 0, canvas->Width(), canvas->Height()});
+  } catch (...) {
+    delete canvas;
+    throw;
+  }
+  return QImage(
+      canvas->Data(), canvas->Width(), canvas->Height(), static_cast<qsizetype>(canvas->Stride()),
+      QImage::Format_RGB32, [](void* bitmap) { delete static_cast<imaging::Bitmap*>(bitmap); },
+      canvas);
+}
+
+QColor ToQColor(engine::TColor color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+// Sends every line of a run to a function, on the run's thread.
+class ForwardingLog : public engine::ActivityLog {
+ public:
+  explicit ForwardingLog(std::function<void(const std::string&, engine::TColor)> sink)
+      : sink_(std::move(sink)) {}
+  void Append(const std::string& line, engine::TColor color) override { sink_(line, color); }
+
+ private:
+  std::function<void(const std::string&, engine::TColor)> sink_;
+};
+
+QLabel* HeaderBar(const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  label->setContentsMargins(4, 2, 4, 2);
+  label->setAutoFillBackground(true);
+  label->setBackgroundRole(QPalette::Button);
+  return label;
+}
+
+QToolButton* ToolBarButton(QToolBar* bar, const char* name, const QString& caption, int width) {
+  auto* button = new QToolButton(bar);
+  button->setObjectName(name);
+  button->setText(caption);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setMinimumSize(width, 21);
+  button->setAutoRaise(false);
+  bar->addWidget(button);
+  return button;
+}
+
+QToolBar* MakeToolBar(const char* name, QWidget* parent) {
+  auto* bar = new QToolBar(parent);
+  bar->setObjectName(name);
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->setContentsMargins(0, 0, 0, 0);
+  return bar;
+}
+
+ui::FileQuestion ListFileQuestion(const QString& proposed_name) {
+  ui::FileQuestion question;
+  question.directory = QCoreApplication::applicationDirPath();
+  question.name_filters = QStringList{"ini (*.ini)"};
+  question.default_suffix = "ini";
+  question.proposed_name = proposed_name;
+  return question;
+}
+
+// The first file the open dialog returns, or "" when it was cancelled.
+QString ChooseListToLoad(QWidget* parent, const QString& proposed_name) {
+  const QStringList files = ui::AskOpenFiles(parent, ListFileQuestion(proposed_name));
+  return files.isEmpty() ? QString() : files.first();
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("FrmMain");
+  setWindowTitle("Pixtrel");
+
+  // Menus.
+  File1 = menuBar()->addMenu("File");
+  File1->setObjectName("File1");
+  AddPhoto1 = File1->addAction("Add Photo");
+  AddResize1 = File1->addAction("Add Resize");
+  Exit1 = File1->addAction("Exit");
+  Ablout1 = menuBar()->addAction("About");
+  pm2 = new QMenu(this);
+  pm2->setObjectName("pm2");
+  pm2AddPhoto = pm2->addAction("Add Photo");
+  pm2DeletePhoto = pm2->addAction("Delete Photo");
+  pm3 = new QMenu(this);
+  pm3->setObjectName("pm3");
+  pm3Add = pm3->addAction("Add");
+  pm3Edit = pm3->addAction("Edit");
+  pm3Delete = pm3->addAction("Delete");
+
+  // Photo area: header, tool bar, then the list beside the preview.
+  auto* photo_area = new QWidget;
+  photo_area->setObjectName("PhotoArea");
+  auto* photo_layout = new QVBoxLayout(photo_area);
+  photo_layout->setContentsMargins(0, 0, 0, 0);
+  photo_layout->setSpacing(0);
+  photo_layout->addWidget(HeaderBar("Photo List", photo_area));
+  tlb1 = MakeToolBar("tlb1", photo_area);
+  btn1 = ToolBarButton(tlb1, "btn1", "Add", 82);
+  tlb1->addSeparator();
+  btn5 = ToolBarButton(tlb1, "btn5", "Delete", 82);
+  tlb1->addSeparator();
+  btn26 = ToolBarButton(tlb1, "btn26", "Up", 82);
+  tlb1->addSeparator();
+  btn27 = ToolBarButton(tlb1, "btn27", "Down", 82);
+  tlb1->addSeparator();
+  btn3 = ToolBarButton(tlb1, "btn3", "Clear", 82);
+  tlb1->addSeparator();
+  ToolButton2 = ToolBarButton(tlb1, "ToolButton2", "Load Photo List", 82);
+  tlb1->addSeparator();
+  ToolButton4 = ToolBarButton(tlb1, "ToolButton4", "Save Photo List", 82);
+  photo_layout->addWidget(tlb1);
+  auto* photo_row = new QHBoxLayout;
+  photo_row->setSpacing(0);
+  photo_model_ = new QStandardItemModel(this);
+  lv1 = new ReportListView(photo_area);
+  lv1->setObjectName("lv1");
+  lv1->setModel(photo_model_);
+  lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lv1->setFixedWidth(650);
+  lv1->setContextMenuPolicy(Qt::CustomContextMenu);
+  Image1 = new FitImage(photo_area);
+  Image1->setObjectName("Image1");
+  photo_row->addWidget(lv1);
+  photo_row->addWidget(Image1, 1);
+  photo_layout->addLayout(photo_row, 1);
+
+  // Resize area: header, tool bar, list, and the bar with the Resize button.
+  auto* resize_area = new QWidget;
+  resize_area->setObjectName("ResizeArea");
+  auto* resize_layout = new QVBoxLayout(resize_area);
+  resize_layout->setContentsMargins(0, 0, 0, 0);
+  resize_layout->setSpacing(0);
+  resize_layout->addWidget(HeaderBar("Resize List", resize_area));
+  tlb2 = MakeToolBar("tlb2", resize_area);
+  btn7 = ToolBarButton(tlb2, "btn7", "Add", 86);
+  tlb2->addSeparator();
+  ToolButton10 = ToolBarButton(tlb2, "ToolButton10", "Edit", 86);
+  tlb2->addSeparator();
+  btn11 = ToolBarButton(tlb2, "btn11", "Delete", 86);
+  tlb2->addSeparator();
+  btn29 = ToolBarButton(tlb2, "btn29", "Up", 86);
+  tlb2->addSeparator();
+  btn30 = ToolBarButton(tlb2, "btn30", "Down", 86);
+  tlb2->addSeparator();
+  btn10 = ToolBarButton(tlb2, "btn10", "Clear", 86);
+  tlb2->addSeparator();
+  ToolButton6 = ToolBarButton(tlb2, "ToolButton6", "Load Resize List", 86);
+  tlb2->addSeparator();
+  ToolButton8 = ToolBarButton(tlb2, "ToolButton8", "Save Resize List", 86);
+  resize_layout->addWidget(tlb2);
+  resize_model_ = new QStandardItemModel(this);
+  lv2 = new ReportListView(resize_area);
+  lv2->setObjectName("lv2");
+  lv2->setModel(resize_model_);
+  lv2->setSelectionMode(QAbstractItemView::SingleSelection);
+  lv2->setContextMenuPolicy(Qt::CustomContextMenu);
+  resize_layout->addWidget(lv2, 1);
+  auto* run_bar = new QWidget(resize_area);
+  run_bar->setObjectName("RunBar");
+  run_bar->setFixedHeight(41);
+  auto* run_layout = new QHBoxLayout(run_bar);
+  run_layout->setContentsMargins(1, 1, 1, 1);
+  Button3 = new QPushButton("Resize", run_bar);
+  Button3->setObjectName("Button3");
+  Button3->setFixedSize(192, 39);
+  QFont bold = Button3->font();
+  bold.setBold(true);
+  Button3->setFont(bold);
+  run_layout->addWidget(Button3);
+  run_layout->addStretch(1);
+  resize_layout->addWidget(run_bar);
+
+  RichEdit1 = new QTextEdit;
+  RichEdit1->setObjectName("RichEdit1");
+  RichEdit1->setAcceptRichText(false);
+  RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+  auto* splitter = new QSplitter(Qt::Vertical);
+  splitter->setObjectName("Splitter");
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(photo_area);
+  splitter->addWidget(resize_area);
+  splitter->addWidget(RichEdit1);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 0);
+  setCentralWidget(splitter);
+
+  StatusPanel0 = new QLabel;
+  StatusPanel0->setObjectName("StatusPanel0");
+  StatusPanel0->setFixedWidth(150);
+  StatusPanel1 = new QLabel;
+  StatusPanel1->setObjectName("StatusPanel1");
+  StatusPanel1->setFixedWidth(500);
+  statusBar()->addWidget(StatusPanel0);
+  statusBar()->addWidget(StatusPanel1);
+
+  // The client area below the menu bar is 1025 x 617; the photo area and the log keep their
+  // heights when the window grows.
+  resize(1025, 617 + menuBar()->sizeHint().height());
+  const int log_height = 77;
+  const int photo_height = 219;
+  splitter->setSizes({photo_height,
+                      617 - photo_height - log_height - 2 * splitter->handleWidth() -
+                          statusBar()->sizeHint().height(),
+                      log_height});
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  }
+
+  const std::pair<QAction*, const char*> action_names[] = {
+      {AddPhoto1, "AddPhoto1"}, {AddResize1, "AddResize1"},   {Exit1, "Exit1"},
+      {Ablout1, "Ablout1"},     {pm2AddPhoto, "pm2AddPhoto"}, {pm2DeletePhoto, "pm2DeletePhoto"},
+      {pm3Add, "pm3Add"},       {pm3Edit, "pm3Edit"},         {pm3Delete, "pm3Delete"}};
+  for (const auto& [action, name] : action_names) action->setObjectName(name);
+
+  list_controls_ = {btn1,         btn5,  btn26, btn27, btn3,  ToolButton2, btn7,
+                    ToolButton10, btn11, btn29, btn30, btn10, ToolButton6};
+  list_actions_ = {AddPhoto1, AddResize1, pm2AddPhoto, pm2DeletePhoto, pm3Add, pm3Edit, pm3Delete};
+
+  FormCreate();
+}
+
+TFrmMain::~TFrmMain() {
+  if (worker_.joinable()) {
+    stop_.store(true);
+    worker_.join();
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TFrmMain::SetDialogs(lists::TfrmResizeSetup* resize_setup, TfrmAbout* about) {
+  frmResizeSetup_ = resize_setup;
+  frmAbout_ = about;
+}
+
+void TFrmMain::FormCreate() {
+  // Every route ends in one handler; what a handler throws goes to the default error handler.
+  const auto route = [this](auto* sender, auto signal, void (TFrmMain::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { ui::RunHandler([this, handler] { (this->*handler)(); }); });
+  };
+  route(btn1, &QToolButton::clicked, &TFrmMain::AddPhotoClick);
+  route(pm2AddPhoto, &QAction::triggered, &TFrmMain::AddPhotoClick);
+  connect(AddPhoto1, &QAction::triggered, btn1, &QToolButton::click);
+  route(btn5, &QToolButton::clicked, &TFrmMain::DeletePhotoClick);
+  route(pm2DeletePhoto, &QAction::triggered, &TFrmMain::DeletePhotoClick);
+  route(btn26, &QToolButton::clicked, &TFrmMain::btn26Click);
+  route(btn27, &QToolButton::clicked, &TFrmMain::btn27Click);
+  route(btn3, &QToolButton::clicked, &TFrmMain::btn3Click);
+  route(lv1, &ReportListView::Click, &TFrmMain::lv1Click);
+  route(ToolButton2, &QToolButton::clicked, &TFrmMain::ToolButton2Click);
+  route(ToolButton4, &QToolButton::clicked, &TFrmMain::ToolButton4Click);
+  route(btn7, &QToolButton::clicked, &TFrmMain::btn7Click);
+  route(pm3Add, &QAction::triggered, &TFrmMain::btn7Click);
+  connect(AddResize1, &QAction::triggered, btn7, &QToolButton::click);
+  route(ToolButton10, &QToolButton::clicked, &TFrmMain::ToolButton10Click);
+  route(pm3Edit, &QAction::triggered, &TFrmMain::ToolButton10Click);
+  connect(lv2, &ReportListView::DblClick, ToolButton10, &QToolButton::click);
+  route(btn11, &QToolButton::clicked, &TFrmMain::btn11Click);
+  route(pm3Delete, &QAction::triggered, &TFrmMain::btn11Click);
+  route(btn29, &QToolButton::clicked, &TFrmMain::btn29Click);
+  route(btn30, &QToolButton::clicked, &TFrmMain::btn30Click);
+  route(btn10, &QToolButton::clicked, &TFrmMain::btn10Click);
+  route(ToolButton6, &QToolButton::clicked, &TFrmMain::ToolButton6Click);
+  route(ToolButton8, &QToolButton::clicked, &TFrmMain::ToolButton8Click);
+  route(Button3, &QPushButton::clicked, &TFrmMain::Button3Click);
+  route(Ablout1, &QAction::triggered, &TFrmMain::Ablout1Click);
+  route(Exit1, &QAction::triggered, &TFrmMain::Exit1Click);
+
+  connect(lv1, &ReportListView::FilesDropped, this,
+          [this](const QStringList& paths) { ui::RunHandler([&] { AppMessage(lv1, paths); }); });
+  connect(lv2, &ReportListView::FilesDropped, this,
+          [this](const QStringList& paths) { ui::RunHandler([&] { AppMessage(lv2, paths); }); });
+  connect(lv1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { pm2->popup(lv1->viewport()->mapToGlobal(at)); });
+  connect(lv2, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { pm3->popup(lv2->viewport()->mapToGlobal(at)); });
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+  QMainWindow::showEvent(event);
+}
+
+void TFrmMain::FormShow() {
+  photo_model_->setColumnCount(kPhotoColumns);
+  photo_model_->setHorizontalHeaderLabels({"Photo", "Path"});
+  lv1->setColumnWidth(0, 180);
+  lv1->setColumnWidth(1, 800);
+  resize_model_->setColumnCount(kResizeColumns);
+  resize_model_->setHorizontalHeaderLabels({"Width", "Height", "Same size as the original photo",
+                                            "Keep Aspect Ratio", "Save to original photo directory",
+                                            "Save Path", "Same file format as the original photo",
+                                            "File format"});
+  for (int column = 0; column < kResizeColumns; ++column) lv2->setColumnWidth(column, 280);
+}
+
+std::vector<engine::PhotoEntry> TFrmMain::PhotoRows() const {
+  std::vector<engine::PhotoEntry> rows;
+  for (int row = 0; row < photo_model_->rowCount(); ++row) {
+    rows.push_back({S(Cell(photo_model_, row, 0)), S(Cell(photo_model_, row, 1))});
+  }
+  return rows;
+}
+
+std::vector<engine::ResizeEntry> TFrmMain::ResizeRows() const {
+  std::vector<engine::ResizeEntry> rows;
+  for (int row = 0; row < resize_model_->rowCount(); ++row) {
+    const auto cell = [&](int column) { return S(Cell(resize_model_, row, column)); };
+    rows.push_back({cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7)});
+  }
+  return rows;
+}
+
+void TFrmMain::AppendPhotoRow(const engine::PhotoEntry& row) {
+  AppendRow(photo_model_, {Q(row.name), Q(row.path)});
+}
+
+void TFrmMain::AppendResizeRow(const engine::ResizeEntry& row) {
+  AppendRow(resize_model_,
+            {Q(row.width), Q(row.height), Q(row.same_size), Q(row.keep_aspect),
+             Q(row.save_to_original), Q(row.save_path), Q(row.same_format), Q(row.file_format)});
+}
+
+QStringList TFrmMain::PictureFilters() {
+  // Qt matches patterns case-sensitively here, so each letter gets both cases; the dialog shows
+  // only the text before the patterns.
+  const auto any_case = [](const QString& extension) {
+    QString pattern = "*.";
+    for (const QChar c : extension) pattern += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+    return pattern;
+  };
+  const auto filter = [&](const QString& caption, const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns.append(any_case(extension));
+    return caption + " (" + patterns.join(' ') + ")";
+  };
+  return {filter("All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)", {"png", "jpg", "jpeg", "bmp", "ico"}),
+          filter("Portable Network Graphics (*.png)", {"png"}),
+          filter("JPEG Image File (*.jpg)", {"jpg"}),
+          filter("JPEG Image File (*.jpeg)", {"jpeg"}),
+          filter("Bitmaps (*.bmp)", {"bmp"}),
+          filter("Icons (*.ico)", {"ico"})};
+}
+
+// Photo list.
+
+void TFrmMain::AddPhotoClick() {
+  ui::FileQuestion question;
+  question.name_filters = PictureFilters();
+  for (const QString& path : ui::AskOpenFiles(this, question)) {
+    const std::string file = S(path);
+    AppendPhotoRow({engine::ExtractFileName(file), file});
+  }
+}
+
+void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
+  if (target != lv1 || running_) return;
+  for (const QString& path : paths) {
+    const std::string file = S(path);
+    const std::string extension = engine::ToLowerAscii(engine::ExtractFileExt(file));
+    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp") {
+      AppendPhotoRow({engine::ExtractFileName(file), file});
+    }
+  }
+}
+
+void TFrmMain::DeletePhotoClick() {
+  if (SelectedRow(lv1) < 0) return;
+  for (int row = photo_model_->rowCount() - 1; row >= 0; --row) {
+    if (IsSelected(lv1, row)) photo_model_->removeRow(row);
+  }
+  SetItemIndex(lv1, -1);
+  lv1Click();
+}
+
+void TFrmMain::btn26Click() {
+  if (SelectedRow(lv1) < 0) return;
+  for (int row = 1; row < photo_model_->rowCount(); ++row) {
+    if (IsSelected(lv1, row) && !IsSelected(lv1, row - 1)) {
+      SwapRows(photo_model_, row - 1, row);
+      SetSelected(lv1, row - 1, true);
+      SetSelected(lv1, row, false);
+    }
+  }
+}
+
+void TFrmMain::btn27Click() {
+  if (SelectedRow(lv1) < 0) return;
+  for (int row = photo_model_->rowCount() - 2; row >= 0; --row) {
+    if (IsSelected(lv1, row) && !IsSelected(lv1, row + 1)) {
+      SwapRows(photo_model_, row, row + 1);
+      SetSelected(lv1, row + 1, true);
+      SetSelected(lv1, row, false);
+    }
+  }
+}
+
+void TFrmMain::btn3Click() { photo_model_->removeRows(0, photo_model_->rowCount()); }
+
+void TFrmMain::lv1Click() {
+  const int row = SelectedRow(lv1);
+  const QString path = row < 0 ? QString() : Cell(photo_model_, row, 1);
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    Image1->Clear();
+    return;
+  }
+  // A photo that cannot be loaded throws before the preview changes, so it keeps its picture.
+  Image1->SetImage(LoadPreview(S(path)));
+}
+
+// Resize list.
+
+void TFrmMain::btn7Click() {
+  if (frmResizeSetup_->exec() == QDialog::Accepted) {
+    AppendResizeRow(frmResizeSetup_->EntryFromDialog());
+  }
+}
+
+void TFrmMain::ToolButton10Click() {
+  const int row = SelectedRow(lv2);
+  if (row < 0) return;
+  frmResizeSetup_->LoadEntry(ResizeRows()[static_cast<std::size_t>(row)]);
+  if (frmResizeSetup_->exec() != QDialog::Accepted) return;
+  const engine::ResizeEntry entry = frmResizeSetup_->EntryFromDialog();
+  const std::string* fields[kResizeColumns] = {
+      &entry.width,       &entry.height,           &entry.same_size,
+      &entry.keep_aspect, &entry.save_to_original, &entry.save_path,
+      &entry.same_format, &entry.file_format};
+  for (int column = 0; column < kResizeColumns; ++column) {
+    resize_model_->setData(resize_model_->index(row, column), Q(*fields[column]));
+  }
+}
+
+void TFrmMain::btn11Click() {
+  const int row = SelectedRow(lv2);
+  if (row < 0) return;
+  resize_model_->removeRow(row);
+  SetItemIndex(lv2, row - 1);
+}
+
+void TFrmMain::btn29Click() {
+  const int row = SelectedRow(lv2);
+  if (row <= 0) return;
+  SwapRows(resize_model_, row - 1, row);
+  SetItemIndex(lv2, row - 1);
+}
+
+void TFrmMain::btn30Click() {
+  const int row = SelectedRow(lv2);
+  if (row < 0 || row >= resize_model_->rowCount() - 1) return;
+  SwapRows(resize_model_, row, row + 1);
+  SetItemIndex(lv2, row + 1);
+}
+
+void TFrmMain::btn10Click() { resize_model_->removeRows(0, resize_model_->rowCount()); }
+
+// List files.
+
+void TFrmMain::ToolButton2Click() {
+  const QString file = ChooseListToLoad(this, "PhotoList.ini");
+  if (file.isEmpty()) return;
+  for (const engine::PhotoEntry& row : lists::LoadPhotoList(S(file))) AppendPhotoRow(row);
+}
+
+void TFrmMain::ToolButton4Click() {
+  const QString file = ui::AskSaveFile(this, ListFileQuestion("PhotoList.ini"));
+  if (file.isEmpty()) return;
+  lists::SavePhotoList(S(file), PhotoRows());
+}
+
+void TFrmMain::ToolButton6Click() {
+  const QString file = ChooseListToLoad(this, "ResizeList.ini");
+  if (file.isEmpty()) return;
+  for (const engine::ResizeEntry& row : lists::LoadResizeList(S(file))) AppendResizeRow(row);
+}
+
+void TFrmMain::ToolButton8Click() {
+  const QString file = ui::AskSaveFile(this, ListFileQuestion("ResizeList.ini"));
+  if (file.isEmpty()) return;
+  lists::SaveResizeList(S(file), ResizeRows());
+}
+
+// The run.
+
+void TFrmMain::Button3Click() {
+  if (running_) {
+    stop_.store(true);
+    Button3->setEnabled(false);
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  RichEdit1->clear();
+  StatusPanel0->clear();
+  StatusPanel1->clear();
+  stop_.store(false);
+  SetRunning(true);
+  try {
+    worker_ = std::thread(
+        [this, photos = PhotoRows(), entries = ResizeRows()] { RunWorker(photos, entries); });
+  } catch (...) {
+    SetRunning(false);
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+}
+
+void TFrmMain::RunWorker(const std::vector<engine::PhotoEntry>& photos,
+                         const std::vector<engine::ResizeEntry>& entries) {
+  // Everything goes back to the window as queued calls, which arrive in the order they were made.
+  ForwardingLog log([this](const std::string& line, engine::TColor color) {
+    QMetaObject::invokeMethod(
+        this, [this, text = Q(line), color] { AppendLogLine(text, color); }, Qt::QueuedConnection);
+  });
+  engine::RunOptions options;
+  options.stop = &stop_;
+  options.on_progress = [this](const engine::RunProgress& progress) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, done = progress.done, total = progress.total, photo = Q(progress.photo_path)] {
+          ShowProgress(done, total, photo);
+        },
+        Qt::QueuedConnection);
+  };
+  std::exception_ptr error;
+  try {
+    engine::RunBatch(photos, entries, log, options);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  QMetaObject::invokeMethod(
+      this, [this, error] { FinishRun(error); }, Qt::QueuedConnection);
+}
+
+void TFrmMain::ShowProgress(std::size_t done, std::size_t total, const QString& photo) {
+  StatusPanel0->setText(QString("%1 / %2").arg(done).arg(total));
+  StatusPanel1->setText(photo);
+}
+
+void TFrmMain::FinishRun(std::exception_ptr error) {
+  if (worker_.joinable()) worker_.join();
+  SetRunning(false);
+  QApplication::restoreOverrideCursor();
+  ui::ShowMessage(this, "Done!");
+  if (error) ui::RunHandler([&] { std::rethrow_exception(error); });
+  emit RunFinished();
+}
+
+void TFrmMain::SetRunning(bool running) {
+  running_ = running;
+  for (QWidget* control : list_controls_) control->setEnabled(!running);
+  for (QAction* action : list_actions_) action->setEnabled(!running);
+  Button3->setText(running ? "Stop" : "Resize");
+  Button3->setEnabled(true);
+}
+
+void TFrmMain::AppendLogLine(const QString& line, engine::TColor color) {
+  QTextCursor cursor(RichEdit1->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!RichEdit1->document()->isEmpty()) cursor.insertBlock();
+  QTextCharFormat format;
+  format.setForeground(ToQColor(color));
+  cursor.insertText(line, format);
+  RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());
+}
+
+// Menus.
+
+void TFrmMain::Ablout1Click() { frmAbout_->exec(); }
+
+void TFrmMain::Exit1Click() { QCoreApplication::quit(); }
+
+}  // namespace pixtrel::shell

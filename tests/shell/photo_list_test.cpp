@@ -1,0 +1,257 @@
+// The photo list of the main window: adding by dialog and by drop, the selection rules of Delete,
+// Up and Down, Clear, and the preview.
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+#include "shell/fit_image.h"
+#include "shell/main.h"
+#include "shell/report_list_view.h"
+#include "shell_test_support.h"
+
+using pixtrel::shell::TFrmMain;
+using pixtrel::testing::DialogScript;
+using pixtrel::testing::DropOn;
+
+namespace {
+
+QStringList Names(const TFrmMain& window) {
+  QStringList names;
+  for (const auto& row : window.PhotoRows()) names.append(QString::fromStdString(row.name));
+  return names;
+}
+
+QList<int> SelectedRows(const TFrmMain& window) {
+  QList<int> rows;
+  for (int row = 0; row < window.lv1->model()->rowCount(); ++row) {
+    if (window.lv1->selectionModel()->isRowSelected(row, QModelIndex())) rows.append(row);
+  }
+  return rows;
+}
+
+void Select(TFrmMain& window, const QList<int>& rows) {
+  for (int row : rows) {
+    window.lv1->selectionModel()->select(window.lv1->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+}
+
+QString PathOf(const QString& name) { return "/nowhere/" + name + ".jpg"; }
+
+void AddRows(TFrmMain& window, int count) {
+  for (int i = 0; i < count; ++i) {
+    const QString name = QString("r%1").arg(i);
+    window.AppendPhotoRow({name.toStdString(), PathOf(name).toStdString()});
+  }
+}
+
+// A photo file the engine's loader reads, written by Qt's own encoder.
+QString WritePhoto(const QTemporaryDir& dir, const QString& name, QColor color, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(color);
+  const QString path = dir.filePath(name);
+  if (!image.save(path)) qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
+}  // namespace
+
+class PhotoListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void SelectionCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QList<int>>("selected_after");
+    const QStringList untouched{"r0", "r1", "r2", "r3", "r4"};
+    QTest::newRow("rows 1 and 2 up: the old row 0 becomes row 2")
+        << "up" << QList<int>{1, 2} << QStringList{"r1", "r2", "r0", "r3", "r4"}
+        << QList<int>{0, 1};
+    QTest::newRow("rows 0 and 3 up: row 0 stays, row 3 moves")
+        << "up" << QList<int>{0, 3} << QStringList{"r0", "r1", "r3", "r2", "r4"}
+        << QList<int>{0, 2};
+    QTest::newRow("a block at the top stays")
+        << "up" << QList<int>{0, 1} << untouched << QList<int>{0, 1};
+    QTest::newRow("the last two down: nothing moves")
+        << "down" << QList<int>{3, 4} << untouched << QList<int>{3, 4};
+    QTest::newRow("a block in the middle moves down as a whole")
+        << "down" << QList<int>{1, 2} << QStringList{"r0", "r3", "r1", "r2", "r4"}
+        << QList<int>{2, 3};
+    QTest::newRow("rows 1 and 3 down, each by one")
+        << "down" << QList<int>{1, 3} << QStringList{"r0", "r2", "r1", "r4", "r3"}
+        << QList<int>{2, 4};
+    QTest::newRow("up with nothing selected") << "up" << QList<int>{} << untouched << QList<int>{};
+    QTest::newRow("three selected rows deleted")
+        << "delete" << QList<int>{0, 2, 4} << QStringList{"r1", "r3"} << QList<int>{};
+    QTest::newRow("delete with nothing selected")
+        << "delete" << QList<int>{} << untouched << QList<int>{};
+  }
+
+  void SelectionCommands() {
+    QFETCH(QString, command);
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, order);
+    QFETCH(QList<int>, selected_after);
+    TFrmMain window;
+    AddRows(window, 5);
+    Select(window, selected);
+    QToolButton* button = command == "up"     ? window.btn26
+                          : command == "down" ? window.btn27
+                                              : window.btn5;
+    button->click();
+    QCOMPARE(Names(window), order);
+    QCOMPARE(SelectedRows(window), selected_after);
+    // The paths travel with the names.
+    for (const auto& row : window.PhotoRows()) {
+      QCOMPARE(QString::fromStdString(row.path), PathOf(QString::fromStdString(row.name)));
+    }
+  }
+
+  void DeleteClearsThePreviewAndClearKeepsIt() {
+    QTemporaryDir dir;
+    DialogScript script;
+    TFrmMain window;
+    const QString photo = WritePhoto(dir, "red.bmp", Qt::red, {8, 6});
+    window.AppendPhotoRow({"red.bmp", photo.toStdString()});
+    AddRows(window, 2);
+    Select(window, {0});
+    window.lv1Click();
+    QCOMPARE(window.Image1->Image().size(), QSize(8, 6));
+
+    window.btn3->click();
+    QCOMPARE(window.lv1->model()->rowCount(), 0);
+    QCOMPARE(window.Image1->Image().size(), QSize(8, 6));
+
+    window.AppendPhotoRow({"red.bmp", photo.toStdString()});
+    AddRows(window, 3);
+    Select(window, {0, 1, 3});
+    window.btn5->click();
+    QCOMPARE(Names(window), QStringList{"r1"});
+    QVERIFY(window.Image1->Image().isNull());
+    QVERIFY(script.messages.isEmpty());
+  }
+
+  void PreviewFollowsClicksAndKeepsThePictureOnALoadError() {
+    QTemporaryDir dir;
+    DialogScript script;
+    TFrmMain window;
+    window.resize(1025, 640);
+    window.show();
+    const QString blue = WritePhoto(dir, "blue.bmp", Qt::blue, {10, 20});
+    const QString broken = dir.filePath("broken.bmp");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BM not really a bitmap");
+    file.close();
+    window.AppendPhotoRow({"blue.bmp", blue.toStdString()});
+    window.AppendPhotoRow({"broken.bmp", broken.toStdString()});
+    window.AppendPhotoRow({"gone.bmp", dir.filePath("gone.bmp").toStdString()});
+    const auto click_row = [&](int row) {
+      const QRect cell = window.lv1->visualRect(window.lv1->model()->index(row, 0));
+      QTest::mouseClick(window.lv1->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    click_row(0);
+    QCOMPARE(window.Image1->Image().size(), QSize(10, 20));
+    QCOMPARE(window.Image1->Image().pixelColor(3, 3), QColor(Qt::blue));
+
+    click_row(1);
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].icon, pixtrel::ui::MessageIcon::kError);
+    QVERIFY2(script.messages[0].text.contains("BMP"), qPrintable(script.messages[0].text));
+    QCOMPARE(window.Image1->Image().size(), QSize(10, 20));
+
+    // A keyboard move does not refresh the preview; a click on a missing file clears it.
+    QTest::keyClick(window.lv1, Qt::Key_Down);
+    QCOMPARE(window.Image1->Image().size(), QSize(10, 20));
+    click_row(2);
+    QVERIFY(window.Image1->Image().isNull());
+    QCOMPARE(script.messages.size(), 1);
+  }
+
+  void AddAppendsTheChosenFilesInOrder() {
+    DialogScript script;
+    TFrmMain window;
+    AddRows(window, 1);
+    script.open_answer = {"/photos/b.PNG", "/photos/a.jpg", "/photos/a.jpg"};
+    window.btn1->click();
+    QCOMPARE(Names(window), (QStringList{"r0", "b.PNG", "a.jpg", "a.jpg"}));
+    QCOMPARE(window.PhotoRows()[1].path, "/photos/b.PNG");
+    QCOMPARE(script.questions.size(), 1);
+    QCOMPARE(script.questions[0].name_filters, TFrmMain::PictureFilters());
+
+    script.open_answer.clear();
+    window.btn1->click();
+    QCOMPARE(window.lv1->model()->rowCount(), 4);
+  }
+
+  // The dialog offers IMG_01.JPG under "*.jpg" and under "All", and never a text file.
+  void PictureFilterIgnoresLetterCase_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("All") << 0 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico"};
+    QTest::newRow("png") << 1 << QStringList{"b.Png"};
+    QTest::newRow("jpg") << 2 << QStringList{"IMG_01.JPG"};
+    QTest::newRow("ico") << 5 << QStringList{"e.ico"};
+  }
+
+  void PictureFilterIgnoresLetterCase() {
+    QFETCH(int, filter);
+    QFETCH(QStringList, offered);
+    QTemporaryDir dir;
+    for (const char* name : {"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico", "notes.txt"}) {
+      QFile file(dir.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    pixtrel::ui::FileQuestion question;
+    question.name_filters = TFrmMain::PictureFilters();
+    pixtrel::ui::PrepareFileDialog(dialog, question);
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(types != nullptr);
+    QCOMPARE(types->itemText(0), "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)");
+    QCOMPARE(types->itemText(2), "JPEG Image File (*.jpg)");
+    dialog.selectNameFilter(TFrmMain::PictureFilters()[filter]);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.setDirectory(dir.path());
+    const QModelIndex root = model->index(dir.path());
+    QTRY_VERIFY(loaded.count() > 0 || model->rowCount(root) > 0);
+    QStringList shown;
+    QTRY_COMPARE(model->rowCount(root), static_cast<int>(offered.size()));
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      shown.append(model->index(row, 0, root).data().toString());
+    }
+    shown.sort();
+    offered.sort();
+    QCOMPARE(shown, offered);
+  }
+
+  void DropAddsOnlyTheFourKindsOnThePhotoList() {
+    TFrmMain window;
+    window.show();
+    const QString long_dir = "/" + QString(900, 'd');
+    DropOn(window.lv1->viewport(), {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext",
+                                    "/in/d.jpeg", long_dir + "/e.Png", "/in/f.bmp"});
+    QCOMPARE(Names(window), (QStringList{"a.JPG", "d.jpeg", "e.Png", "f.bmp"}));
+    QCOMPARE(window.PhotoRows()[2].path, (long_dir + "/e.Png").toStdString());
+
+    DropOn(window.lv2->viewport(), {"/in/g.jpg"});
+    QCOMPARE(window.lv1->model()->rowCount(), 4);
+    QCOMPARE(window.lv2->model()->rowCount(), 0);
+  }
+};
+
+PIXTREL_QTEST_MAIN(PhotoListTest)
+#include "photo_list_test.moc"

@@ -1,0 +1,114 @@
+#pragma once
+
+// Shared pieces of the window tests: a main() that runs the tests under the program's own
+// application object (so its default error handler is in place), and a script that answers the
+// program's message boxes and file dialogs.
+
+#include <QDialog>
+#include <QList>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <functional>
+
+#include "lists/ui_dialogs.h"
+#include "shell/application.h"
+
+namespace pixtrel::testing {
+
+// Answers every dialog while it lives and records what was asked; restores the previous answers
+// when it goes.
+class DialogScript {
+ public:
+  struct Message {
+    QString text;
+    ui::MessageIcon icon;
+  };
+
+  DialogScript() {
+    ui::DialogHooks hooks;
+    hooks.message = [this](QWidget*, const QString& text, ui::MessageIcon icon) {
+      messages.append({text, icon});
+    };
+    hooks.open_files = [this](QWidget*, const ui::FileQuestion& question) {
+      questions.append(question);
+      return open_answer;
+    };
+    hooks.save_file = [this](QWidget*, const ui::FileQuestion& question) {
+      questions.append(question);
+      return save_answer;
+    };
+    hooks.directory = [this](QWidget*, const ui::FileQuestion& question) {
+      questions.append(question);
+      return directory_answer;
+    };
+    previous_ = ui::SetDialogHooks(std::move(hooks));
+  }
+  ~DialogScript() { ui::SetDialogHooks(std::move(previous_)); }
+  DialogScript(const DialogScript&) = delete;
+  DialogScript& operator=(const DialogScript&) = delete;
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const Message& message : messages) texts.append(message.text);
+    return texts;
+  }
+
+  QList<Message> messages;
+  QList<ui::FileQuestion> questions;
+  QStringList open_answer;
+  QString save_answer;
+  QString directory_answer;
+
+ private:
+  ui::DialogHooks previous_;
+};
+
+// Runs `action` once the modal `dialog` is showing, from inside its own event loop.
+inline void WhenShown(QDialog* dialog, std::function<void()> action) {
+  auto* timer = new QTimer(dialog);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, action = std::move(action)] {
+    if (!dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start();
+}
+
+// Drags local files onto `viewport` and drops them there, as the desktop's file manager would.
+inline void DropOn(QWidget* viewport, const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+  data.setUrls(urls);
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &drop);
+}
+
+}  // namespace pixtrel::testing
+
+// Like QTEST_MAIN, with the program's application object. A dialog no test answers must never
+// block a run of the tests, so the default answers are "cancelled" and a warning.
+#define PIXTREL_QTEST_MAIN(TestClass)                                                            \
+  int main(int argc, char** argv) {                                                              \
+    pixtrel::shell::Application application(argc, argv);                                         \
+    pixtrel::ui::DialogHooks unanswered;                                                         \
+    unanswered.message = [](QWidget*, const QString& text, pixtrel::ui::MessageIcon) {           \
+      qWarning("message box nobody answered: %s", qPrintable(text));                             \
+    };                                                                                           \
+    unanswered.open_files = [](QWidget*, const pixtrel::ui::FileQuestion&) {                     \
+      return QStringList();                                                                      \
+    };                                                                                           \
+    unanswered.save_file = [](QWidget*, const pixtrel::ui::FileQuestion&) { return QString(); }; \
+    unanswered.directory = [](QWidget*, const pixtrel::ui::FileQuestion&) { return QString(); }; \
+    pixtrel::ui::SetDialogHooks(unanswered);                                                     \
+    TestClass test;                                                                              \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                   \
+    return QTest::qExec(&test, argc, argv);                                                      \
+  }
