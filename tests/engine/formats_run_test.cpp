@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/run_batch.h"
+#include "imaging/load_picture.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingLog;
+using testing::TempDir;
+
+const char* const kExtensions[] = {"bmp", "jpg", "jpeg", "png", "gif", "ico",
+                                   "tif", "tiff", "wmf", "emf"};
+
+// A photo of every format goes through a whole run into PNG: placed with its aspect ratio, and at
+// its own size.
+TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
+  PIXTREL_REQUIRE_CORPORA("");
+  const fs::path photos[] = {
+      corpora_dir / "pillow-selection/hopper.jpg",
+      corpora_dir / "pillow-selection/hopper.png",
+      corpora_dir / "bmpsuite/g/rgb24.bmp",
+      corpora_dir / "gif-test-suite/transparent.gif",
+      corpora_dir / "mozilla-ico-reftests/mozilla/ico-bmp-24bpp/ico-partial-transparent-24bpp.ico",
+      corpora_dir / "libtiff-test-images/rgb-3c-8b.tiff",
+      corpora_dir / "pillow-selection/drawing.wmf",
+      corpora_dir / "pillow-selection/drawing.emf",
+  };
+  TempDir out;
+  std::vector<PhotoEntry> rows;
+  for (const fs::path& p : photos) rows.push_back({p.filename().string(), p.string()});
+  const std::vector<ResizeEntry> entries{
+      {"64", "48", "No", "Yes", "No", out.Path().string(), "No", ".png"},
+      {"-1", "-1", "Yes", "No", "No", out.Path().string(), "No", ".png"}};
+  RecordingLog log;
+  RunBatch(rows, entries, log);
+  ASSERT_EQ(log.lines.size(), 2 * std::size(photos));
+  std::map<std::string, int> seen;
+  for (std::size_t i = 0; i < std::size(photos); ++i) {
+    const std::string base = photos[i].stem().string();
+    // hopper.jpg and hopper.png, drawing.wmf and drawing.emf: the second of each gets "(2)".
+    const int n = ++seen[base];
+    const std::string taken = n == 1 ? "" : "(" + std::to_string(n) + ")";
+    const auto& placed = log.lines[2 * i];
+    const auto& same = log.lines[2 * i + 1];
+    ASSERT_EQ(placed.color, kBlue) << placed.text;
+    ASSERT_EQ(same.color, kBlue) << same.text;
+    EXPECT_EQ(placed.text, out / (base + "__64X48_KeepAspectRatio" + taken + ".png"));
+    EXPECT_EQ(same.text, out / (base + "__-1X-1" + taken + ".png"));
+    const testing::Rgba a = testing::ReadPngRgba(placed.text);
+    EXPECT_EQ(a.width, 64);
+    EXPECT_EQ(a.height, 48);
+    const auto picture = imaging::LoadPicture(photos[i].string());
+    const testing::Rgba b = testing::ReadPngRgba(same.text);
+    EXPECT_EQ(b.width, picture->Width()) << base;
+    EXPECT_EQ(b.height, picture->Height()) << base;
+    // Nothing transparent survives into an output.
+    for (std::size_t k = 3; k < b.pixels.size(); k += 4) ASSERT_EQ(b.pixels[k], 255) << base;
+  }
+}
+
+// An empty or one-byte file under every photo extension is a red line, never a crash or a file.
+TEST(FormatsRun, EmptyAndOneByteFilesOfEveryExtensionFailCleanly) {
+  TempDir dir;
+  std::vector<PhotoEntry> rows;
+  for (const char* ext : kExtensions) {
+    for (int size : {0, 1}) {
+      const std::string path = dir / ("photo" + std::to_string(size) + "." + ext);
+      testing::WriteBytes(path, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 'x'));
+      rows.push_back({"p", path});
+    }
+  }
+  RecordingLog log;
+  RunBatch(rows, {{"8", "8", "No", "No", "Yes", "", "No", ".png"}}, log);
+  ASSERT_EQ(log.lines.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(log.lines[i].color, kRed);
+    EXPECT_EQ(log.lines[i].text.rfind("Cannot read photo '" + rows[i].path + "': ", 0), 0u)
+        << log.lines[i].text;
+  }
+  EXPECT_EQ(testing::ListFiles(dir.Path()).size(), rows.size());
+}
+
+}  // namespace
+}  // namespace pixtrel::engine
