@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all deps configure build run test test-release test-sanitize bench clean
+.PHONY: all deps configure build run test test-release test-sanitize bench fuzz clean
 
 all: build
 
@@ -39,6 +39,12 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD_DIR)/bench/pixtrel_bench
+
+# Every fuzz target in turn for FUZZ_SECONDS each, in its own clang build (build-fuzz); the corpora
+# grow in build-fuzz/corpus, failing inputs land in build-fuzz/findings.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -18,7 +18,13 @@ class ImageError : public std::runtime_error {
 // The largest picture or canvas we allocate: 2^28 pixels are 1 GiB at 4 bytes a pixel. That covers
 // every real photo (a 200-megapixel sensor is below it) while a hostile header claiming
 // 65535 x 65535 is refused before any memory is asked for.
+#ifdef PIXTREL_FUZZ_MAX_PIXELS
+// Fuzz builds set a far lower limit, so that the fuzzer spends its time on the decoders' logic
+// rather than on filling pictures of a gigabyte; the refusal is the same code at another size.
+inline constexpr std::int64_t kMaxPixels = PIXTREL_FUZZ_MAX_PIXELS;
+#else
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+#endif
 
 // Throws ImageError unless width and height are positive and their product is within kMaxPixels.
 // `what` names the thing being sized in the message ("BMP image", "canvas").

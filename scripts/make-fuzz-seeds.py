@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes the small seed inputs in tests/data/fuzz/<target>/seed-*: one or two tiny valid files per
+format, so that every fuzz target has something to replay in the test run and a start for its
+corpus. The files are committed; run this again only to change them. Regression inputs found by the
+fuzzers sit beside them, named after the fault."""
+
+import os
+import struct
+import subprocess
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "fuzz")
+
+# A 4 x 3 picture of a few colours, as (r, g, b) rows top-down.
+W, H = 4, 3
+COLOURS = [(255, 0, 0), (0, 160, 0), (0, 0, 255), (250, 250, 250)]
+PIXELS = [[COLOURS[(x + y) % 4] for x in range(W)] for y in range(H)]
+
+
+def write(target, name, data):
+    os.makedirs(os.path.join(ROOT, target), exist_ok=True)
+    with open(os.path.join(ROOT, target, name), "wb") as f:
+        f.write(data)
+
+
+def dib_24(with_mask=False):
+    """BITMAPINFOHEADER and bottom-up 24-bit rows; an icon also takes an AND mask and double height."""
+    stride = (W * 3 + 3) & ~3
+    rows = b""
+    for y in reversed(range(H)):
+        row = b"".join(struct.pack("BBB", b, g, r) for r, g, b in PIXELS[y])
+        rows += row + b"\0" * (stride - len(row))
+    mask = b"\0\0\0\0" * H if with_mask else b""
+    header = struct.pack("<IiiHHIIiiII", 40, W, H * (2 if with_mask else 1), 1, 24, 0,
+                         len(rows), 2835, 2835, 0, 0)
+    return header + rows + mask
+
+
+def bmp():
+    dib = dib_24()
+    write("bmp", "seed-24bit.bmp", b"BM" + struct.pack("<IHHI", 14 + len(dib), 0, 0, 54) + dib)
+    # 8-bit RLE: a run, an absolute run, end of line, delta, end of bitmap.
+    palette = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in COLOURS)
+    rle = bytes([4, 1, 0, 0, 0, 4, 0, 1, 2, 3, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1])
+    header = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 8, 1, len(rle), 0, 0, 4, 0)
+    data = header + palette + rle
+    write("bmp", "seed-rle8.bmp", b"BM" + struct.pack("<IHHI", 14 + len(data), 0, 0, 14 + 40 + 16) + data)
+
+
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png():
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBB", *p) for p in row) for row in PIXELS)
+    ihdr = struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0)
+    write("png", "seed-rgb.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+          chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    # Palette with tRNS and gAMA.
+    raw = b"".join(b"\0" + bytes((x + y) % 4 for x in range(W)) for y in range(H))
+    ihdr = struct.pack(">IIBBBBB", W, H, 8, 3, 0, 0, 0)
+    plte = b"".join(struct.pack("BBB", *c) for c in COLOURS)
+    write("png", "seed-palette-trns.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+          chunk(b"gAMA", struct.pack(">I", 45455)) + chunk(b"PLTE", plte) +
+          chunk(b"tRNS", bytes([0, 128, 255])) + chunk(b"IDAT", zlib.compress(raw)) +
+          chunk(b"IEND", b""))
+
+
+def gif():
+    # LZW with a clear code before every second literal, so the code size stays at 3 bits.
+    indices = [(x + y) % 4 for y in range(H) for x in range(W)]
+    codes = []
+    for i, v in enumerate(indices):
+        if i % 2 == 0:
+            codes.append(4)
+        codes.append(v)
+    codes.append(5)
+    bits, nbits, out = 0, 0, bytearray()
+    for c in codes:
+        bits |= c << nbits
+        nbits += 3
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits)
+    palette = b"".join(struct.pack("BBB", *c) for c in COLOURS)
+    data = (b"GIF89a" + struct.pack("<HHBBB", W, H, 0xF1, 0, 0) + palette +
+            b"\x21\xf9\x04\x01\x00\x00\x03\x00" +  # colour 3 transparent
+            b"\x2c" + struct.pack("<HHHHB", 0, 0, W, H, 0) + b"\x02" +
+            bytes([len(out)]) + bytes(out) + b"\x00\x3b")
+    write("gif", "seed-transparent.gif", data)
+
+
+def ico():
+    dib = dib_24(with_mask=True)
+    entry = struct.pack("<BBBBHHII", W, H, 0, 0, 1, 24, len(dib), 6 + 16)
+    write("ico", "seed-24bit.ico", struct.pack("<HHH", 0, 1, 1) + entry + dib)
+
+
+def tiff():
+    grey = bytes(((x + y) * 60) % 256 for y in range(H) for x in range(W))
+    entries = [(256, 3, 1, W), (257, 3, 1, H), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1),
+               (273, 4, 1, 0), (277, 3, 1, 1), (278, 3, 1, H), (279, 4, 1, len(grey))]
+    ifd_size = 2 + 12 * len(entries) + 4
+    data_at = 8 + ifd_size
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        if tag == 273:
+            value = data_at
+        ifd += struct.pack("<HHI", tag, kind, count) + (
+            struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+    write("tiff", "seed-grey.tif", b"II*\0" + struct.pack("<I", 8) + ifd + b"\0\0\0\0" + grey)
+
+
+def wmf():
+    def record(function, *params):
+        return struct.pack("<IH", 3 + len(params), function) + struct.pack("<%dh" % len(params), *params)
+
+    records = (record(0x02FC, 0, 0x00FF, 0x0000, 0) +  # CreateBrushIndirect: solid red
+               record(0x012D, 0) +                       # SelectObject
+               record(0x041B, 300, 400, 100, 100) +      # Rectangle bottom right top left
+               record(0x0000))                           # EOF
+    words = 9 + len(records) // 2
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 1, 7, 0)
+    placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 500, 400, 1440, 0)
+    checksum = 0
+    for (word,) in struct.iter_unpack("<H", placeable):
+        checksum ^= word
+    write("wmf", "seed-rectangle.wmf", placeable + struct.pack("<H", checksum) + header + records)
+
+
+def emf():
+    rectangle = struct.pack("<II4i", 43, 24, 10, 10, 90, 60)
+    eof = struct.pack("<IIIII", 14, 20, 0, 16, 20)
+    size = 88 + len(rectangle) + len(eof)
+    header = struct.pack("<II4i4iIIIIHHIIIii ii".replace(" ", ""),
+                         1, 88, 0, 0, 99, 69, 0, 0, 2646, 1852, 0x464D4520, 0x10000, size, 3, 1, 0,
+                         0, 0, 0, 1024, 768, 271, 203)
+    write("emf", "seed-rectangle.emf", header + rectangle + eof)
+
+
+def jpeg():
+    ppm = b"P6\n%d %d\n255\n" % (W, H) + b"".join(bytes(p) for row in PIXELS for p in row)
+    for name, args in (("seed-baseline.jpg", []), ("seed-progressive.jpg", ["-progressive"]),
+                       ("seed-grey.jpg", ["-grayscale"])):
+        out = subprocess.run(["cjpeg", "-quality", "90"] + args, input=ppm, stdout=subprocess.PIPE,
+                             check=True).stdout
+        write("jpeg", name, out)
+
+
+def ini():
+    write("ini", "seed-photo-list.ini",
+          b"[PhotoSection0]\r\nPhoto=IMG_01.jpg\r\nPath=/photos/\r\n"
+          b"[PhotoSection1]\r\nPhoto= \"quoted name\" \r\nPath=/photos/\r\n")
+    write("ini", "seed-resize-list.ini",
+          b"\xef\xbb\xbf; resize list\n[ResizeSection0]\nWidth=800\nHeight=$258\n"
+          b"SameSizeAsTheOriginalPhoto=0\nKeepAspectRatio=1\nSaveToOriginalPhotoDirectory=0\n"
+          b"SavePath=/out/\nSameFileFormatAsTheOriginalPhoto=1\nFileFormat=PNG\n"
+          b"[resizesection0]\nwidth=1\n")
+
+
+def integers():
+    for i, text in enumerate([b"800", b"  -2147483648", b"$7fffffff", b"0x1F", b"2147483648", b"12a"]):
+        write("int", "seed-%d.txt" % i, text)
+
+
+if __name__ == "__main__":
+    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, ini, integers):
+        make()
