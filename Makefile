@@ -19,9 +19,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/pixtrel ]; then $(BUILD_DIR)/pixtrel; \
-	else echo "The window comes in a later release; meanwhile try:"; \
-	echo "  $(BUILD_DIR)/pixtrel-batch examples/PhotoList.ini examples/ResizeList.ini"; fi
+	$(BUILD_DIR)/pixtrel
 
 # Every test twice: as built for users, then built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the window is left out of the second pass).
