@@ -300,7 +300,13 @@ TEST_P(RunTest, EmptyListsWriteNothing) {
 // A mixed list run with one job and with four must give the same files with the same bytes under
 // the same names, and the same log lines in the same order.
 TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
-  const auto run = [](unsigned jobs, const fs::path& root) {
+  struct Outcome {
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    std::string error;
+  };
+  // `bad_width_entry` puts an entry whose Width is not a number in the middle of the list.
+  const auto run = [](unsigned jobs, const fs::path& root, bool bad_width_entry) {
     fs::create_directories(root);
     WritePhoto((root / "a.bmp").string(), Gradient(40, 30));
     WritePhoto((root / "b.bmp").string(), Gradient(17, 33));
@@ -310,34 +316,53 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
                                          {"gone", (root / "gone.bmp").string()},
                                          {"b", (root / "b.bmp").string()},
                                          {"bad", (root / "bad.bmp").string()},
-                                         {"a again", a}};
-    const std::vector<ResizeEntry> entries{
+                                         {"a again", a},
+                                         {"b again", (root / "b.bmp").string()}};
+    std::vector<ResizeEntry> entries{
         Entry("20", "20", "Yes", ""), Entry("9", "5", "No", (root / "out").string(), ".png"),
-        Entry("3", "3", "No", "", ".gif"), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""}};
+        Entry("3", "3", "No", "", ".gif"), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
+        Entry("7", "7", "No", (root / "later").string(), ".jpg")};
+    if (bad_width_entry) entries[3].width = "12px";
+    Outcome outcome;
     RecordingLog log;
     RunOptions options;
     options.jobs = jobs;
-    RunBatch(photos, entries, log, options);
-    std::vector<std::string> lines;
+    try {
+      RunBatch(photos, entries, log, options);
+    } catch (const ConversionError& e) {
+      outcome.error = e.what();
+    }
     for (const auto& l : log.lines) {
       std::string text = l.text;
       const std::string prefix = root.string();
       for (auto pos = text.find(prefix); pos != std::string::npos; pos = text.find(prefix))
         text.replace(pos, prefix.size(), "<root>");
-      lines.push_back(std::to_string(l.color) + " " + text);
+      outcome.lines.push_back(std::to_string(l.color) + " " + text);
     }
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const std::string& name : testing::ListFiles(root)) {
-      if (fs::is_regular_file(root / name)) files.emplace_back(name, testing::ReadBytes(root / name));
+      outcome.files.emplace_back(name, fs::is_regular_file(root / name)
+                                           ? testing::ReadBytes(root / name)
+                                           : std::vector<std::uint8_t>{});
     }
-    return std::make_pair(lines, files);
+    return outcome;
   };
   TempDir dir;
-  const auto sequential = run(1, dir.Path() / "one");
-  const auto parallel = run(4, dir.Path() / "four");
-  EXPECT_EQ(sequential.first, parallel.first);
-  EXPECT_EQ(sequential.second, parallel.second);
-  EXPECT_EQ(sequential.first.size(), 16u);
+  for (bool bad_width_entry : {false, true}) {
+    const fs::path base = dir.Path() / (bad_width_entry ? "bad_width" : "clean");
+    const Outcome one = run(1, base / "one", bad_width_entry);
+    const Outcome four = run(4, base / "four", bad_width_entry);
+    EXPECT_EQ(one.lines, four.lines);
+    EXPECT_EQ(one.files, four.files);  // directories included: none made beyond the stop
+    EXPECT_EQ(one.error, four.error);
+    if (bad_width_entry) {
+      // The first photo's first three entries, then the stop.
+      EXPECT_EQ(one.lines.size(), 3u);
+      EXPECT_EQ(one.error, "'12px' is not a valid integer value");
+      EXPECT_FALSE(fs::exists(base / "four/later"));
+    } else {
+      EXPECT_EQ(one.lines.size(), 25u);
+    }
+  }
 }
 
 }  // namespace
