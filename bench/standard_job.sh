@@ -13,6 +13,12 @@
 #   WORK_DIR    where the photos, lists and outputs go (default: $BUILD_DIR/bench-job); the photos
 #               are made once and kept in $WORK_DIR/photos
 #   SCALE       sides of every photo times SCALE (default 1), for a small job under a profiler
+#   NICENESS    run the timed commands under `nice -n NICENESS` (root may give a negative one), so
+#               that on a shared, busy machine they get the cores ahead of everything else. With
+#               the kernel's autogroup scheduling, niceness only counts inside one session, so the
+#               session's autogroup gets it too for the time of the script (and is reset at exit).
+#
+# Example, on a machine others are compiling on: NICENESS=-20 BUILD_DIR=build bench/standard_job.sh
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +52,8 @@ done
 if grep -q 'Release' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then :; else
   say "warning: $BUILD_DIR is not a Release build; the figures mean little"
 fi
+
+mkdir -p "$WORK_DIR"
 
 # ---- photos, made once -------------------------------------------------------------------------
 # The stamp holds the generator's checksum: a changed generator makes the photos again.
@@ -95,6 +103,19 @@ if ! "$BATCH" --help 2>/dev/null | grep -q -- '--jobs'; then
   say "note: this pixtrel-batch has no --jobs option; it runs with its default worker count"
 fi
 
+runner=()
+if [ -n "${NICENESS:-}" ]; then
+  runner=(nice -n "$NICENESS")
+  if [ -w /proc/self/autogroup ]; then
+    old_group_nice=$(sed -n 's/.* nice //p' /proc/self/autogroup)
+    if echo "$NICENESS" 2>/dev/null >/proc/self/autogroup; then
+      trap 'echo "$old_group_nice" >/proc/self/autogroup 2>/dev/null || true' EXIT
+    else
+      say "note: cannot give this session's autogroup niceness $NICENESS"
+    fi
+  fi
+fi
+
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int((NR + 1) / 2)] }'; }
 
 # time_runs LABEL COMMAND...: runs the command RUNS times on a fresh output directory; sets
@@ -109,12 +130,13 @@ time_runs() {
     sync
     local status=0 wall rss minflt user sys
     if [ -n "$GNU_TIME" ]; then
-      "$GNU_TIME" -f '%e %M %R %U %S' -o "$WORK_DIR/time.txt" "$@" >"$WORK_DIR/run.log" 2>&1 || status=$?
+      "${runner[@]}" "$GNU_TIME" -f '%e %M %R %U %S' -o "$WORK_DIR/time.txt" "$@" >"$WORK_DIR/run.log" 2>&1 ||
+        status=$?
       read -r wall rss minflt user sys <"$WORK_DIR/time.txt" || true
     else
       local t0 t1
       t0=$(date +%s.%N)
-      "$@" >"$WORK_DIR/run.log" 2>&1 || status=$?
+      "${runner[@]}" "$@" >"$WORK_DIR/run.log" 2>&1 || status=$?
       t1=$(date +%s.%N)
       wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')
       rss=0 minflt=n/a user=n/a sys=n/a
@@ -139,7 +161,7 @@ time_runs() {
 declare -A wall_of cpu_of rss_of faults_of
 say "Standard job: ${#photo_files[@]} photos ($(awk '/MP in all/ { print $3 }' "$PHOTOS/photos.txt") MP) x 3 entries," \
   "$RUNS runs each, median wall time"
-say "Machine: $(nproc) cores; load average at start:$(cut -d' ' -f1-3 /proc/loadavg | sed 's/^/ /')"
+say "Machine: $(nproc) cores; load average at start:$(cut -d' ' -f1-3 /proc/loadavg | sed 's/^/ /')${NICENESS:+; timed commands at niceness $NICENESS}"
 
 for n in $JOBS_LIST; do
   if [ "$jobs_flag" = 1 ]; then
