@@ -456,30 +456,12 @@ TEST(DecodeGif, TransparentPixelsAreKeyedOthersOpaque) {
   EXPECT_EQ(image.pixels.Argb(2, 0), 0xFFFFFFFFu);  // outside the frame: opaque white
 }
 
-struct BrokenCase {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  const char* message_part;
-};
+using testing::BrokenInput;
+using testing::Truncated;
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+class BrokenGifs : public ::testing::TestWithParam<BrokenInput> {};
 
-class BrokenGifs : public ::testing::TestWithParam<BrokenCase> {};
-
-TEST_P(BrokenGifs, FailWithAReadableReason) {
-  const BrokenCase& c = GetParam();
-  try {
-    DecodeGif(c.bytes);
-    FAIL() << "decoded";
-  } catch (const ImageError& e) {
-    EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-  }
-}
-
-std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep) {
-  bytes.resize(keep);
-  return bytes;
-}
+TEST_P(BrokenGifs, FailWithAReadableReason) { testing::ExpectRefused(DecodeGif, GetParam()); }
 
 GifFrame CutAfter(GifFrame f, std::size_t lzw_bytes) {
   f.cut_after = lzw_bytes;
@@ -489,19 +471,19 @@ GifFrame CutAfter(GifFrame f, std::size_t lzw_bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenGifs,
     ::testing::Values(
-        BrokenCase{"not_a_gif", {'B', 'M', 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0}, "GIF"},
-        BrokenCase{"empty_file", {}, "GIF"},
-        BrokenCase{"header_only", Truncated(MakeGif(2, 2, kPalette, Frame(0, 0, {"01"})), 6), "GIF"},
-        BrokenCase{"file_cut_inside_image_data",
+        BrokenInput{"not_a_gif", {'B', 'M', 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0}, "GIF"},
+        BrokenInput{"empty_file", {}, "GIF"},
+        BrokenInput{"header_only", Truncated(MakeGif(2, 2, kPalette, Frame(0, 0, {"01"})), 6), "GIF"},
+        BrokenInput{"file_cut_inside_image_data",
                    MakeGif(16, 16, kPalette, CutAfter(Frame(0, 0, std::vector<std::string>(16, std::string(16, '1'))), 20)),
                    "truncated"},
-        BrokenCase{"no_colour_table", MakeGif(2, 1, {}, Frame(0, 0, {"01"})), "no colour table"},
-        BrokenCase{"index_outside_the_table", MakeGif(2, 1, {0xFF0000, 0x00FF00}, Frame(0, 0, {"05"})),
+        BrokenInput{"no_colour_table", MakeGif(2, 1, {}, Frame(0, 0, {"01"})), "no colour table"},
+        BrokenInput{"index_outside_the_table", MakeGif(2, 1, {0xFF0000, 0x00FF00}, Frame(0, 0, {"05"})),
                    "outside the colour table"},
-        BrokenCase{"screen_65535_square", MakeGif(65535, 65535, kPalette, Frame(0, 0, {"0"})),
+        BrokenInput{"screen_65535_square", MakeGif(65535, 65535, kPalette, Frame(0, 0, {"0"})),
                    "larger than the limit"},
         // Small screen, hostile frame: refused before any decoding or allocation.
-        BrokenCase{"frame_65535_square_on_small_screen",
+        BrokenInput{"frame_65535_square_on_small_screen",
                    [] {
                      GifFrame f = Frame(0, 0, {"0"});
                      f.width = 65535;
@@ -509,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return MakeGif(16, 16, kPalette, f);
                    }(),
                    "larger than the limit"},
-        BrokenCase{"empty_screen_and_no_image",
+        BrokenInput{"empty_screen_and_no_image",
                    {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B},
                    "empty logical screen"}),
     [](const auto& info) { return std::string(info.param.name); });

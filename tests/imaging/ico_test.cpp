@@ -260,41 +260,23 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"one_bit", {Dib(32, 32, 1, kBlue)}, 32, 32, kBlue}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct BrokenIco {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  const char* message_part;
-};
+using testing::BrokenInput;
+using testing::Truncated;
 
-void PrintTo(const BrokenIco& c, std::ostream* os) { *os << c.name; }
+class BrokenIcos : public ::testing::TestWithParam<BrokenInput> {};
 
-class BrokenIcos : public ::testing::TestWithParam<BrokenIco> {};
-
-TEST_P(BrokenIcos, FailWithAReadableReason) {
-  const BrokenIco& c = GetParam();
-  try {
-    DecodeIco(c.bytes);
-    FAIL() << "decoded";
-  } catch (const ImageError& e) {
-    EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-  }
-}
-
-std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t keep) {
-  bytes.resize(keep);
-  return bytes;
-}
+TEST_P(BrokenIcos, FailWithAReadableReason) { testing::ExpectRefused(DecodeIco, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenIcos,
     ::testing::Values(
-        BrokenIco{"empty", {}, "too short"},
-        BrokenIco{"png_file", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "Not an ICO file: starts with 0x89 0x50"},
-        BrokenIco{"no_entries", {0, 0, 1, 0, 0, 0}, "no images"},
-        BrokenIco{"directory_longer_than_file", {0, 0, 1, 0, 200, 0, 32, 32}, "truncated"},
-        BrokenIco{"every_entry_outside", MakeIco({At(Dib(32, 32, 24, kRed), 1 << 20)}), "no image"},
+        BrokenInput{"empty", {}, "too short"},
+        BrokenInput{"png_file", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "Not an ICO file: starts with 0x89 0x50"},
+        BrokenInput{"no_entries", {0, 0, 1, 0, 0, 0}, "no images"},
+        BrokenInput{"directory_longer_than_file", {0, 0, 1, 0, 200, 0, 32, 32}, "truncated"},
+        BrokenInput{"every_entry_outside", MakeIco({At(Dib(32, 32, 24, kRed), 1 << 20)}), "no image"},
         // Colour rows cut off: the bitmap decoder refuses them.
-        BrokenIco{"colour_rows_cut", Cut(MakeIco({Dib(32, 32, 24, kRed)}), 6 + 16 + 40 + 100), "ICO"}),
+        BrokenInput{"colour_rows_cut", Truncated(MakeIco({Dib(32, 32, 24, kRed)}), 6 + 16 + 40 + 100), "ICO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeIco, MaskedPixelsAreKeyedAndDrawWhite) {

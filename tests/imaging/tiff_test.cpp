@@ -344,38 +344,24 @@ std::vector<std::uint8_t> TinyTiff(const std::vector<std::array<std::uint32_t, 3
   return out;
 }
 
-struct BrokenTiff {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  const char* message_part;
-};
+using testing::BrokenInput;
 
-void PrintTo(const BrokenTiff& c, std::ostream* os) { *os << c.name; }
+class BrokenTiffs : public ::testing::TestWithParam<BrokenInput> {};
 
-class BrokenTiffs : public ::testing::TestWithParam<BrokenTiff> {};
-
-TEST_P(BrokenTiffs, FailWithAReadableReason) {
-  const BrokenTiff& c = GetParam();
-  try {
-    DecodeTiff(c.bytes);
-    FAIL() << "decoded";
-  } catch (const ImageError& e) {
-    EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-  }
-}
+TEST_P(BrokenTiffs, FailWithAReadableReason) { testing::ExpectRefused(DecodeTiff, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenTiffs,
     ::testing::Values(
-        BrokenTiff{"empty", {}, "TIFF"},
-        BrokenTiff{"not_a_tiff", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, "TIFF"},
+        BrokenInput{"empty", {}, "TIFF"},
+        BrokenInput{"not_a_tiff", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, "TIFF"},
         // 65535 x 65535 grey in 25 bytes: refused before the raster is allocated.
-        BrokenTiff{"huge_header",
+        BrokenInput{"huge_header",
                    TinyTiff({{256, 4, 65535}, {257, 4, 65535}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
                              {273, 4, 100}, {278, 4, 65535}, {279, 4, 16}}),
                    "larger than the limit"},
         // The strip lies past the end of the file.
-        BrokenTiff{"strip_outside_file",
+        BrokenInput{"strip_outside_file",
                    TinyTiff({{256, 4, 4}, {257, 4, 4}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
                              {273, 4, 100000}, {278, 4, 4}, {279, 4, 16}}),
                    "TIFF"}),

@@ -89,6 +89,13 @@ imaging::Bitmap PatternBitmap(int width, int height) {
   return b;
 }
 
+void PrintTo(const BrokenInput& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
 void RecordingLog::Append(const std::string& line, engine::TColor color) {
   auto pos = line.find("]:");
   lines.push_back({pos == std::string::npos ? line : line.substr(pos + 2), color});

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,28 @@ Rgba ReadPngRgba(const std::filesystem::path& path);
 // A bitmap filled with one colour (0xAARRGGBB) or a deterministic pattern.
 imaging::Bitmap SolidBitmap(int width, int height, std::uint32_t argb);
 imaging::Bitmap PatternBitmap(int width, int height);
+
+// A file a decoder must refuse, and a part of the message it must give.
+struct BrokenInput {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  const char* message_part;
+};
+void PrintTo(const BrokenInput& c, std::ostream* os);
+
+// Expects decode(bytes) to throw imaging::ImageError whose message contains c.message_part.
+template <class Decode>
+void ExpectRefused(Decode decode, const BrokenInput& c) {
+  try {
+    decode(c.bytes);
+    ADD_FAILURE() << c.name << ": decoded";
+  } catch (const imaging::ImageError& e) {
+    EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+  }
+}
+
+// The first `keep` bytes.
+std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep);
 
 // Collects log lines in memory.
 class RecordingLog : public engine::ActivityLog {
