@@ -2,13 +2,14 @@
 # The standard job, timed: 16 photos of 3-24 megapixels (12 JPEG, 4 of them progressive, 4 PNG)
 # times 3 resize entries (800 x 600 aspect ratio kept to .jpg; 1920 x 1080 stretched to .png; the
 # photo's own size to .jpg), run by pixtrel-batch with 1 and 2 workers and by the hand-written C
-# reference (pixtrel_reference_job) with 1 and 2 processes, each a few times on a fresh output
-# directory. Prints the median wall time of each, peak memory and minor page faults (GNU time),
-# the ratio of Pixtrel to the reference, and whether both wrote the same bytes.
+# reference (pixtrel_reference_job) with 1 and 2 processes, in a few rounds of all four, each run on
+# a fresh output directory. Prints the median wall time of each, its CPU time, peak memory and minor
+# page faults (GNU time), the ratio of Pixtrel to the reference, and whether both wrote the same
+# bytes (they should: same libraries, same settings, same sampling).
 #
 # Environment:
 #   BUILD_DIR   build directory to use (default: build); configured and built unless SKIP_BUILD=1
-#   RUNS        runs of each command (default 3); the median is reported
+#   RUNS        rounds (default 3); the median of each command's runs is reported
 #   JOBS_LIST   worker counts to time (default "1 2")
 #   WORK_DIR    where the photos, lists and outputs go (default: $BUILD_DIR/bench-job); the photos
 #               are made once and kept in $WORK_DIR/photos
@@ -118,68 +119,75 @@ fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int((NR + 1) / 2)] }'; }
 
-# time_runs LABEL COMMAND...: runs the command RUNS times on a fresh output directory; sets
-# MEDIAN_WALL, MEDIAN_CPU (user + system), MEDIAN_RSS_MIB, MEDIAN_FAULTS and prints one line per
-# run. On a busy machine the CPU time is the steadier figure.
-time_runs() {
-  local label=$1
-  shift
-  local walls=() cpus=() rsses=() faults=() run
-  for run in $(seq "$RUNS"); do
-    rm -rf "$OUT"
-    sync
-    local status=0 wall rss minflt user sys
-    if [ -n "$GNU_TIME" ]; then
-      "${runner[@]}" "$GNU_TIME" -f '%e %M %R %U %S' -o "$WORK_DIR/time.txt" "$@" >"$WORK_DIR/run.log" 2>&1 ||
-        status=$?
-      read -r wall rss minflt user sys <"$WORK_DIR/time.txt" || true
-    else
-      local t0 t1
-      t0=$(date +%s.%N)
-      "${runner[@]}" "$@" >"$WORK_DIR/run.log" 2>&1 || status=$?
-      t1=$(date +%s.%N)
-      wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')
-      rss=0 minflt=n/a user=n/a sys=n/a
-    fi
-    local written
-    written=$(find "$OUT" -type f 2>/dev/null | wc -l)
-    if [ "$status" -ne 0 ] || [ "$written" -ne "$EXPECTED_FILES" ]; then
-      sed -n '1,20p' "$WORK_DIR/run.log" >&2
-      die "$label: exit status $status, $written of $EXPECTED_FILES files written"
-    fi
-    printf '  %-26s run %d: %6.2f s wall, %6s s user, %5s s sys, peak %5d MiB, %8s minor faults\n' \
-      "$label" "$run" "$wall" "$user" "$sys" $((rss / 1024)) "$minflt"
-    walls+=("$wall") rsses+=("$((rss / 1024))") faults+=("$minflt")
-    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { if (u == "n/a") print "n/a"; else printf "%.2f", u + s }')")
-  done
-  MEDIAN_WALL=$(printf '%s\n' "${walls[@]}" | median)
-  MEDIAN_CPU=$(printf '%s\n' "${cpus[@]}" | median)
-  MEDIAN_RSS_MIB=$(printf '%s\n' "${rsses[@]}" | median)
-  MEDIAN_FAULTS=$(printf '%s\n' "${faults[@]}" | median)
+# time_one KEY LABEL COMMAND...: runs the command once on a fresh output directory, prints one
+# line and adds its wall time, CPU time (user + system), peak memory and minor page faults to the
+# lists of KEY. On a busy machine the CPU time is the steadier figure.
+declare -A walls cpus rsses faults
+time_one() {
+  local key=$1 label=$2
+  shift 2
+  rm -rf "$OUT"
+  sync
+  local status=0 wall rss minflt user sys
+  if [ -n "$GNU_TIME" ]; then
+    "${runner[@]}" "$GNU_TIME" -f '%e %M %R %U %S' -o "$WORK_DIR/time.txt" "$@" >"$WORK_DIR/run.log" 2>&1 ||
+      status=$?
+    read -r wall rss minflt user sys <"$WORK_DIR/time.txt" || true
+  else
+    local t0 t1
+    t0=$(date +%s.%N)
+    "${runner[@]}" "$@" >"$WORK_DIR/run.log" 2>&1 || status=$?
+    t1=$(date +%s.%N)
+    wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')
+    rss=0 minflt=n/a user=n/a sys=n/a
+  fi
+  local written
+  written=$(find "$OUT" -type f 2>/dev/null | wc -l)
+  if [ "$status" -ne 0 ] || [ "$written" -ne "$EXPECTED_FILES" ]; then
+    sed -n '1,20p' "$WORK_DIR/run.log" >&2
+    die "$label: exit status $status, $written of $EXPECTED_FILES files written"
+  fi
+  printf '  %-26s %6.2f s wall, %6s s user, %5s s sys, peak %5d MiB, %8s minor faults\n' \
+    "$label" "$wall" "$user" "$sys" $((rss / 1024)) "$minflt"
+  walls[$key]+=" $wall"
+  rsses[$key]+=" $((rss / 1024))"
+  faults[$key]+=" $minflt"
+  cpus[$key]+=" $(awk -v u="$user" -v s="$sys" 'BEGIN { if (u == "n/a") print "n/a"; else printf "%.2f", u + s }')"
 }
 
-declare -A wall_of cpu_of rss_of faults_of
+median_of() { tr ' ' '\n' <<<"$1" | grep . | median; }
+
 say "Standard job: ${#photo_files[@]} photos ($(awk '/MP in all/ { print $3 }' "$PHOTOS/photos.txt") MP) x 3 entries," \
-  "$RUNS runs each, median wall time"
+  "$RUNS rounds, median wall time"
 say "Machine: $(nproc) cores; load average at start:$(cut -d' ' -f1-3 /proc/loadavg | sed 's/^/ /')${NICENESS:+; timed commands at niceness $NICENESS}"
 
-for n in $JOBS_LIST; do
-  if [ "$jobs_flag" = 1 ]; then
-    time_runs "pixtrel-batch --jobs $n" "$BATCH" --jobs "$n" "$PHOTO_LIST" "$RESIZE_LIST"
-  else
-    time_runs "pixtrel-batch (default)" "$BATCH" "$PHOTO_LIST" "$RESIZE_LIST"
-  fi
-  wall_of[pixtrel$n]=$MEDIAN_WALL cpu_of[pixtrel$n]=$MEDIAN_CPU rss_of[pixtrel$n]=$MEDIAN_RSS_MIB faults_of[pixtrel$n]=$MEDIAN_FAULTS
+# Rounds of every command in turn rather than all runs of one command in a row, so that a change in
+# the machine's load falls on all of them alike.
+for round in $(seq "$RUNS"); do
+  say " round $round"
+  for n in $JOBS_LIST; do
+    if [ "$jobs_flag" = 1 ]; then
+      time_one "pixtrel$n" "pixtrel-batch --jobs $n" "$BATCH" --jobs "$n" "$PHOTO_LIST" "$RESIZE_LIST"
+    else
+      time_one "pixtrel$n" "pixtrel-batch (default)" "$BATCH" "$PHOTO_LIST" "$RESIZE_LIST"
+    fi
+  done
+  rm -rf "$WORK_DIR/out-pixtrel"
+  mv "$OUT" "$WORK_DIR/out-pixtrel"
+  for n in $JOBS_LIST; do
+    time_one "reference$n" "reference -j $n" "$REFERENCE" -j "$n" "$OUT" "${photo_files[@]}"
+  done
+  rm -rf "$WORK_DIR/out-reference"
+  mv "$OUT" "$WORK_DIR/out-reference"
 done
-rm -rf "$WORK_DIR/out-pixtrel"
-mv "$OUT" "$WORK_DIR/out-pixtrel"
 
-for n in $JOBS_LIST; do
-  time_runs "reference -j $n" "$REFERENCE" -j "$n" "$OUT" "${photo_files[@]}"
-  wall_of[reference$n]=$MEDIAN_WALL cpu_of[reference$n]=$MEDIAN_CPU rss_of[reference$n]=$MEDIAN_RSS_MIB faults_of[reference$n]=$MEDIAN_FAULTS
+declare -A wall_of cpu_of rss_of faults_of
+for key in "${!walls[@]}"; do
+  wall_of[$key]=$(median_of "${walls[$key]}")
+  cpu_of[$key]=$(median_of "${cpus[$key]}")
+  rss_of[$key]=$(median_of "${rsses[$key]}")
+  faults_of[$key]=$(median_of "${faults[$key]}")
 done
-rm -rf "$WORK_DIR/out-reference"
-mv "$OUT" "$WORK_DIR/out-reference"
 
 # ---- the same bytes? ------------------------------------------------------------------------------
 same=0 differ=()
