@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "engine/int_conversion.h"
@@ -79,8 +82,10 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
   return result;
 }
 
-// Workers claim pairs in list order and prepare them; the calling thread commits them in the same
-// order. Pair i is photo i / E with entry i % E.
+// Workers claim pairs and prepare them; the calling thread commits them in list order. Pair i is
+// photo i / E with entry i % E. Only pairs in a window from the next one to commit are claimed, and
+// only a few photos are decoded at once; within that, a worker takes a pair whose photo is ready,
+// or starts decoding the next photo, before it waits for another worker's decode.
 class ParallelRun {
  public:
   ParallelRun(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
@@ -90,8 +95,11 @@ class ParallelRun {
         log_(log),
         options_(options),
         jobs_(jobs),
+        per_photo_(entries.size()),
         total_(photos.size() * entries.size()),
-        window_(2 * static_cast<std::size_t>(jobs)) {}
+        window_(2 * static_cast<std::size_t>(jobs) +
+                std::min(entries.size(), 2 * static_cast<std::size_t>(jobs))),
+        max_photos_(static_cast<std::size_t>(jobs) + 1) {}
 
   RunResult Run() {
     std::vector<std::jthread> workers;
@@ -116,9 +124,10 @@ class ParallelRun {
   struct PhotoSlot {
     std::mutex mutex;
     std::condition_variable cv;
-    bool ready = false;
+    std::atomic<bool> ready{false};
     bool missing = false;
     LoadedPhoto photo;
+    std::size_t claims = 0;  // pairs of this photo claimed so far
   };
 
   struct Prepared {
@@ -126,60 +135,94 @@ class ParallelRun {
     PreparedPair pair;
   };
 
+  struct Claim {
+    std::size_t index = 0;
+    std::shared_ptr<PhotoSlot> slot;
+    bool load = false;
+  };
+
+  // Picks the pair to work on next, under mutex_: the first unclaimed pair of the window whose
+  // photo is decoded, else one that starts a new photo (while few are alive), else one whose photo
+  // another worker is decoding. False when nothing in the window can be claimed now.
+  bool ClaimNext(Claim& claim) {
+    const std::size_t end = std::min(total_, committed_ + window_);
+    std::size_t chosen = end;
+    std::size_t waiting = end;
+    for (std::size_t k = committed_; k < end; ++k) {
+      if (claimed_.count(k) != 0) continue;
+      const auto it = slots_.find(k / per_photo_);
+      if (it == slots_.end()) {
+        if (slots_.size() < max_photos_) {
+          chosen = k;
+          break;
+        }
+      } else if (it->second->ready.load()) {
+        chosen = k;
+        break;
+      } else if (waiting == end) {
+        waiting = k;
+      }
+    }
+    if (chosen == end) chosen = waiting;
+    if (chosen == end) return false;
+
+    const std::size_t p = chosen / per_photo_;
+    auto& slot = slots_[p];
+    claim.load = !slot;
+    if (!slot) slot = std::make_shared<PhotoSlot>();
+    claim.slot = slot;
+    claim.index = chosen;
+    claimed_.insert(chosen);
+    ++claims_total_;
+    if (++slot->claims == per_photo_) slots_.erase(p);
+    return true;
+  }
+
   void Work() {
     for (;;) {
-      std::size_t i = 0;
-      std::shared_ptr<PhotoSlot> slot;
-      bool load = false;
+      Claim claim;
       {
         std::unique_lock lock(mutex_);
-        work_cv_.wait(lock, [&] { return abort_ || next_ >= total_ || next_ < committed_ + window_; });
-        if (abort_ || next_ >= total_) return;
-        i = next_++;
-        const std::size_t p = i / entries_.size();
-        auto& s = slots_[p];
-        if (!s) {
-          s = std::make_shared<PhotoSlot>();
-          load = true;
+        for (;;) {
+          if (abort_ || claims_total_ >= total_) return;
+          if (ClaimNext(claim)) break;
+          work_cv_.wait(lock);
         }
-        slot = s;
-        if (i % entries_.size() == entries_.size() - 1) slots_.erase(p);
       }
-      const std::size_t p = i / entries_.size();
+      const std::size_t i = claim.index;
+      const std::size_t p = i / per_photo_;
       const std::string& path = photos_[p].path;
-      if (load) {
+      PhotoSlot& slot = *claim.slot;
+      if (claim.load) {
         const bool missing = !IsExistingFile(path);
         LoadedPhoto photo;
         if (!missing) photo = LoadPhoto(path);
         {
-          std::lock_guard lock(slot->mutex);
-          slot->missing = missing;
-          slot->photo = std::move(photo);
-          slot->ready = true;
+          std::lock_guard lock(slot.mutex);
+          slot.missing = missing;
+          slot.photo = std::move(photo);
+          slot.ready = true;
         }
-        slot->cv.notify_all();
+        slot.cv.notify_all();
       } else {
-        std::unique_lock lock(slot->mutex);
-        slot->cv.wait(lock, [&] { return slot->ready; });
+        std::unique_lock lock(slot.mutex);
+        slot.cv.wait(lock, [&] { return slot.ready.load(); });
       }
 
       Prepared prepared;
-      if (slot->missing) {
+      if (slot.missing) {
         prepared.missing = true;
-        std::lock_guard lock(mutex_);
-        next_ = std::max(next_, (p + 1) * entries_.size());
-        slots_.erase(p);
       } else {
-        const ResizeEntry& entry = entries_[i % entries_.size()];
+        const ResizeEntry& entry = entries_[i % per_photo_];
         try {
           const int height = StrToInt(entry.height);
           const int width = StrToInt(entry.width);
-          prepared.pair = PreparePair(slot->photo, path, MakePairSettings(entry, width, height));
+          prepared.pair = PreparePair(slot.photo, path, MakePairSettings(entry, width, height));
         } catch (const ConversionError&) {
           // The committer converts the same texts and stops the run there.
         }
       }
-      slot.reset();
+      claim.slot.reset();
       {
         std::lock_guard lock(mutex_);
         if (i >= committed_) results_[i] = std::move(prepared);
@@ -188,19 +231,32 @@ class ParallelRun {
     }
   }
 
+  // Moves the window to `i`: what lies before it is done with, and pairs skipped unclaimed (those
+  // of a missing photo) count as claimed.
+  void Advance(std::size_t i) {
+    std::lock_guard lock(mutex_);
+    const auto claimed_end = claimed_.lower_bound(i);
+    const auto claimed_before = static_cast<std::size_t>(std::distance(claimed_.begin(), claimed_end));
+    claims_total_ += (i - committed_) - claimed_before;
+    claimed_.erase(claimed_.begin(), claimed_end);
+    results_.erase(results_.begin(), results_.lower_bound(i));
+    slots_.erase(slots_.begin(), slots_.lower_bound(i / per_photo_));
+    committed_ = i;
+    work_cv_.notify_all();
+  }
+
   RunResult Commit() {
     RunResult result;
     Progress progress(options_, total_);
-    const std::size_t per_photo = entries_.size();
     std::size_t i = 0;
     while (i < total_) {
       if (StopRequested(options_)) {
         result.stopped = true;
         break;
       }
-      const std::size_t p = i / per_photo;
+      const std::size_t p = i / per_photo_;
       const std::string& path = photos_[p].path;
-      if (i % per_photo == 0) progress.Report(result.pairs_done, path);
+      if (i % per_photo_ == 0) progress.Report(result.pairs_done, path);
       Prepared prepared;
       {
         std::unique_lock lock(mutex_);
@@ -209,22 +265,17 @@ class ParallelRun {
         results_.erase(i);
       }
       if (prepared.missing) {
-        result.pairs_done += per_photo - i % per_photo;
-        i = (p + 1) * per_photo;
+        result.pairs_done += per_photo_ - i % per_photo_;
+        i = (p + 1) * per_photo_;
       } else {
-        const ResizeEntry& entry = entries_[i % per_photo];
+        const ResizeEntry& entry = entries_[i % per_photo_];
         const int height = StrToInt(entry.height);
         const int width = StrToInt(entry.width);
         CommitPair(log_, prepared.pair, path, MakePairSettings(entry, width, height));
         ++result.pairs_done;
         ++i;
       }
-      {
-        std::lock_guard lock(mutex_);
-        committed_ = i;
-        results_.erase(results_.begin(), results_.lower_bound(i));
-      }
-      work_cv_.notify_all();
+      Advance(i);
       progress.Report(result.pairs_done, path);
     }
     return result;
@@ -235,15 +286,18 @@ class ParallelRun {
   ActivityLog& log_;
   const RunOptions& options_;
   const unsigned jobs_;
+  const std::size_t per_photo_;
   const std::size_t total_;
-  const std::size_t window_;
+  const std::size_t window_;      // pairs claimed ahead of the next one to commit
+  const std::size_t max_photos_;  // photos being decoded or waiting for their pairs
 
   std::mutex mutex_;
-  std::condition_variable work_cv_;  // workers wait for room in the window
+  std::condition_variable work_cv_;  // workers wait for something to claim
   std::condition_variable done_cv_;  // the committer waits for the next pair
   bool abort_ = false;
-  std::size_t next_ = 0;       // the next pair to claim
-  std::size_t committed_ = 0;  // pairs before this are committed
+  std::size_t committed_ = 0;     // pairs before this are committed or skipped
+  std::size_t claims_total_ = 0;  // pairs claimed or skipped
+  std::set<std::size_t> claimed_;  // claimed pairs from committed_ on
   std::map<std::size_t, std::shared_ptr<PhotoSlot>> slots_;
   std::map<std::size_t, Prepared> results_;
 };

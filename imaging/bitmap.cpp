@@ -36,7 +36,9 @@ class BlockCache {
     for (const Block& b : blocks_) ::operator delete(b.data);
     blocks_.clear();
   }
-  // The smallest kept block that fits, or a new one.
+  // The smallest kept block that fits, or a new one. On a miss every kept block is smaller than
+  // what is asked for: they are freed first, so that memory holds the pictures of now and not also
+  // those of earlier, smaller photos.
   Block Take(std::size_t size) {
     auto best = blocks_.end();
     for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
@@ -47,6 +49,7 @@ class BlockCache {
       blocks_.erase(best);
       return b;
     }
+    if (size >= kPooledBlockMin) Trim();
     return {static_cast<std::uint8_t*>(::operator new(size)), size};
   }
   void Give(Block b) {
