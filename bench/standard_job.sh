@@ -14,6 +14,8 @@
 #   WORK_DIR    where the photos, lists and outputs go (default: $BUILD_DIR/bench-job); the photos
 #               are made once and kept in $WORK_DIR/photos
 #   SCALE       sides of every photo times SCALE (default 1), for a small job under a profiler
+#   PHOTO_SET   "synthetic" (default: made by pixtrel_make_job_photos) or "debian" (real photographs
+#               from Debian's wallpaper packages, installed when missing; see debian_photos.sh)
 #   NICENESS    run the timed commands under `nice -n NICENESS` (root may give a negative one), so
 #               that on a shared, busy machine they get the cores ahead of everything else. With
 #               the kernel's autogroup scheduling, niceness only counts inside one session, so the
@@ -29,7 +31,9 @@ RUNS=${RUNS:-3}
 JOBS_LIST=${JOBS_LIST:-"1 2"}
 SCALE=${SCALE:-1}
 WORK_DIR=${WORK_DIR:-$BUILD_DIR/bench-job}
-if [ "$SCALE" != 1 ]; then PHOTOS=$WORK_DIR/photos-x$SCALE; else PHOTOS=$WORK_DIR/photos; fi
+PHOTO_SET=${PHOTO_SET:-synthetic}
+if [ "$PHOTO_SET" = debian ]; then PHOTOS=$WORK_DIR/photos-debian
+elif [ "$SCALE" != 1 ]; then PHOTOS=$WORK_DIR/photos-x$SCALE; else PHOTOS=$WORK_DIR/photos; fi
 OUT=$WORK_DIR/out
 
 BATCH=$BUILD_DIR/pixtrel-batch
@@ -58,8 +62,16 @@ mkdir -p "$WORK_DIR"
 
 # ---- photos, made once -------------------------------------------------------------------------
 # The stamp holds the generator's checksum: a changed generator makes the photos again.
+if [ "$PHOTO_SET" = debian ]; then
+  stamp_want=$(sha1sum "$ROOT/bench/debian_photos.sh" | cut -d' ' -f1)
+  if [ "$(cat "$PHOTOS/.made" 2>/dev/null)" != "$stamp_want" ]; then
+    say "Making the photos in $PHOTOS from Debian's wallpapers (once)..."
+    bash "$ROOT/bench/debian_photos.sh" "$BATCH" "$PHOTOS" || die "making the photos failed"
+    printf '%s\n' "$stamp_want" >"$PHOTOS/.made"
+  fi
+fi
 stamp_want=$(sha1sum "$ROOT/bench/make_job_photos.cpp" | cut -d' ' -f1)-$SCALE
-if [ "$(cat "$PHOTOS/.made" 2>/dev/null)" != "$stamp_want" ]; then
+if [ "$PHOTO_SET" != debian ] && [ "$(cat "$PHOTOS/.made" 2>/dev/null)" != "$stamp_want" ]; then
   say "Making the photos in $PHOTOS (once; takes a minute)..."
   rm -rf "$PHOTOS"
   "$MAKE_PHOTOS" --scale="$SCALE" "$PHOTOS" >"$WORK_DIR.photos.log" 2>&1 ||
