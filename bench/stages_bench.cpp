@@ -35,9 +35,16 @@ using pixtrel::imaging::Rect;
 
 constexpr int kPhotoWidth = 4000;
 constexpr int kPhotoHeight = 3000;
-const char* const kPhotoPath = "/tmp/pixtrel-bench-12mp.jpg";
+// PIXTREL_BENCH_PHOTO names a real JPEG to use instead of the synthetic one (best 4000 x 3000).
+const char* RealPhoto() { return std::getenv("PIXTREL_BENCH_PHOTO"); }
+const char* PhotoPath() { return RealPhoto() != nullptr ? RealPhoto() : "/tmp/pixtrel-bench-12mp.jpg"; }
 
 RasterImage MakePhoto() {
+  if (RealPhoto() != nullptr) {
+    std::ifstream in(RealPhoto(), std::ios::binary);
+    const ByteBuffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return pixtrel::imaging::DecodeJpeg(bytes);
+  }
   RasterImage photo;
   photo.pixels.SetSize(kPhotoWidth, kPhotoHeight);
   std::minstd_rand rng(2024);
@@ -67,8 +74,9 @@ struct Fixture {
   ByteBuffer photo_jpeg;
 
   Fixture() {
+    if (RealPhoto() != nullptr) return;
     photo_jpeg = pixtrel::engine::EncodeJpeg(photo.pixels);
-    std::ofstream(kPhotoPath, std::ios::binary)
+    std::ofstream(PhotoPath(), std::ios::binary)
         .write(reinterpret_cast<const char*>(photo_jpeg.data()), static_cast<std::streamsize>(photo_jpeg.size()));
   }
 
@@ -93,11 +101,12 @@ void SetPixels(benchmark::State& state, const Bitmap& b) {
 
 void BM_DecodeJpeg(benchmark::State& state) {
   Get();
-  std::ifstream in(kPhotoPath, std::ios::binary);
+  std::ifstream in(PhotoPath(), std::ios::binary);
   const ByteBuffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   try {
     const RasterImage decoded = pixtrel::imaging::DecodeJpeg(bytes);
-    if (decoded.pixels.Width() != kPhotoWidth || decoded.pixels.Height() != kPhotoHeight) {
+    if (decoded.pixels.Width() != Get().photo.pixels.Width() ||
+        decoded.pixels.Height() != Get().photo.pixels.Height()) {
       state.SkipWithError("the decoder returned the wrong size");
       return;
     }
