@@ -7,16 +7,7 @@ set -euo pipefail
 batch=$1
 out=$2
 
-need=()
-for p in mate-backgrounds lomiri-wallpapers-20.04 libjpeg-turbo-progs; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+bash "$(dirname "$0")/../scripts/install-deps.sh" mate-backgrounds lomiri-wallpapers-20.04 libjpeg-turbo-progs
 
 m=/usr/share/backgrounds/mate
 jpegs=(
