@@ -117,6 +117,8 @@ class Player {
   bool in_path_ = false;
   bool bounds_only_ = false;
   CairoPtr<cairo_path_t> path_;  // the path of the last bracket, until it is used
+  // Dashes cairo may still step through in this playback; see SetPenSource.
+  double dash_budget_ = 2e7;
 };
 
 }  // namespace pixtrel::imaging::metafile

@@ -150,6 +150,36 @@ bool Player::SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t
   return ApplyRop2(brush.color);
 }
 
+namespace {
+
+// The length of the current path in surface pixels, curves flattened.
+double PathLength(cairo_t* cr) {
+  CairoPtr<cairo_path_t> path(cairo_copy_path_flat(cr));
+  double length = 0;
+  PointD start{0, 0}, at{0, 0};
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* d = &path->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        start = at = {d[1].point.x, d[1].point.y};
+        break;
+      case CAIRO_PATH_LINE_TO:
+        length += std::hypot(d[1].point.x - at.x, d[1].point.y - at.y);
+        at = {d[1].point.x, d[1].point.y};
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        length += std::hypot(start.x - at.x, start.y - at.y);
+        at = start;
+        break;
+      default:
+        break;
+    }
+  }
+  return length;
+}
+
+}  // namespace
+
 bool Player::SetPenSource() {
   const Pen& pen = dc_.pen->pen;
   constexpr std::uint32_t kPsNull = 5, kPsUserStyle = 7, kPsAlternate = 8;
@@ -198,6 +228,17 @@ bool Player::SetPenSource() {
   }
   // cairo refuses (and then stops drawing) on a pattern of zero length.
   if (!valid || total <= 0) dashes.clear();
+  // cairo steps through every dash of a line, on the canvas or off it (some 14 ns a dash), so a
+  // fine pattern along lines millions of pixels long took minutes. A pattern finer than a pixel
+  // shows as a solid line anyway, and past a budget of 2e7 dashes a playback draws lines solid.
+  if (!dashes.empty()) {
+    double count = total < 1 ? dash_budget_ + 1 : PathLength(cr_) / total;
+    if (count <= dash_budget_) {
+      dash_budget_ -= count;
+    } else {
+      dashes.clear();
+    }
+  }
   cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
   return true;
 }
