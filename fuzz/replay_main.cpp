@@ -1,9 +1,12 @@
 // The main() of a fuzz target built without libFuzzer: runs the target once on every file named on
 // the command line and on every regular file below every directory named there, so that inputs the
 // fuzzer once found are replayed by the normal test run. A finding aborts the program (an uncaught
-// exception, a failed check or a sanitizer report); the file being replayed is printed first.
+// exception, a failed check or a sanitizer report); the file being replayed is printed first. An
+// input that takes more than kMaxSeconds of processor time is a finding too (a hang the fuzzer
+// reported as a timeout).
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The fuzzers stop at 10 s an input under the sanitizers; replays are faster, so this leaves room.
+constexpr double kMaxSeconds = 10;
 
 bool ReadAll(const fs::path& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +60,13 @@ int main(int argc, char** argv) {
     // A copy of exactly the file's size, so that a sanitizer sees any read past its end.
     const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[std::max<std::size_t>(bytes.size(), 1)]);
     std::copy(bytes.begin(), bytes.end(), copy.get());
+    const std::clock_t start = std::clock();
     LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (seconds > kMaxSeconds) {
+      std::fprintf(stderr, "%s: took %.1f s (more than %.0f s)\n", file.c_str(), seconds, kMaxSeconds);
+      return 1;
+    }
   }
   std::fprintf(stderr, "replayed %zu inputs\n", files.size());
   return 0;
