@@ -102,9 +102,12 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     const int canvas_width = s.same_size ? picture.Width() : s.width;
     const int canvas_height = s.same_size ? picture.Height() : s.height;
     imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
-    canvas = Bitmap(canvas_width, canvas_height);
-    picture.Draw(canvas, PlacementRect(canvas_width, canvas_height, picture.Width(),
-                                       picture.Height(), s.keep_aspect, s.same_size));
+    const imaging::Rect box = PlacementRect(canvas_width, canvas_height, picture.Width(),
+                                            picture.Height(), s.keep_aspect, s.same_size);
+    // White shows only where the photo leaves the canvas uncovered.
+    const bool covered = picture.CoversDest() && box == imaging::Rect{0, 0, canvas_width, canvas_height};
+    canvas = Bitmap(canvas_width, canvas_height, covered ? imaging::Fill::kNone : imaging::Fill::kWhite);
+    picture.Draw(canvas, box);
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);

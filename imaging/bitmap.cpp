@@ -110,13 +110,13 @@ void PixelStore::Release() {
 
 void PixelStore::TrimThreadCache() { ThreadCache().Trim(); }
 
-void Bitmap::SetSize(int width, int height) {
+void Bitmap::SetSize(int width, int height, Fill fill) {
   if (width != 0 || height != 0) CheckPictureSize(width, height, "bitmap");
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   width_ = 0;
   height_ = 0;
   pixels_ = PixelStore(bytes);
-  if (bytes != 0) std::memset(pixels_.data(), 0xFF, bytes);
+  if (bytes != 0 && fill == Fill::kWhite) std::memset(pixels_.data(), 0xFF, bytes);
   width_ = width;
   height_ = height;
 }

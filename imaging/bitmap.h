@@ -57,13 +57,19 @@ class PixelStore {
   std::size_t capacity_ = 0;
 };
 
+// What sizing a bitmap puts in its pixels.
+enum class Fill {
+  kWhite,  // every byte 0xFF
+  kNone,   // whatever the memory held: only for a decoder that writes every pixel or throws
+};
+
 // A 32-bit picture in memory: each pixel is blue, green, red and a fourth byte, rows top-down with no
 // padding. Sizing fills every byte with 0xFF, so a new bitmap is white (and its fourth byte opaque).
 class Bitmap {
  public:
   Bitmap() = default;
   // Throws ImageError when the size is refused by CheckPictureSize (a 0 x 0 bitmap is allowed).
-  Bitmap(int width, int height) { SetSize(width, height); }
+  Bitmap(int width, int height, Fill fill = Fill::kWhite) { SetSize(width, height, fill); }
   Bitmap(const Bitmap&) = default;
   Bitmap& operator=(const Bitmap&) = default;
   // A moved-from bitmap is empty (0 x 0).
@@ -78,7 +84,7 @@ class Bitmap {
     return *this;
   }
 
-  void SetSize(int width, int height);
+  void SetSize(int width, int height, Fill fill = Fill::kWhite);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

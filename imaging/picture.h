@@ -46,6 +46,8 @@ class Picture {
   virtual int Height() const = 0;
   // Throws ImageError when the picture cannot be drawn.
   virtual void Draw(Bitmap& canvas, const Rect& dest) const = 0;
+  // True when Draw sets every pixel of `dest` without looking at what was there.
+  virtual bool CoversDest() const { return false; }
 };
 
 class RasterPicture final : public Picture {
@@ -54,6 +56,7 @@ class RasterPicture final : public Picture {
   int Width() const override { return image_.pixels.Width(); }
   int Height() const override { return image_.pixels.Height(); }
   void Draw(Bitmap& canvas, const Rect& dest) const override { DrawRaster(image_, canvas, dest); }
+  bool CoversDest() const override { return image_.alpha == Alpha::kNone; }
   const RasterImage& Image() const { return image_; }
 
  private:

@@ -62,7 +62,7 @@ void FlipRows(Bitmap& b) {
 Bitmap Transpose(const Bitmap& in, bool mirror_x, bool mirror_y) {
   const int w = in.Width();   // the output's height
   const int h = in.Height();  // the output's width
-  Bitmap out(h, w);
+  Bitmap out(h, w, Fill::kNone);  // every pixel is written below
   constexpr int kTile = 64;
   for (int ty = 0; ty < w; ty += kTile) {
     for (int tx = 0; tx < h; tx += kTile) {

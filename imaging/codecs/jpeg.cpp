@@ -273,7 +273,9 @@ RasterImage DecodeJpeg(Bytes data) {
     break;
   }
 
-  Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  // Every row is written or the decode throws, so the memory needs no white first.
+  Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                Fill::kNone);
   std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cinfo.output_width) *
                                     static_cast<std::size_t>(cinfo.output_components));
   job.bitmap = &bitmap;

@@ -305,7 +305,9 @@ RasterImage DecodePng(Bytes data) {
 
   RasterImage image;
   image.alpha = BuildPixelMap(job, FindGamma(data), job.map);
-  image.pixels.SetSize(static_cast<int>(job.width), static_cast<int>(job.height));
+  // Every row is written (each pass of an interlaced file fills its own pixels) or the decode
+  // throws, so the memory needs no white first.
+  image.pixels.SetSize(static_cast<int>(job.width), static_cast<int>(job.height), Fill::kNone);
   std::vector<std::uint8_t> raw_row(png_get_rowbytes(job.png, job.info));
   job.raw_row = raw_row.data();
   job.bitmap = &image.pixels;
