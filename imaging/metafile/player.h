@@ -33,8 +33,9 @@ class Player {
   Player(const Metafile& metafile, cairo_t* cr, const Affine& playback, const RectD& clip,
          double zoom);
   void Run();
-  // Paints bitmaps as solid rectangles: enough to measure where a picture draws, without copies of
-  // its bitmaps.
+  // Paints bitmaps as solid rectangles and lines without dashes: enough to measure where a picture
+  // draws, without copies of its bitmaps or the memory cairo takes for every dash when nothing
+  // clips it.
   void SetBoundsOnly() { bounds_only_ = true; }
 
  private:

@@ -227,7 +227,7 @@ bool Player::SetPenSource() {
     total += d;
   }
   // cairo refuses (and then stops drawing) on a pattern of zero length.
-  if (!valid || total <= 0) dashes.clear();
+  if (!valid || total <= 0 || bounds_only_) dashes.clear();
   // cairo steps through every dash of a line, on the canvas or off it (some 14 ns a dash), so a
   // fine pattern along lines millions of pixels long took minutes. A pattern finer than a pixel
   // shows as a solid line anyway, and past a budget of 2e7 dashes a playback draws lines solid.
