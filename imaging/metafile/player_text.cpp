@@ -21,6 +21,11 @@ constexpr double kCellToEm = 1 / 1.15;
 // The size of the default font, in pixels of the picture at its own size.
 constexpr double kDefaultEmPixels = 13;
 
+// cairo shows a glyph from an image of it at its full size, kept in a cache that outlives the
+// drawing: text a few thousand pixels high took hundreds of megabytes. Fonts larger than this many
+// pixels to the em are filled as outlines instead, which costs no images.
+constexpr double kLargestGlyphImage = 256;
+
 double ClampCoord(double v) {
   if (!std::isfinite(v)) return 0;
   return std::clamp(v, -4e6, 4e6);
@@ -213,7 +218,15 @@ void Player::Text(const TextRun& run) {
     }
     SetColorSource(dc_.text_color);
     cairo_set_scaled_font(cr_, scaled.get());
-    cairo_show_glyphs(cr_, glyphs, glyph_count);
+    if (std::max(std::hypot(font_matrix.a, font_matrix.b), std::hypot(font_matrix.c, font_matrix.d)) >
+        kLargestGlyphImage) {
+      cairo_new_path(cr_);
+      cairo_glyph_path(cr_, glyphs, glyph_count);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cr_);
+    } else {
+      cairo_show_glyphs(cr_, glyphs, glyph_count);
+    }
     for (int line = 0; line < 2; ++line) {
       if (!(line == 0 ? font.underline : font.strike_out)) continue;
       PointD at = down(line == 0 ? 0.12 : -0.28);
