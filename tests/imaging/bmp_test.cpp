@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cctype>
 #include <cstdint>
@@ -66,26 +65,6 @@ std::vector<IndexRow> ReadIndex(const std::string& folder) {
   return rows;
 }
 
-// The reference as 8-bit RGBA. Like testing::ReadPngRgba, but a 16-bit reference without gAMA or
-// sRGB is taken as gamma-encoded, as its maker wrote it, not as linear light to be re-encoded.
-testing::Rgba ReadReference(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    throw std::runtime_error("libpng cannot read " + path.string() + ": " + image.message);
-  }
-  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  image.format = PNG_FORMAT_RGBA;
-  testing::Rgba out;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    throw std::runtime_error("libpng cannot decode " + path.string() + ": " + image.message);
-  }
-  return out;
-}
 
 // Empty when `image` shows the reference; otherwise what differs first. The reference's colour is
 // undefined where it is fully transparent, so those pixels are not compared; elsewhere each channel
@@ -122,7 +101,7 @@ std::string DifferenceFromAll(const RasterImage& image, const IndexRow& row, int
   const fs::path dir = testing::CorporaDir("bmpsuite");
   std::string all;
   for (const std::string& reference : row.references) {
-    const std::string diff = Difference(image, ReadReference(dir / reference), tolerance);
+    const std::string diff = Difference(image, testing::ReadPngRgba(dir / reference), tolerance);
     if (diff.empty()) return "";
     all += reference + ": " + diff + "\n";
   }

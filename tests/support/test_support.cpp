@@ -62,6 +62,9 @@ Rgba ReadPngRgba(const fs::path& path) {
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     throw std::runtime_error("libpng cannot read " + path.string() + ": " + image.message);
   }
+  // A 16-bit file without gAMA or sRGB is gamma-encoded as its maker wrote it, not linear light to
+  // be re-encoded (which would turn 0x0808 into 0x35).
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   image.format = PNG_FORMAT_RGBA;
   Rgba out;
   out.width = static_cast<int>(image.width);
