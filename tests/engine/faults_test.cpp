@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -106,6 +109,34 @@ TEST(Faults, LongListsOfMissingPhotosAndManyEntriesRunThrough) {
     EXPECT_EQ(log.lines.back().color, kBlue);
   }
   EXPECT_EQ(testing::ListFiles(dir.Path() / "out").size(), 2000u);
+}
+
+// A run killed at any moment leaves only whole files: each is written unnamed and linked when done.
+TEST(Faults, KilledRunLeavesOnlyWholeFiles) {
+  TempDir dir;
+  const std::string photo = WritePhoto(dir);
+  const fs::path out = dir.Path() / "out";
+  fs::create_directories(out);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RecordingLog log;
+      RunBatch({{"p", photo}}, std::vector<ResizeEntry>(400, IntoDir(out, "700")), log);
+      ::_exit(0);
+    }
+    // Let it write a few files, then kill it without warning, at a different moment each time.
+    while (testing::ListFiles(out).size() < static_cast<std::size_t>(3 + 5 * attempt)) ::usleep(1000);
+    ::usleep(static_cast<useconds_t>(1000 * attempt));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  for (const std::string& name : testing::ListFiles(out)) {
+    EXPECT_EQ(name.rfind("photo__700X700", 0), 0u) << name;
+    // 700 x 700 x 4 bytes of pixels and 54 bytes of headers, nothing less.
+    EXPECT_EQ(fs::file_size(out / name), 54u + 700u * 700u * 4u) << name;
+  }
 }
 
 }  // namespace
