@@ -371,20 +371,20 @@ int main(int argc, char** argv) {
 
   double megapixels = 0;
   for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
-    const PhotoSpec& spec = kPhotos[i];
-    const int width = std::max(16, static_cast<int>(std::lround(spec.width * scale)));
-    const int height = std::max(16, static_cast<int>(std::lround(spec.height * scale)));
+    const PhotoSpec& shape = kPhotos[i];
+    const int width = std::max(16, static_cast<int>(std::lround(shape.width * scale)));
+    const int height = std::max(16, static_cast<int>(std::lround(shape.height * scale)));
     const Bitmap bitmap = Render(static_cast<int>(i) + 1, width, height);
-    const std::string path = dir + "/" + spec.name;
+    const std::string path = dir + "/" + shape.name;
     bool ok = false;
     std::size_t bytes = 0;
-    if (spec.kind == Kind::kPng) {
+    if (shape.kind == Kind::kPng) {
       const ByteBuffer png = pixtrel::engine::EncodePng(bitmap);
       bytes = png.size();
       ok = WriteFile(path, png.data(), png.size());
     } else {
       JpegWriter writer;
-      if (!CompressJpeg(writer, bitmap, spec.kind == Kind::kProgressiveJpeg)) {
+      if (!CompressJpeg(writer, bitmap, shape.kind == Kind::kProgressiveJpeg)) {
         std::fprintf(stderr, "pixtrel_make_job_photos: %s: %s\n", path.c_str(), writer.message);
         return 1;
       }
@@ -399,7 +399,7 @@ int main(int argc, char** argv) {
     megapixels += width * static_cast<double>(height) / 1e6;
     std::printf("%s  %d x %d  %.1f MP  %zu bytes%s\n", path.c_str(), width, height,
                 width * static_cast<double>(height) / 1e6, bytes,
-                spec.kind == Kind::kProgressiveJpeg ? "  progressive" : "");
+                shape.kind == Kind::kProgressiveJpeg ? "  progressive" : "");
     std::fflush(stdout);
   }
   std::printf("%zu photos, %.1f MP in all\n", std::size(kPhotos), megapixels);
