@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <exception>
 
-#include "lists/ui_dialogs.h"
+#include "shell/message_dialogs.h"
 
 namespace pixtrel::shell {
 

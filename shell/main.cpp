@@ -26,9 +26,9 @@
 #include "engine/paths.h"
 #include "engine/run_batch.h"
 #include "imaging/load_picture.h"
-#include "lists/UnitResizeSetup.h"
+#include "shell/UnitResizeSetup.h"
 #include "lists/list_files.h"
-#include "lists/ui_dialogs.h"
+#include "shell/message_dialogs.h"
 #include "shell/UnitAbout.h"
 #include "shell/fit_image.h"
 #include "shell/report_list_view.h"
@@ -346,7 +346,7 @@ TFrmMain::~TFrmMain() {
   }
 }
 
-void TFrmMain::SetDialogs(lists::TfrmResizeSetup* resize_setup, TfrmAbout* about) {
+void TFrmMain::SetDialogs(TfrmResizeSetup* resize_setup, TfrmAbout* about) {
   frmResizeSetup_ = resize_setup;
   frmAbout_ = about;
 }

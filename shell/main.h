@@ -19,15 +19,12 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 
-namespace pixtrel::lists {
-class TfrmResizeSetup;
-}
-
 namespace pixtrel::shell {
 
 class FitImage;
 class ReportListView;
 class TfrmAbout;
+class TfrmResizeSetup;
 
 // The main window. Its two list views hold the photo list and the resize list (each view's model is
 // the only copy of its rows); every menu entry, tool button and list event runs one handler below.
@@ -41,7 +38,7 @@ class TFrmMain : public QMainWindow {
 
   // The dialogs made after the window at start-up. They stay the caller's; both must outlive the
   // window's use of them.
-  void SetDialogs(lists::TfrmResizeSetup* resize_setup, TfrmAbout* about);
+  void SetDialogs(TfrmResizeSetup* resize_setup, TfrmAbout* about);
 
   std::vector<engine::PhotoEntry> PhotoRows() const;
   std::vector<engine::ResizeEntry> ResizeRows() const;
@@ -136,7 +133,7 @@ class TFrmMain : public QMainWindow {
 
   QStandardItemModel* photo_model_;
   QStandardItemModel* resize_model_;
-  lists::TfrmResizeSetup* frmResizeSetup_ = nullptr;
+  TfrmResizeSetup* frmResizeSetup_ = nullptr;
   TfrmAbout* frmAbout_ = nullptr;
   bool shown_ = false;
 

@@ -1,4 +1,4 @@
-#include "lists/UnitResizeSetup.h"
+#include "shell/UnitResizeSetup.h"
 #include "shell/UnitAbout.h"
 #include "shell/application.h"
 #include "shell/main.h"
@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   // The main window first, then the two dialogs it shows again and again. The dialogs are
   // destroyed before the window that is their parent.
   pixtrel::shell::TFrmMain FrmMain;
-  pixtrel::lists::TfrmResizeSetup frmResizeSetup(&FrmMain);
+  pixtrel::shell::TfrmResizeSetup frmResizeSetup(&FrmMain);
   pixtrel::shell::TfrmAbout frmAbout(&FrmMain);
   FrmMain.SetDialogs(&frmResizeSetup, &frmAbout);
   FrmMain.show();

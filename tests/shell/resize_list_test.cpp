@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "lists/UnitResizeSetup.h"
+#include "shell/UnitResizeSetup.h"
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
 
 using pixtrel::engine::ResizeEntry;
-using pixtrel::lists::TfrmResizeSetup;
+using pixtrel::shell::TfrmResizeSetup;
 using pixtrel::shell::TFrmMain;
 using pixtrel::testing::DialogScript;
 using pixtrel::testing::WhenShown;

@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "lists/ui_dialogs.h"
+#include "shell/message_dialogs.h"
 #include "shell/application.h"
 
 namespace pixtrel::testing {

@@ -1,4 +1,4 @@
-#include "lists/ui_dialogs.h"
+#include "shell/message_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "lists/UnitResizeSetup.h"
+#include "shell/UnitResizeSetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "engine/int_conversion.h"
-#include "lists/ui_dialogs.h"
+#include "shell/message_dialogs.h"
 
-namespace pixtrel::lists {
+namespace pixtrel::shell {
 
 namespace {
 
@@ -226,4 +226,4 @@ void TfrmResizeSetup::Button3Click() {
   if (!path.isEmpty()) Edit3->setText(path);
 }
 
-}  // namespace pixtrel::lists
+}  // namespace pixtrel::shell

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pixtrel::lists {
+namespace pixtrel::shell {
 
 // The Resize Setup dialog: edits one resize entry and checks it on OK. It is made once and keeps
 // its control values between showings; the main window loads a row into it for Edit.
@@ -61,4 +61,4 @@ class TfrmResizeSetup : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-}  // namespace pixtrel::lists
+}  // namespace pixtrel::shell
