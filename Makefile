@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all deps configure build run test test-release test-sanitize bench fuzz clean
+.PHONY: all deps configure build run deb test test-release test-sanitize bench fuzz clean
 
 all: build
 
@@ -20,6 +20,10 @@ build: configure
 
 run: build
 	$(BUILD_DIR)/pixtrel
+
+# The Debian package of the release build: $(BUILD_DIR)/pixtrel_<version>_<arch>.deb.
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Every test twice: as built for users, then built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (the window is left out of the second pass).

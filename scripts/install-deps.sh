@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs
+  file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
 )
 
 [ $# -gt 0 ] && packages=("$@")
