@@ -1,13 +1,22 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace pixtrel::engine {
 
-// One row of the photo list. Only `path` matters to a run; `name` is what the list shows.
+// One row of the photo list. `path` is the photo a run reads; `name` is what the list shows.
+// `folder` is the photo's sub-folder below a folder it was added from, kept so that an entry saving
+// into a directory mirrors the folder tree there ("" when there is none: the photo's files go into
+// the save directory itself).
 struct PhotoEntry {
+  PhotoEntry() = default;
+  PhotoEntry(std::string name_, std::string path_, std::string folder_ = {})
+      : name(std::move(name_)), path(std::move(path_)), folder(std::move(folder_)) {}
+
   std::string name;
   std::string path;
+  std::string folder;
   bool operator==(const PhotoEntry&) const = default;
 };
 

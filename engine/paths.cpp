@@ -35,4 +35,22 @@ std::string ToLowerAscii(std::string text) {
   return text;
 }
 
+bool IsContainedSubFolder(const std::string& folder) {
+  if (!folder.empty() && folder.front() == kPathSeparator) return false;
+  std::size_t start = 0;
+  while (start <= folder.size()) {
+    std::size_t end = folder.find(kPathSeparator, start);
+    if (end == std::string::npos) end = folder.size();
+    if (folder.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == kPathSeparator) return dir + name;
+  return dir + kPathSeparator + name;
+}
+
 }  // namespace pixtrel::engine

@@ -76,15 +76,20 @@ LoadedPhoto LoadPhoto(const std::string& photo_path) {
   return photo;
 }
 
-PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {
-  return {width,
-          height,
-          IsFlagSet(entry.same_size),
-          IsFlagSet(entry.keep_aspect),
-          IsFlagSet(entry.save_to_original),
-          entry.save_path,
-          entry.same_format,
-          entry.file_format};
+PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height,
+                              const std::string& folder) {
+  PairSettings settings{width,
+                        height,
+                        IsFlagSet(entry.same_size),
+                        IsFlagSet(entry.keep_aspect),
+                        IsFlagSet(entry.save_to_original),
+                        entry.save_path,
+                        entry.same_format,
+                        entry.file_format};
+  if (!folder.empty() && !settings.save_to_original && !settings.save_path.empty()) {
+    settings.save_path = JoinPath(settings.save_path, folder);
+  }
+  return settings;
 }
 
 PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,

@@ -38,7 +38,10 @@ struct PairSettings {
   std::string same_format;
   std::string file_format;
 };
-PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height);
+// A photo's `folder` (see PhotoEntry) goes below the entry's save path, unless the entry saves next
+// to the photo or has no save path (which stays invalid).
+PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height,
+                              const std::string& folder = {});
 
 // What one photo and entry become before anything touches the disk: the encoded file, or why not.
 struct PreparedPair {

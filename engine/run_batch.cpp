@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/int_conversion.h"
+#include "engine/paths.h"
 #include "engine/resize_photo.h"
 
 namespace pixtrel::engine {
@@ -73,7 +74,7 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       const int height = StrToInt(entry.height);
       const int width = StrToInt(entry.width);
       if (!loaded) loaded = LoadPhoto(photo.path);
-      const PairSettings settings = MakePairSettings(entry, width, height);
+      const PairSettings settings = MakePairSettings(entry, width, height, photo.folder);
       CommitPair(log, PreparePair(*loaded, photo.path, settings), photo.path, settings);
       ++result.pairs_done;
       progress.Report(result.pairs_done, photo.path);
@@ -217,7 +218,8 @@ class ParallelRun {
         try {
           const int height = StrToInt(entry.height);
           const int width = StrToInt(entry.width);
-          prepared.pair = PreparePair(slot.photo, path, MakePairSettings(entry, width, height));
+          prepared.pair = PreparePair(slot.photo, path,
+                                      MakePairSettings(entry, width, height, photos_[p].folder));
         } catch (const ConversionError&) {
           // The committer converts the same texts and stops the run there.
         }
@@ -271,7 +273,8 @@ class ParallelRun {
         const ResizeEntry& entry = entries_[i % per_photo_];
         const int height = StrToInt(entry.height);
         const int width = StrToInt(entry.width);
-        CommitPair(log_, prepared.pair, path, MakePairSettings(entry, width, height));
+        CommitPair(log_, prepared.pair, path,
+                   MakePairSettings(entry, width, height, photos_[p].folder));
         ++result.pairs_done;
         ++i;
       }
@@ -306,6 +309,13 @@ class ParallelRun {
 
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
                    ActivityLog& log, const RunOptions& options) {
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    if (!IsContainedSubFolder(photos[i].folder)) {
+      throw PhotoFolderError("The folder '" + photos[i].folder + "' of photo row " +
+                             std::to_string(i + 1) + " (" + photos[i].path +
+                             ") is not a sub-folder: " + kSubFolderRule);
+    }
+  }
   unsigned jobs = options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   if (jobs == 1 || photos.empty() || entries.empty()) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct RunResult {
   bool stopped = false;
 };
 
+// A photo row whose folder would lead out of the save directory (see IsContainedSubFolder).
+class PhotoFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The Resize run: for each photo row whose file exists (links followed; only a regular file counts),
 // for each resize row, Height then Width are converted and the pair is resized and written. A size
 // text that is not an integer throws ConversionError after the pairs before it are done.
@@ -39,6 +46,10 @@ struct RunResult {
 // encode pairs ahead in memory while the calling thread commits them in list order (directories,
 // names, files, log lines, progress), so files, names and log lines are exactly those of a run with
 // one job. At most a few pairs per worker are in flight.
+//
+// A photo row's folder puts its files below the entry's save path. Before anything is written every
+// row's folder is checked, and PhotoFolderError names the first that is absolute or holds "..": a
+// photo list is outside input and must not steer writes out of the save directory.
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
                    ActivityLog& log, const RunOptions& options = {});
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/paths.h"
 #include "lists/ini_file.h"
 
 namespace pixtrel::lists {
@@ -16,15 +17,27 @@ constexpr const char* kResizeSection = "ResizeSection";
 constexpr const char* kPhotoDefault = "invalid";
 constexpr const char* kResizeDefault = "1";
 
-using PhotoField = std::pair<const char*, std::string engine::PhotoEntry::*>;
-constexpr std::array<PhotoField, 2> kPhotoFields{{
-    {"Photo", &engine::PhotoEntry::name},
-    {"Path", &engine::PhotoEntry::path},
-}};
+// A key of a row. An optional key reads as "" when missing and is written only when its value is
+// not empty, so files without it load and save as before; a key with a check refuses a file whose
+// value fails it.
+template <typename Row>
+struct Field {
+  const char* key;
+  std::string Row::*member;
+  bool optional = false;
+  bool (*check)(const std::string&) = nullptr;
+  const char* rule = nullptr;  // what the check asks, for the message
+};
 
 // In the order the keys are written.
-using ResizeField = std::pair<const char*, std::string engine::ResizeEntry::*>;
-constexpr std::array<ResizeField, 8> kResizeFields{{
+constexpr std::array<Field<engine::PhotoEntry>, 3> kPhotoFields{{
+    {"Photo", &engine::PhotoEntry::name},
+    {"Path", &engine::PhotoEntry::path},
+    {"Folder", &engine::PhotoEntry::folder, true, engine::IsContainedSubFolder,
+     engine::kSubFolderRule},
+}};
+
+constexpr std::array<Field<engine::ResizeEntry>, 8> kResizeFields{{
     {"Width", &engine::ResizeEntry::width},
     {"Height", &engine::ResizeEntry::height},
     {"SameSizeAsTheOriginalPhoto", &engine::ResizeEntry::same_size},
@@ -35,16 +48,27 @@ constexpr std::array<ResizeField, 8> kResizeFields{{
     {"FileFormat", &engine::ResizeEntry::file_format},
 }};
 
+std::string RowName(const char* key, const char* row_kind, std::size_t index,
+                    const std::string& section) {
+  return std::string("the ") + key + " of " + row_kind + " row " + std::to_string(index + 1) +
+         " (" + section + ")";
+}
+
 template <typename Row, std::size_t N>
-std::vector<Row> Load(const std::string& path,
-                      const std::array<std::pair<const char*, std::string Row::*>, N>& fields,
-                      const char* default_value) {
+std::vector<Row> Load(const std::string& path, const std::array<Field<Row>, N>& fields,
+                      const char* default_value, const char* row_kind) {
   const IniFile ini = IniFile::Load(path);
   std::vector<Row> rows;
   for (const std::string& section : ini.SectionNames()) {
     Row row;
-    for (const auto& [key, member] : fields)
-      row.*member = ini.ReadString(section, key, default_value);
+    for (const Field<Row>& field : fields) {
+      std::string& value = row.*field.member;
+      value = ini.ReadString(section, field.key, field.optional ? "" : default_value);
+      if (field.check != nullptr && !field.check(value)) {
+        throw ListFileError(path + ": " + RowName(field.key, row_kind, rows.size(), section) +
+                            " is '" + value + "': " + field.rule);
+      }
+    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -53,18 +77,19 @@ std::vector<Row> Load(const std::string& path,
 // Every value is checked before anything is written, so a refused row leaves the file untouched.
 template <typename Row, std::size_t N>
 void Save(const std::string& path, const std::vector<Row>& rows,
-          const std::array<std::pair<const char*, std::string Row::*>, N>& fields,
-          const char* section_prefix, const char* row_kind) {
+          const std::array<Field<Row>, N>& fields, const char* section_prefix,
+          const char* row_kind) {
   IniFile ini;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string section = section_prefix + std::to_string(i);
-    for (const auto& [key, member] : fields) {
-      const std::string& value = rows[i].*member;
+    for (const Field<Row>& field : fields) {
+      const std::string& value = rows[i].*field.member;
+      if (field.optional && value.empty()) continue;
       if (const char* reason = IniFile::UnstorableReason(value)) {
-        throw ListFileError("Unable to write to " + path + ": the " + key + " of " + row_kind +
-                            " row " + std::to_string(i + 1) + " (" + section + ") " + reason);
+        throw ListFileError("Unable to write to " + path + ": " +
+                            RowName(field.key, row_kind, i, section) + " " + reason);
       }
-      ini.WriteString(section, key, value);
+      ini.WriteString(section, field.key, value);
     }
   }
   ini.Save(path);
@@ -73,11 +98,11 @@ void Save(const std::string& path, const std::vector<Row>& rows,
 }  // namespace
 
 std::vector<engine::PhotoEntry> LoadPhotoList(const std::string& path) {
-  return Load<engine::PhotoEntry>(path, kPhotoFields, kPhotoDefault);
+  return Load(path, kPhotoFields, kPhotoDefault, "photo");
 }
 
 std::vector<engine::ResizeEntry> LoadResizeList(const std::string& path) {
-  return Load<engine::ResizeEntry>(path, kResizeFields, kResizeDefault);
+  return Load(path, kResizeFields, kResizeDefault, "resize");
 }
 
 void SavePhotoList(const std::string& path, const std::vector<engine::PhotoEntry>& rows) {

@@ -254,6 +254,53 @@ TEST_P(RunTest, WalksPhotosThenEntriesAndSkipsMissingPhotosSilently) {
   EXPECT_EQ(seen.back().total, 8u);
 }
 
+// A photo's folder mirrors its sub-folder below an entry's save path, made as the save path is; an
+// entry saving next to the photo, or with no save path, is as without one.
+TEST_P(RunTest, PhotoFolderGoesBelowTheSavePath) {
+  TempDir dir;
+  WritePhoto(dir / "a.bmp", Gradient(4, 4));
+  const std::vector<PhotoEntry> photos{{"a", dir / "a.bmp", "2023/summer"},
+                                       {"a", dir / "a.bmp", ""},
+                                       {"a", dir / "a.bmp", "2023/summer"}};
+  RecordingLog log;
+  Run(photos,
+      {Entry("2", "2", "No", dir / "out"), Entry("3", "3", "No", ""),
+       ResizeEntry{"4", "4", "No", "No", "No", "", "No", ".bmp"}},
+      log);
+  std::vector<std::string> texts;
+  for (const auto& l : log.lines) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       dir / "out/2023/summer/a__2X2.bmp", dir / "a-3X3.bmp",
+                       " Save path '' is not valid!", dir / "out/a__2X2.bmp",
+                       dir / "a-3X3(2).bmp", " Save path '' is not valid!",
+                       dir / "out/2023/summer/a__2X2(2).bmp", dir / "a-3X3(3).bmp",
+                       " Save path '' is not valid!"}));
+  EXPECT_EQ(testing::ListFiles(dir / "out"),
+            (std::vector<std::string>{"2023", "2023/summer", "2023/summer/a__2X2(2).bmp",
+                                      "2023/summer/a__2X2.bmp", "a__2X2.bmp"}));
+}
+
+// A list file is outside input: a folder that would lead out of the save directory stops the run
+// before anything is written.
+TEST_P(RunTest, FolderLeadingOutOfTheSaveDirectoryIsRefusedBeforeAnyWrite) {
+  for (const char* folder : {"..", "../x", "a/../../x", "a/..", "/tmp/x", "/"}) {
+    TempDir dir;
+    WritePhoto(dir / "a.bmp", Gradient(4, 4));
+    RecordingLog log;
+    try {
+      Run({{"a", dir / "a.bmp"}, {"b", dir / "a.bmp", folder}},
+          {Entry("2", "2", "No", dir / "out/in")}, log);
+      ADD_FAILURE() << folder << ": accepted";
+    } catch (const PhotoFolderError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The folder '" + std::string(folder) + "' of photo row 2 (" + dir / "a.bmp" +
+                    ") is not a sub-folder: it must be a relative path without '..'");
+    }
+    EXPECT_TRUE(log.lines.empty()) << folder;
+    EXPECT_FALSE(fs::exists(dir / "out")) << folder;
+  }
+}
+
 TEST_P(RunTest, BadSizeTextStopsTheRunAfterThePairsBeforeIt) {
   TempDir dir;
   WritePhoto(dir / "a.bmp", Gradient(4, 4));

@@ -6,6 +6,7 @@
 #include "engine/entries.h"
 #include "engine/int_conversion.h"
 #include "engine/paths.h"
+#include "engine/utf8.h"
 
 namespace pixtrel::engine {
 namespace {
@@ -59,6 +60,51 @@ TEST(Paths, SplitsOnTheLastSlashAndDot) {
   EXPECT_EQ(ExtractFileExt("/p/Cat.JPG"), ".JPG");
   EXPECT_EQ(ExtractFileExt("/p.d/Cat"), "");
 }
+
+TEST(Paths, SubFolderStaysBelowItsDirectory) {
+  for (const char* inside : {"", "a", "2023/summer", "a//b/.", ".", "a/..b", "..a/b", "a/b.."}) {
+    EXPECT_TRUE(IsContainedSubFolder(inside)) << inside;
+  }
+  for (const char* outside : {"..", "../a", "a/..", "a/../b", "a/b/../../..", "/a", "/", "//a"}) {
+    EXPECT_FALSE(IsContainedSubFolder(outside)) << outside;
+  }
+  EXPECT_EQ(JoinPath("/out", "a.jpg"), "/out/a.jpg");
+  EXPECT_EQ(JoinPath("/out/", "a/b"), "/out/a/b");
+  EXPECT_EQ(JoinPath("/", "a"), "/a");
+  EXPECT_EQ(JoinPath("", "a"), "a");
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  bool valid;
+  const char* shown;
+};
+
+class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Test, TellsWellFormedTextAndShowsTheRestAsHex) {
+  const Utf8Case& c = GetParam();
+  EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+  EXPECT_EQ(ShowInvalidUtf8(c.bytes), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Test,
+    ::testing::Values(
+        Utf8Case{"ascii", "img01.jpg", true, "img01.jpg"},
+        Utf8Case{"two_three_four_bytes", "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x93\xB7", true,
+                 "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x93\xB7"},
+        Utf8Case{"latin1_byte", "caf\xE9.jpg", false, "caf\\xE9.jpg"},
+        Utf8Case{"stray_continuation", "a\x80" "b", false, "a\\x80b"},
+        Utf8Case{"cut_short_at_end", "a\xE6\x9D", false, "a\\xE6\\x9D"},
+        Utf8Case{"overlong_slash", "\xC0\xAF", false, "\\xC0\\xAF"},
+        Utf8Case{"overlong_three_bytes", "\xE0\x80\xAF", false, "\\xE0\\x80\\xAF"},
+        Utf8Case{"surrogate", "\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
+        Utf8Case{"above_10FFFF", "\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},
+        Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},
+        Utf8Case{"ff_byte", "\xFF", false, "\\xFF"}),
+    [](const ::testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
 
 TEST(Flags, OnlyYesInAnyCaseIsSet) {
   for (const char* yes : {"Yes", "YES", "yes", "yEs"}) EXPECT_TRUE(IsFlagSet(yes)) << yes;

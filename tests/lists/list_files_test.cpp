@@ -107,6 +107,39 @@ TEST_F(ListFilesTest, EverySectionIsARowAndMissingKeysTakeDefaults) {
   EXPECT_EQ(entries[2], ResizeEntry({"10", "1", "1", "1", "1", "1", "1", "1"}));
 }
 
+// A photo's Folder is written after its Path only when it has one, so a list without folders keeps
+// its bytes; a missing Folder reads as none.
+TEST_F(ListFilesTest, FolderIsWrittenOnlyWhenSetAndReadBack) {
+  const std::string path = dir_ / "PhotoList.ini";
+  const std::vector<PhotoEntry> rows = {{"a.jpg", "/p/a.jpg"},
+                                        {"b.jpg", "/p/2023/summer/b.jpg", "2023/summer"},
+                                        {"c.jpg", "/p/Zürich/c.jpg", "Zürich"}};
+  SavePhotoList(path, rows);
+  EXPECT_EQ(ReadText(path),
+            "[PhotoSection0]\nPhoto=a.jpg\nPath=/p/a.jpg\n"
+            "[PhotoSection1]\nPhoto=b.jpg\nPath=/p/2023/summer/b.jpg\nFolder=2023/summer\n"
+            "[PhotoSection2]\nPhoto=c.jpg\nPath=/p/Zürich/c.jpg\nFolder=Zürich\n");
+  EXPECT_EQ(LoadPhotoList(path), rows);
+}
+
+// The Folder of a list file must not lead out of the save directory; the whole file is refused and
+// the message names the row.
+TEST_F(ListFilesTest, FolderLeadingOutOfTheSaveDirectoryIsRefused) {
+  for (const char* folder : {"../up", "/etc", "a/../../b", ".."}) {
+    const std::string path = dir_ / "PhotoList.ini";
+    WriteText(path, "[PhotoSection0]\nPhoto=a\nPath=/p/a.jpg\nFolder=ok\n"
+                    "[Second]\nPhoto=b\nPath=/p/b.jpg\nFolder=" + std::string(folder) + "\n");
+    try {
+      LoadPhotoList(path);
+      ADD_FAILURE() << folder << ": loaded";
+    } catch (const ListFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path + ": the Folder of photo row 2 (Second) is '" + folder +
+                    "': it must be a relative path without '..'");
+    }
+  }
+}
+
 TEST_F(ListFilesTest, OneKindOfListLoadsAsTheOtherWithDefaults) {
   const std::string resize = dir_ / "ResizeList.ini";
   SaveResizeList(resize, {Entry800x600(), Entry800x600()});
