@@ -139,6 +139,11 @@ completion_cases=(
   "--resize-list=d.ini a.jpg |B.PNG a.jpg f.tif sub"
   "--resize-list=|E.INI d.ini sub"
   "-j 2 -- --help |E.INI d.ini sub"
+  "--re|--recursive --resize-list="
+  "--k|--keep-tree"
+  "--shard=|"
+  "--shard 1/4 |E.INI d.ini sub"
+  "-R --shard=0/2 -r d.ini |B.PNG a.jpg f.tif sub"
 )
 for case in "${completion_cases[@]}"; do
   line="pixtrel-batch ${case%%|*}"

@@ -1,4 +1,5 @@
-// pixtrel-batch: the batch run from the command line, on a photo list file and a resize list file.
+// pixtrel-batch: the batch run from the command line, on a photo list file and a resize list file,
+// or on photos and folders named on the command line.
 
 #include <getopt.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "engine/int_conversion.h"
 #include "engine/paths.h"
 #include "engine/run_batch.h"
+#include "lists/folder_scan.h"
 #include "lists/list_files.h"
 
 #ifndef PIXTREL_VERSION
@@ -82,6 +85,17 @@ void PrintHelp() {
       "  -j, --jobs=N            prepare at most N photo and entry pairs at once\n"
       "                            (default: one per processor core); the files,\n"
       "                            names and log are the same for every N\n"
+      "  -R, --recursive         take every photo beneath a PHOTO that is a folder:\n"
+      "                            a folder's photos in natural order (img2 before\n"
+      "                            img10), then its sub-folders one by one; hidden\n"
+      "                            names are skipped, and whatever cannot be read is\n"
+      "                            named on standard error and left out\n"
+      "      --keep-tree         with -R, mirror each photo's sub-folder below the\n"
+      "                            save path of every entry that saves into one\n"
+      "      --shard=K/N         run only the photo rows whose index (from 0, in\n"
+      "                            list order, after -R) leaves remainder K when\n"
+      "                            divided by N; the N shards 0 to N-1 together run\n"
+      "                            every row once, and may write into one folder\n"
       "      --help              display this help and exit\n"
       "      --version           output version information and exit\n"
       "\n"
@@ -91,11 +105,17 @@ void PrintHelp() {
       "standard error when it is a terminal. Ctrl-C stops the run after the photo\n"
       "and entry in progress, leaving no partial file; a second Ctrl-C ends at once.\n"
       "\n"
+      "A PHOTO that is a folder is left out without -R, as cp does. A photo list row's\n"
+      "Folder key, like --keep-tree, puts that photo's files in a sub-folder of the\n"
+      "save path.\n"
+      "\n"
       "Exit status:\n"
       " 0    if every photo and entry gave its file,\n"
       " 1    if some gave none (a red log line, or a photo file that does not exist),\n"
-      " 2    on a usage error, a list file that cannot be read, or a Width or Height\n"
-      "      that is not a number (the run stops there),\n"
+      "      or a folder, or something beneath one, was left out,\n"
+      " 2    on a usage error, a list file that cannot be read or whose Folder leads\n"
+      "      out of the save path, or a Width or Height that is not a number (the run\n"
+      "      stops there),\n"
       " 130  if stopped by Ctrl-C.\n",
       kProgram);
 }
@@ -284,12 +304,22 @@ class ConsoleLog : public engine::ActivityLog {
   std::size_t blue_lines_ = 0;
 };
 
+// Which photo rows this process runs: those whose index leaves remainder `index` when divided
+// by `count`.
+struct Shard {
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
 struct Arguments {
   ColorMode color = ColorMode::kAuto;
   bool has_resize_list = false;
   std::string resize_list;
   std::vector<std::string> operands;
   unsigned jobs = 0;
+  bool recursive = false;
+  bool keep_tree = false;
+  Shard shard;
 };
 
 // A whole number from 1 to 1024 (more threads than that only cost memory).
@@ -304,11 +334,35 @@ unsigned ParseJobs(const char* arg) {
   return static_cast<unsigned>(value);
 }
 
+// "K/N": two whole numbers in decimal digits with 0 <= K < N. Shard K is the one that Kubernetes
+// numbers JOB_COMPLETION_INDEX = K, counting from 0.
+Shard ParseShard(const char* arg) {
+  const std::string text = arg;
+  const auto number = [](const std::string& digits, std::size_t& value) {
+    if (digits.empty() || digits.size() > 18 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    value = std::stoull(digits);
+    return true;
+  };
+  const std::size_t slash = text.find('/');
+  Shard shard;
+  if (slash == std::string::npos || !number(text.substr(0, slash), shard.index) ||
+      !number(text.substr(slash + 1), shard.count) || shard.index >= shard.count) {
+    UsageError("invalid shard '" + text + "': expected K/N, whole numbers with 0 <= K < N");
+  }
+  return shard;
+}
+
 Arguments ParseArguments(int argc, char** argv) {
-  enum { kColorOption = 256, kHelpOption, kVersionOption };
+  enum { kColorOption = 256, kHelpOption, kVersionOption, kKeepTreeOption, kShardOption };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
+      {"recursive", no_argument, nullptr, 'R'},
+      {"keep-tree", no_argument, nullptr, kKeepTreeOption},
+      {"shard", required_argument, nullptr, kShardOption},
       {"color", optional_argument, nullptr, kColorOption},
       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersionOption},
@@ -317,7 +371,7 @@ Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
   opterr = 0;  // our own messages, under the program's name rather than argv[0]
   for (;;) {
-    const int c = getopt_long(argc, argv, ":r:j:", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":r:j:R", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'r':
@@ -326,6 +380,15 @@ Arguments ParseArguments(int argc, char** argv) {
         break;
       case 'j':
         args.jobs = ParseJobs(optarg);
+        break;
+      case 'R':
+        args.recursive = true;
+        break;
+      case kKeepTreeOption:
+        args.keep_tree = true;
+        break;
+      case kShardOption:
+        args.shard = ParseShard(optarg);
         break;
       case kColorOption:
         args.color = ParseColorMode(optarg);
@@ -366,12 +429,64 @@ Arguments ParseArguments(int argc, char** argv) {
   } else if (args.operands.size() > 2) {
     UsageError("extra operand '" + args.operands[2] + "'");
   }
+  if (args.recursive && !args.has_resize_list) {
+    UsageError("option '--recursive' takes folders among PHOTO operands, which come with "
+               "'--resize-list'");
+  }
+  if (args.keep_tree && !args.recursive) UsageError("option '--keep-tree' needs '--recursive'");
   return args;
 }
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
   std::exit(kExitTrouble);
+}
+
+void WarnSkipping(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "%s: skipping '%s': %s\n", kProgram, Printable(path).c_str(), reason.c_str());
+}
+
+// The photo rows of PHOTO operands: a file as it is, a folder's photos with -R, and without it
+// nothing, as cp does. Returns how many folders or things beneath them were left out.
+std::size_t AddPhotoOperands(const Arguments& args, std::vector<engine::PhotoEntry>& photos) {
+  std::size_t left_out = 0;
+  for (const std::string& path : args.operands) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      photos.emplace_back(engine::ExtractFileName(path), path);
+      continue;
+    }
+    if (!args.recursive) {
+      std::fprintf(stderr, "%s: -R not specified; omitting directory '%s'\n", kProgram,
+                   Printable(path).c_str());
+      ++left_out;
+      continue;
+    }
+    lists::ScanOptions scan;
+    scan.keep_tree = args.keep_tree;
+    scan.on_photos = [&](std::vector<engine::PhotoEntry>&& found) {
+      photos.insert(photos.end(), std::make_move_iterator(found.begin()),
+                    std::make_move_iterator(found.end()));
+    };
+    scan.on_problem = [&](const lists::ScanProblem& problem) {
+      WarnSkipping(problem.path, problem.reason);
+      ++left_out;
+    };
+    lists::ScanFolder(path, scan);
+  }
+  return left_out;
+}
+
+// Row i runs in shard i mod N: the shards differ by at most one row, neighbouring rows (often
+// photos of one size from one folder) spread over all shards, and a row keeps its shard when rows
+// are added at the end of the list.
+std::vector<engine::PhotoEntry> TakeShard(std::vector<engine::PhotoEntry> photos, Shard shard) {
+  if (shard.count == 1) return photos;
+  std::vector<engine::PhotoEntry> mine;
+  for (std::size_t i = shard.index; i < photos.size(); i += shard.count) {
+    mine.push_back(std::move(photos[i]));
+  }
+  return mine;
 }
 
 // Photos the run will skip, so that the user learns why a photo gave no file.
@@ -384,10 +499,7 @@ void WarnAboutMissingPhotos(const std::vector<engine::PhotoEntry>& photos) {
     } else if (!S_ISREG(st.st_mode)) {
       reason = S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file";
     }
-    if (reason != nullptr) {
-      std::fprintf(stderr, "%s: skipping '%s': %s\n", kProgram, Printable(photo.path).c_str(),
-                   reason);
-    }
+    if (reason != nullptr) WarnSkipping(photo.path, reason);
   }
 }
 
@@ -400,19 +512,19 @@ int main(int argc, char** argv) {
 
   std::vector<engine::PhotoEntry> photos;
   std::vector<engine::ResizeEntry> entries;
+  std::size_t left_out = 0;
   try {
     if (!args.has_resize_list) {
       photos = lists::LoadPhotoList(args.operands[0]);
       entries = lists::LoadResizeList(args.operands[1]);
     } else {
       entries = lists::LoadResizeList(args.resize_list);
-      for (const std::string& path : args.operands) {
-        photos.push_back(engine::PhotoEntry{engine::ExtractFileName(path), path});
-      }
+      left_out = AddPhotoOperands(args, photos);
     }
   } catch (const std::exception& e) {
     Fail(e.what());
   }
+  photos = TakeShard(std::move(photos), args.shard);
   if (!entries.empty()) WarnAboutMissingPhotos(photos);
 
   ProgressBar bar(isatty(STDERR_FILENO) != 0);
@@ -438,7 +550,7 @@ int main(int argc, char** argv) {
                  result.pairs_done, photos.size() * entries.size());
     return kExitInterrupted;
   }
-  const bool all_written =
-      log.red_lines() == 0 && log.blue_lines() == photos.size() * entries.size();
+  const bool all_written = left_out == 0 && log.red_lines() == 0 &&
+                          log.blue_lines() == photos.size() * entries.size();
   return all_written ? kExitAllWritten : kExitSomeFailed;
 }

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -18,6 +21,7 @@
 
 #include "engine/entries.h"
 #include "lists/list_files.h"
+#include "tests/support/photo_tree.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel {
@@ -48,10 +52,12 @@ struct Outcome {
 };
 
 // Starts the program in `cwd` with the C locale; stdout goes to `stdout_fd` when it is given.
+// With `permission_bits`, a folder of mode 000 is unreadable to it even when it runs as root.
 pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, int stdout_fd,
-            int stderr_fd) {
+            int stderr_fd, bool permission_bits = false) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (permission_bits) testing::DropPermissionOverridesForExec();
     if (chdir(cwd.c_str()) != 0) _exit(127);
     dup2(stdout_fd, STDOUT_FILENO);
     dup2(stderr_fd, STDERR_FILENO);
@@ -74,20 +80,34 @@ int Wait(pid_t pid) {
   return 128 + WTERMSIG(status);
 }
 
-Outcome RunTool(const std::vector<std::string>& args, const fs::path& cwd) {
+// Runs the program once for each list of arguments, all at the same time, and waits for all.
+std::vector<Outcome> RunTogether(const std::vector<std::vector<std::string>>& runs,
+                                 const fs::path& cwd, bool permission_bits = false) {
   const testing::TempDir capture;
-  const std::string out_path = capture / "out";
-  const std::string err_path = capture / "err";
-  const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t pid = Start(args, cwd, out_fd, err_fd);
-  close(out_fd);
-  close(err_fd);
-  Outcome outcome;
-  outcome.status = Wait(pid);
-  outcome.out = ReadText(out_path);
-  outcome.err = ReadText(err_path);
-  return outcome;
+  std::vector<pid_t> pids;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string out_path = capture / ("out" + std::to_string(i));
+    const std::string err_path = capture / ("err" + std::to_string(i));
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pids.push_back(Start(runs[i], cwd, out_fd, err_fd, permission_bits));
+    close(out_fd);
+    close(err_fd);
+  }
+  std::vector<Outcome> outcomes;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Outcome outcome;
+    outcome.status = Wait(pids[i]);
+    outcome.out = ReadText(capture / ("out" + std::to_string(i)));
+    outcome.err = ReadText(capture / ("err" + std::to_string(i)));
+    outcomes.push_back(std::move(outcome));
+  }
+  return outcomes;
+}
+
+Outcome RunTool(const std::vector<std::string>& args, const fs::path& cwd,
+                bool permission_bits = false) {
+  return RunTogether({args}, cwd, permission_bits)[0];
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -344,7 +364,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 "pixtrel-batch: Cannot read : No such file or directory"},
                       UsageCase{"resize_list_is_a_directory",
                                 {"photos.ini", "."},
-                                "pixtrel-batch: Cannot read .: Is a directory"}),
+                                "pixtrel-batch: Cannot read .: Is a directory"},
+                      UsageCase{"recursive_with_a_photo_list",
+                                {"-R", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: option '--recursive' takes folders among PHOTO "
+                                "operands, which come with '--resize-list'"},
+                      UsageCase{"keep_tree_without_recursive",
+                                {"--keep-tree", "-r", "resize.ini", "wide.bmp"},
+                                "pixtrel-batch: option '--keep-tree' needs '--recursive'"},
+                      UsageCase{"shard_index_not_below_count",
+                                {"--shard=4/4", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid shard '4/4': expected K/N, whole numbers "
+                                "with 0 <= K < N"},
+                      UsageCase{"shard_count_zero",
+                                {"--shard=0/0", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid shard '0/0': expected K/N, whole numbers "
+                                "with 0 <= K < N"},
+                      UsageCase{"shard_text",
+                                {"--shard=one/two", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid shard 'one/two': expected K/N, whole "
+                                "numbers with 0 <= K < N"},
+                      UsageCase{"shard_negative",
+                                {"--shard=-1/4", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid shard '-1/4': expected K/N, whole numbers "
+                                "with 0 <= K < N"},
+                      UsageCase{"shard_without_count",
+                                {"--shard=1", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid shard '1': expected K/N, whole numbers "
+                                "with 0 <= K < N"},
+                      UsageCase{"shard_with_trailing_text",
+                                {"--shard=1/4x", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid shard '1/4x': expected K/N, whole numbers "
+                                "with 0 <= K < N"},
+                      UsageCase{"shard_without_value",
+                                {"photos.ini", "resize.ini", "--shard"},
+                                "pixtrel-batch: option '--shard' requires an argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchCliTest, HelpAndVersion) {
@@ -355,6 +409,119 @@ TEST_F(BatchCliTest, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("pixtrel-batch (Pixtrel) "));
   EXPECT_THAT(version.out, ::testing::EndsWith("\n"));
+}
+
+// The shared folder tree through -R: the photos in the scan's order, each left-out thing named on
+// standard error, status 1; with --keep-tree the files mirror the sub-folders below the save path.
+TEST_F(BatchCliTest, RecursiveTakesTheTreeInOrderAndKeepsItOnRequest) {
+  testing::MakePhotoTree(dir_.Path() / "tree");
+  const std::string resize = ResizeList({Entry("2", "2", ".bmp")});
+  for (const bool keep_tree : {false, true}) {
+    std::vector<std::string> args = {"-R", "--resize-list", resize, "tree"};
+    if (keep_tree) args.insert(args.begin(), "--keep-tree");
+    fs::remove_all(dir_.Path() / "out");
+    const Outcome r = RunTool(args, dir_.Path(), true);
+    if (geteuid() == 0 && r.err.find("Permission denied") == std::string::npos) {
+      GTEST_SKIP() << "a folder of mode 000 stays readable here";
+    }
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> expected_log;
+    std::vector<std::string> expected_files;
+    for (const testing::TreePhoto& photo : testing::TreePhotos()) {
+      const std::string sub = keep_tree && !photo.folder.empty() ? photo.folder + "/" : "";
+      const std::string name = sub + fs::path(photo.relative_path).stem().string() + "__2X2.bmp";
+      expected_log.push_back("out/" + name);
+      expected_files.push_back(name);
+      for (fs::path parent = fs::path(sub).parent_path(); !parent.empty();
+           parent = parent.parent_path()) {
+        expected_files.push_back(parent.string());
+      }
+    }
+    EXPECT_THAT(LogTexts(r.out), ElementsAreArray(expected_log));
+    std::sort(expected_files.begin(), expected_files.end());
+    expected_files.erase(std::unique(expected_files.begin(), expected_files.end()),
+                         expected_files.end());
+    EXPECT_THAT(Outputs(), ElementsAreArray(expected_files));
+    std::vector<std::string> expected_err;
+    for (const testing::TreeProblem& problem : testing::TreeProblems()) {
+      expected_err.push_back("pixtrel-batch: skipping 'tree/" + problem.relative_path + "': ");
+    }
+    const std::vector<std::string> err = Lines(r.err);
+    ASSERT_EQ(err.size(), expected_err.size()) << r.err;
+    for (std::size_t i = 0; i < err.size(); ++i) {
+      EXPECT_THAT(err[i], StartsWith(expected_err[i]));
+      EXPECT_THAT(err[i], HasSubstr(testing::TreeProblems()[i].reason_part));
+    }
+  }
+}
+
+TEST_F(BatchCliTest, FolderWithoutRecursiveIsOmittedAsCpDoes) {
+  fs::create_directory(dir_.Path() / "holiday");
+  fs::copy_file(dir_ / "wide.bmp", dir_ / "holiday/inside.bmp");
+  const Outcome r = RunTool(
+      {"--resize-list", ResizeList({Entry("2", "2", ".bmp")}), "holiday", "wide.bmp"}, dir_.Path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "pixtrel-batch: -R not specified; omitting directory 'holiday'\n");
+  EXPECT_THAT(LogTexts(r.out), ElementsAre("out/wide__2X2.bmp"));
+}
+
+// N shards of one list started at once, all writing into one folder, give the files of one run:
+// with distinct names the same names and bytes, and with names that collide the same contents
+// under the same set of names, none overwritten.
+TEST_F(BatchCliTest, ShardsRunTogetherGiveTheFilesOfOneRun) {
+  constexpr int kShards = 4;
+  constexpr int kPhotos = 23;
+  const auto contents = [&](const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : testing::ListFiles(dir)) files[name] = ReadText(dir / name);
+    return files;
+  };
+  const auto sorted_contents = [&](const fs::path& dir) {
+    std::multiset<std::string> bytes;
+    for (auto& [name, data] : contents(dir)) bytes.insert(data);
+    return bytes;
+  };
+  for (const bool colliding : {false, true}) {
+    std::vector<PhotoEntry> rows;
+    for (int i = 0; i < kPhotos; ++i) {
+      const std::string sub = "in" + std::to_string(i);
+      fs::create_directories(dir_.Path() / sub);
+      const std::string name = colliding ? "p.bmp" : "p" + std::to_string(i) + ".bmp";
+      WriteBmp(dir_.Path() / sub / name, 1 + i % 3, 1 + i % 2, static_cast<std::uint8_t>(10 * i), 7, 9);
+      rows.emplace_back(name, sub + "/" + name);
+    }
+    lists::SavePhotoList(dir_ / "photos.ini", rows);
+    lists::SaveResizeList(dir_ / "one.ini", {Entry("3", "2", ".bmp"), Entry("2", "2", ".png")});
+    std::vector<ResizeEntry> sharded = {Entry("3", "2", ".bmp"), Entry("2", "2", ".png")};
+    for (ResizeEntry& e : sharded) e.save_path = "shards";
+    lists::SaveResizeList(dir_ / "sharded.ini", sharded);
+
+    fs::remove_all(dir_.Path() / "out");
+    fs::remove_all(dir_.Path() / "shards");
+    const Outcome one = RunTool({"photos.ini", "one.ini"}, dir_.Path());
+    ASSERT_EQ(one.status, 0) << one.err;
+    std::vector<std::vector<std::string>> runs;
+    for (int k = 0; k < kShards; ++k) {
+      runs.push_back({"--shard=" + std::to_string(k) + "/" + std::to_string(kShards), "photos.ini",
+                      "sharded.ini"});
+    }
+    std::size_t logged = 0;
+    for (const Outcome& shard : RunTogether(runs, dir_.Path())) {
+      EXPECT_EQ(shard.status, 0) << shard.err;
+      logged += LogTexts(shard.out).size();
+    }
+    EXPECT_EQ(logged, std::size_t{2 * kPhotos});
+    EXPECT_EQ(testing::ListFiles(dir_.Path() / "shards"), testing::ListFiles(dir_.Path() / "out"))
+        << "colliding " << colliding;
+    if (colliding) {
+      EXPECT_EQ(sorted_contents(dir_.Path() / "shards"), sorted_contents(dir_.Path() / "out"));
+    } else {
+      EXPECT_EQ(contents(dir_.Path() / "shards"), contents(dir_.Path() / "out"));
+    }
+  }
+  // Shard K of N runs rows K, K + N, K + 2N, ...
+  const Outcome second = RunTool({"--shard=1/4", "photos.ini", "one.ini"}, dir_.Path());
+  EXPECT_EQ(LogTexts(second.out).size(), 2u * 6);
 }
 
 // Ctrl-C stops the run after the pair in progress: every file logged is complete and no other
