@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "engine/paths.h"
 #include "shell/main.h"
 #include "shell/message_dialogs.h"
 
@@ -26,9 +25,10 @@ void PrintHelp() {
       "      --help     display this help and exit\n"
       "      --version  output version information and exit\n"
       "\n"
-      "A folder or a FILE that does not exist is left out, with a message in the\n"
-      "window. The options of Qt, such as -platform, -style and -geometry, are\n"
-      "taken as well.\n",
+      "A FILE that is a folder adds every photo beneath it, as File > Add Folder\n"
+      "does. A FILE that does not exist is left out, with a message in the window.\n"
+      "The options of Qt, such as -platform, -style and -geometry, are taken as\n"
+      "well.\n",
       kProgram);
 }
 
@@ -90,21 +90,17 @@ std::optional<QStringList> StartFiles(const QStringList& application_arguments) 
 
 void AddStartFiles(TFrmMain& window, const QStringList& paths) {
   QStringList left_out;
+  std::vector<PhotoAdder::Source> sources;
   for (const QString& path : paths) {
     const QFileInfo info(path);
     const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-    if (info.isDir()) {
-      left_out.append(absolute + ": a folder (add the photos in it instead)");
-    } else if (!info.exists()) {
+    if (!info.exists()) {
       left_out.append(absolute + ": no such file");
     } else {
-      const std::string file = absolute.toStdString();
-      window.AppendPhotoRow({engine::ExtractFileName(file), file});
+      sources.push_back({absolute.toStdString(), info.isDir()});
     }
   }
-  if (!left_out.isEmpty()) {
-    ui::ShowMessage(&window, "Not added to the photo list:\n" + left_out.join('\n'));
-  }
+  window.AddPhotoSources(std::move(sources), std::move(left_out));
 }
 
 }  // namespace pixtrel::shell

@@ -31,8 +31,9 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv);
 // out; an unknown option is a usage error, told on standard error. Returns nothing then.
 std::optional<QStringList> StartFiles(const QStringList& application_arguments);
 
-// Appends each file to the photo list in the given order, as an absolute path. A folder or a name
-// that does not exist is left out, and one message lists what was left out and why.
+// Appends each file to the photo list in the given order, as an absolute path, and the photos
+// beneath each folder as Add Folder does (TFrmMain::AddPhotoSources). A name that does not exist is
+// left out, and one message lists what was left out and why.
 void AddStartFiles(TFrmMain& window, const QStringList& paths);
 
 }  // namespace pixtrel::shell

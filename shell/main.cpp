@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -39,6 +42,8 @@ namespace {
 
 constexpr int kPhotoColumns = 2;
 constexpr int kResizeColumns = 8;
+// A photo row's kept sub-folder, on its first cell; rows without one do not carry it.
+constexpr int kFolderRole = Qt::UserRole + 1;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
@@ -57,12 +62,15 @@ void AppendRow(QStandardItemModel* model, const QStringList& texts) {
   model->appendRow(items);
 }
 
-// Exchanges the texts of two rows; the rows themselves, and so the selection, stay in place.
+// Exchanges the texts (and kept folders) of two rows; the rows themselves, and so the selection,
+// stay in place.
 void SwapRows(QStandardItemModel* model, int a, int b) {
   for (int column = 0; column < model->columnCount(); ++column) {
-    const QVariant text_a = model->index(a, column).data();
-    model->setData(model->index(a, column), model->index(b, column).data());
-    model->setData(model->index(b, column), text_a);
+    for (const int role : {int(Qt::DisplayRole), kFolderRole}) {
+      const QVariant value_a = model->index(a, column).data(role);
+      model->setData(model->index(a, column), model->index(b, column).data(role), role);
+      model->setData(model->index(b, column), value_a, role);
+    }
   }
 }
 
@@ -189,6 +197,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   File1 = menuBar()->addMenu("File");
   File1->setObjectName("File1");
   AddPhoto1 = File1->addAction("Add Photo");
+  AddFolder1 = File1->addAction("Add Folder…");
+  KeepTree1 = File1->addAction("Keep Folder Tree");
+  KeepTree1->setCheckable(true);
+  File1->addSeparator();
   AddResize1 = File1->addAction("Add Resize");
   Exit1 = File1->addAction("Exit");
   Ablout1 = menuBar()->addAction("About");
@@ -326,14 +338,22 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   }
 
   const std::pair<QAction*, const char*> action_names[] = {
-      {AddPhoto1, "AddPhoto1"}, {AddResize1, "AddResize1"},   {Exit1, "Exit1"},
+      {AddPhoto1, "AddPhoto1"}, {AddFolder1, "AddFolder1"},   {KeepTree1, "KeepTree1"},
+      {AddResize1, "AddResize1"},   {Exit1, "Exit1"},
       {Ablout1, "Ablout1"},     {pm2AddPhoto, "pm2AddPhoto"}, {pm2DeletePhoto, "pm2DeletePhoto"},
       {pm3Add, "pm3Add"},       {pm3Edit, "pm3Edit"},         {pm3Delete, "pm3Delete"}};
   for (const auto& [action, name] : action_names) action->setObjectName(name);
 
   list_controls_ = {btn1,         btn5,  btn26, btn27, btn3,  ToolButton2, btn7,
                     ToolButton10, btn11, btn29, btn30, btn10, ToolButton6};
-  list_actions_ = {AddPhoto1, AddResize1, pm2AddPhoto, pm2DeletePhoto, pm3Add, pm3Edit, pm3Delete};
+  list_actions_ = {AddPhoto1, AddFolder1, AddResize1, pm2AddPhoto,
+                   pm2DeletePhoto, pm3Add,  pm3Edit,    pm3Delete};
+
+  adder_ = new PhotoAdder(this, [this](const engine::PhotoEntry& row) { AppendPhotoRow(row); });
+  connect(adder_, &PhotoAdder::Finished, this,
+          [this](bool cancelled, const QStringList& left_out) {
+            ui::RunHandler([&] { FinishAdding(cancelled, left_out); });
+          });
 
   FormCreate();
 }
@@ -360,6 +380,7 @@ void TFrmMain::FormCreate() {
   route(btn1, &QToolButton::clicked, &TFrmMain::AddPhotoClick);
   route(pm2AddPhoto, &QAction::triggered, &TFrmMain::AddPhotoClick);
   connect(AddPhoto1, &QAction::triggered, btn1, &QToolButton::click);
+  route(AddFolder1, &QAction::triggered, &TFrmMain::AddFolderClick);
   route(btn5, &QToolButton::clicked, &TFrmMain::DeletePhotoClick);
   route(pm2DeletePhoto, &QAction::triggered, &TFrmMain::DeletePhotoClick);
   route(btn26, &QToolButton::clicked, &TFrmMain::btn26Click);
@@ -418,8 +439,10 @@ void TFrmMain::FormShow() {
 
 std::vector<engine::PhotoEntry> TFrmMain::PhotoRows() const {
   std::vector<engine::PhotoEntry> rows;
+  rows.reserve(static_cast<std::size_t>(photo_model_->rowCount()));
   for (int row = 0; row < photo_model_->rowCount(); ++row) {
-    rows.push_back({S(Cell(photo_model_, row, 0)), S(Cell(photo_model_, row, 1))});
+    rows.emplace_back(S(Cell(photo_model_, row, 0)), S(Cell(photo_model_, row, 1)),
+                      S(photo_model_->index(row, 0).data(kFolderRole).toString()));
   }
   return rows;
 }
@@ -435,6 +458,10 @@ std::vector<engine::ResizeEntry> TFrmMain::ResizeRows() const {
 
 void TFrmMain::AppendPhotoRow(const engine::PhotoEntry& row) {
   AppendRow(photo_model_, {Q(row.name), Q(row.path)});
+  if (!row.folder.empty()) {
+    photo_model_->setData(photo_model_->index(photo_model_->rowCount() - 1, 0), Q(row.folder),
+                          kFolderRole);
+  }
 }
 
 void TFrmMain::AppendResizeRow(const engine::ResizeEntry& row) {
@@ -475,21 +502,72 @@ void TFrmMain::AddPhotoClick() {
   }
 }
 
+void TFrmMain::AddFolderClick() {
+  ui::FileQuestion question;
+  question.caption = "Add Folder";
+  const QString folder = ui::AskDirectory(this, question);
+  if (folder.isEmpty()) return;
+  AddPhotoSources({{S(QDir::cleanPath(folder)), true}});
+}
+
+void TFrmMain::CancelAddClick() { adder_->Cancel(); }
+
+void TFrmMain::AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringList left_out) {
+  if (running_ || adder_->Busy()) return;
+  const bool folders = std::any_of(sources.begin(), sources.end(),
+                                   [](const PhotoAdder::Source& source) { return source.folder; });
+  if (!folders) {
+    for (const PhotoAdder::Source& source : sources) {
+      AppendPhotoRow({engine::ExtractFileName(source.path), source.path});
+    }
+    if (!left_out.isEmpty()) ui::ShowMessage(this, NotAddedMessage(left_out));
+    return;
+  }
+  adding_from_row_ = photo_model_->rowCount();
+  adder_->Start(std::move(sources), KeepTree1->isChecked(), std::move(left_out));
+  connect(adder_->Progress(), &QProgressDialog::canceled, this,
+          [this] { ui::RunHandler([this] { CancelAddClick(); }); });
+  EnableControls();
+}
+
+void TFrmMain::FinishAdding(bool cancelled, const QStringList& left_out) {
+  if (cancelled) {
+    photo_model_->removeRows(adding_from_row_, photo_model_->rowCount() - adding_from_row_);
+  }
+  EnableControls();
+  if (!cancelled && !left_out.isEmpty()) ui::ShowMessage(this, NotAddedMessage(left_out));
+  emit AddFinished();
+}
+
 void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
-  if (target != lv1 || running_) return;
+  if (target != lv1 || running_ || adder_->Busy()) return;
+  // Dropped files are taken by their extension; dropped folders give every photo beneath them.
+  std::vector<PhotoAdder::Source> sources;
   for (const QString& path : paths) {
     const std::string file = S(path);
     const std::string extension = engine::ToLowerAscii(engine::ExtractFileExt(file));
-    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp") {
-      AppendPhotoRow({engine::ExtractFileName(file), file});
+    if (QFileInfo(path).isDir()) {
+      sources.push_back({S(QDir::cleanPath(path)), true});
+    } else if (extension == ".jpg" || extension == ".jpeg" || extension == ".png" ||
+               extension == ".bmp") {
+      sources.push_back({file, false});
     }
   }
+  AddPhotoSources(std::move(sources));
 }
 
 void TFrmMain::DeletePhotoClick() {
   if (SelectedRow(lv1) < 0) return;
-  for (int row = photo_model_->rowCount() - 1; row >= 0; --row) {
-    if (IsSelected(lv1, row)) photo_model_->removeRow(row);
+  // Runs of selected rows go at once, from the end: quick even for a whole list of many rows.
+  for (int end = photo_model_->rowCount(); end > 0;) {
+    if (!IsSelected(lv1, end - 1)) {
+      --end;
+      continue;
+    }
+    int start = end - 1;
+    while (start > 0 && IsSelected(lv1, start - 1)) --start;
+    photo_model_->removeRows(start, end - start);
+    end = start;
   }
   SetItemIndex(lv1, -1);
   lv1Click();
@@ -669,10 +747,17 @@ void TFrmMain::FinishRun(std::exception_ptr error) {
 
 void TFrmMain::SetRunning(bool running) {
   running_ = running;
-  for (QWidget* control : list_controls_) control->setEnabled(!running);
-  for (QAction* action : list_actions_) action->setEnabled(!running);
+  EnableControls();
   Button3->setText(running ? "Stop" : "Resize");
-  Button3->setEnabled(true);
+}
+
+// A run and an add each keep the lists as they are until they end; a run cannot start while
+// photos are being added.
+void TFrmMain::EnableControls() {
+  const bool busy = running_ || adder_->Busy();
+  for (QWidget* control : list_controls_) control->setEnabled(!busy);
+  for (QAction* action : list_actions_) action->setEnabled(!busy);
+  Button3->setEnabled(!adder_->Busy());
 }
 
 void TFrmMain::AppendLogLine(const QString& line, engine::TColor color) {

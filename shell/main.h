@@ -9,10 +9,12 @@
 
 #include "engine/activity_log.h"
 #include "engine/entries.h"
+#include "shell/photo_adder.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QStandardItemModel;
 class QTextEdit;
@@ -46,12 +48,26 @@ class TFrmMain : public QMainWindow {
   void AppendResizeRow(const engine::ResizeEntry& row);
   bool Running() const { return running_; }
 
+  // Appends the photos of files and folders in order (a folder's as Add Folder finds them, kept
+  // below it when Keep Folder Tree is checked), then names in one message what was not added:
+  // `left_out`, already refused by the caller, and what the folders' scans left out. Without a
+  // folder it is done before it returns; with one the scan runs on another thread, the list
+  // controls wait, and AddFinished tells the end. Nothing happens during a run or another add.
+  void AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringList left_out = {});
+  bool Adding() const { return adder_->Busy(); }
+  // The progress dialog of a folder being added (with its Cancel), or null.
+  QProgressDialog* AddProgress() const { return adder_->Progress(); }
+
   // The picture dialog's filters: the extensions match in any letter case.
   static QStringList PictureFilters();
 
   // Handlers. They are virtual so that a test can see which one a user action reaches; an
   // exception they throw goes to the default error handler.
   virtual void AddPhotoClick();
+  // Add Folder: every photo beneath a chosen folder.
+  virtual void AddFolderClick();
+  // Cancel of the progress dialog: the folder's rows added so far are taken out again.
+  virtual void CancelAddClick();
   virtual void DeletePhotoClick();
   virtual void btn26Click();
   virtual void btn27Click();
@@ -76,6 +92,8 @@ class TFrmMain : public QMainWindow {
 
   QMenu* File1;
   QAction* AddPhoto1;
+  QAction* AddFolder1;
+  QAction* KeepTree1;  // checkable: the Add Folder flow keeps the folder tree
   QAction* AddResize1;
   QAction* Exit1;
   QAction* Ablout1;
@@ -117,6 +135,8 @@ class TFrmMain : public QMainWindow {
  signals:
   // A run has ended: "Done!" and any error that stopped it have been shown.
   void RunFinished();
+  // Photos from a folder have been added (or cancelled), and what was left out has been shown.
+  void AddFinished();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -125,6 +145,8 @@ class TFrmMain : public QMainWindow {
   void FormCreate();
   void FormShow();
   void SetRunning(bool running);
+  void EnableControls();
+  void FinishAdding(bool cancelled, const QStringList& left_out);
   void RunWorker(const std::vector<engine::PhotoEntry>& photos,
                  const std::vector<engine::ResizeEntry>& entries);
   void ShowProgress(std::size_t done, std::size_t total, const QString& photo);
@@ -143,6 +165,8 @@ class TFrmMain : public QMainWindow {
   bool running_ = false;
   std::atomic<bool> stop_{false};
   std::thread worker_;
+  PhotoAdder* adder_;
+  int adding_from_row_ = 0;
 };
 
 }  // namespace pixtrel::shell

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "shell/command_line.h"
@@ -64,16 +65,19 @@ class CommandLineTest : public QObject {
     QCOMPARE(pixtrel::shell::StartFiles({"/usr/bin/pixtrel", "a.jpg", "--bogus"}), std::nullopt);
   }
 
-  // Files are appended after the rows already there, as absolute paths, in the order given; a
-  // folder and a missing file are named in one message and nothing else is lost.
-  void FilesAppendedFoldersAndMissingLeftOut() {
+  // Files are appended after the rows already there, as absolute paths, in the order given, and
+  // a folder's photos where the folder stands; a missing file is named in one message and nothing
+  // else is lost.
+  void FilesAndFoldersAppendedMissingLeftOut() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char* name : {"b.jpg", "a b.png", "notes.txt"}) {
+    QVERIFY(QDir(dir.path()).mkpath("holiday/day 2"));
+    for (const char* name :
+         {"b.jpg", "a b.png", "notes.txt", "holiday/sea10.png", "holiday/sea9.png",
+          "holiday/notes.txt", "holiday/day 2/dune.JPG"}) {
       QFile file(dir.filePath(name));
       QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QVERIFY(QDir(dir.path()).mkdir("holiday"));
     const QString root = QDir(dir.path()).canonicalPath();
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root));
@@ -82,22 +86,27 @@ class CommandLineTest : public QObject {
     window.show();
     window.AppendPhotoRow({"kept.jpg", "/elsewhere/kept.jpg"});
     DialogScript script;
+    QSignalSpy added(&window, &TFrmMain::AddFinished);
     pixtrel::shell::AddStartFiles(
         window, {"b.jpg", "holiday", root + "/a b.png", "./missing.jpg", "holiday/../notes.txt"});
     QDir::setCurrent(previous);
+    QVERIFY(added.wait());
 
+    const auto path = [&](const char* name) { return (root + "/" + name).toStdString(); };
     const std::vector<pixtrel::engine::PhotoEntry> expected = {
         {"kept.jpg", "/elsewhere/kept.jpg"},
-        {"b.jpg", (root + "/b.jpg").toStdString()},
-        {"a b.png", (root + "/a b.png").toStdString()},
-        {"notes.txt", (root + "/notes.txt").toStdString()},
+        {"b.jpg", path("b.jpg")},
+        {"sea9.png", path("holiday/sea9.png")},
+        {"sea10.png", path("holiday/sea10.png")},
+        {"dune.JPG", path("holiday/day 2/dune.JPG")},
+        {"a b.png", path("a b.png")},
+        {"notes.txt", path("notes.txt")},
     };
     QVERIFY(window.PhotoRows() == expected);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].icon, pixtrel::ui::MessageIcon::kInformation);
-    QCOMPARE(script.messages[0].text, "Not added to the photo list:\n" + root +
-                                          "/holiday: a folder (add the photos in it instead)\n" +
-                                          root + "/missing.jpg: no such file");
+    QCOMPARE(script.messages[0].text,
+             "Not added to the photo list:\n" + root + "/missing.jpg: no such file");
   }
 
   void NoMessageWhenEveryFileIsAdded() {

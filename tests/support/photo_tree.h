@@ -15,6 +15,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace pixtrel::testing {
@@ -95,6 +97,23 @@ inline void MakePhotoTree(const std::filesystem::path& root) {
   fs::create_symlink("..", root / "b" / "loop");
   fs::permissions(root / "locked", fs::perms::none);
 }
+
+// Removes the tree with everything in it when it goes. Needed beside a remover that goes through
+// text, as QDir does, which cannot name the file whose name is not UTF-8.
+class PhotoTreeRemover {
+ public:
+  explicit PhotoTreeRemover(std::filesystem::path root) : root_(std::move(root)) {}
+  ~PhotoTreeRemover() {
+    std::error_code ec;
+    std::filesystem::permissions(root_ / "locked", std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(root_, ec);
+  }
+  PhotoTreeRemover(const PhotoTreeRemover&) = delete;
+  PhotoTreeRemover& operator=(const PhotoTreeRemover&) = delete;
+
+ private:
+  std::filesystem::path root_;
+};
 
 inline const std::vector<TreePhoto>& TreePhotos() {
   static const std::vector<TreePhoto> photos = {
