@@ -1,0 +1,118 @@
+// Adding a large folder in the window: the time until every row is in the photo list, and the
+// longest gap between two turns of the window's event loop meanwhile (what a user feels as the
+// window not answering). Also the folder scan alone, and a few list commands on all the rows.
+//
+// Usage: pixtrel_add_folder_bench [FOLDER]
+// Without FOLDER, a temporary folder of PIXTREL_BENCH_FILES (default 100000) empty .jpg files is
+// made and removed afterwards. Run with QT_QPA_PLATFORM=offscreen where there is no display.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lists/folder_scan.h"
+#include "shell/main.h"
+#include "shell/message_dialogs.h"
+#include "shell/report_list_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  pixtrel::ui::DialogHooks hooks;
+  hooks.message = [](QWidget*, const QString& text, pixtrel::ui::MessageIcon) {
+    std::printf("message: %s\n", qPrintable(text.left(200)));
+  };
+  pixtrel::ui::SetDialogHooks(hooks);
+
+  fs::path folder;
+  bool made = false;
+  if (argc > 1) {
+    folder = argv[1];
+  } else {
+    const char* count_text = std::getenv("PIXTREL_BENCH_FILES");
+    const long count = count_text != nullptr ? std::atol(count_text) : 100000;
+    folder = fs::temp_directory_path() / ("pixtrel-add-folder-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (long i = 0; i < count; ++i) {
+      std::ofstream(folder / ("IMG_" + std::to_string(i) + ".jpg"));
+    }
+    made = true;
+  }
+
+  QElapsedTimer timer;
+  timer.start();
+  std::size_t scanned = 0;
+  pixtrel::lists::ScanOptions options;
+  options.on_photos = [&](std::vector<pixtrel::engine::PhotoEntry>&& rows) { scanned += rows.size(); };
+  pixtrel::lists::ScanFolder(folder.string(), options);
+  std::printf("scan alone:          %9.1f ms  %zu photos\n", Ms(timer), scanned);
+
+  pixtrel::shell::TFrmMain window;
+  window.show();
+  app.processEvents();
+
+  QElapsedTimer gap;
+  double longest_gap = 0;
+  // The longest gaps, with the rows in the list when each ended, to tell where they come from.
+  std::vector<std::pair<double, int>> gaps;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const double ms = Ms(gap);
+    longest_gap = std::max(longest_gap, ms);
+    gaps.emplace_back(ms, window.lv1->model()->rowCount());
+    gap.restart();
+  });
+  QObject::connect(&window, &pixtrel::shell::TFrmMain::AddFinished, &app, &QApplication::quit);
+  timer.restart();
+  gap.start();
+  tick.start();
+  window.AddPhotoSources({{folder.string(), true}});
+  app.exec();
+  tick.stop();
+  const double add_ms = Ms(timer);
+  std::printf("add folder (window): %9.1f ms  %d rows, longest event loop gap %.1f ms\n", add_ms,
+              window.lv1->model()->rowCount(), longest_gap);
+  std::sort(gaps.rbegin(), gaps.rend());
+  std::printf("longest gaps:       ");
+  for (std::size_t i = 0; i < std::min<std::size_t>(gaps.size(), 6); ++i) {
+    std::printf(" %.1f ms (at %d rows)", gaps[i].first, gaps[i].second);
+  }
+  std::printf(", %zu turns\n", gaps.size());
+
+  timer.restart();
+  const auto rows = window.PhotoRows();
+  std::printf("PhotoRows():         %9.1f ms\n", Ms(timer));
+  timer.restart();
+  window.lv1->scrollToBottom();
+  app.processEvents();
+  std::printf("scroll to the end:   %9.1f ms\n", Ms(timer));
+  timer.restart();
+  window.lv1->selectAll();
+  window.btn5->click();
+  app.processEvents();
+  std::printf("select all, Delete:  %9.1f ms  %d rows left\n", Ms(timer),
+              window.lv1->model()->rowCount());
+
+  if (made) fs::remove_all(folder);
+  return rows.size() == scanned ? 0 : 1;
+}
