@@ -105,13 +105,13 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
 
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
   if (extension == ".png") {
-    out = EncodePng(canvas);
+    out = imaging::EncodePng(canvas);
   } else if (extension == ".jpg" || extension == ".jpeg") {
-    out = EncodeJpeg(canvas);
+    out = imaging::EncodeJpeg(canvas);
   } else if (extension == ".bmp") {
-    out = EncodeBmp(canvas);
+    out = imaging::EncodeBmp(canvas);
   } else if (extension == ".ico") {
-    out = EncodeIco(BitmapToIcon(canvas));
+    out = imaging::EncodeIco(imaging::BitmapToIcon(canvas));
   } else {
     return false;
   }

@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
 
 namespace pixtrel::engine {
+
+using imaging::Bitmap;
+using imaging::ByteBuffer;
 
 // A file that could not be created or written; the message names the reason.
 class WriteError : public std::runtime_error {

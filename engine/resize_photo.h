@@ -5,7 +5,7 @@
 
 #include "engine/activity_log.h"
 #include "engine/entries.h"
-#include "engine/writers.h"
+#include "engine/output.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::engine {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/run_batch.h"
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -41,7 +41,7 @@ ResizeEntry IntoDir(const fs::path& dir, const char* size = "300") {
 
 std::string WritePhoto(const TempDir& dir) {
   const std::string path = dir / "photo.bmp";
-  testing::WriteBytes(path, EncodeBmp(testing::PatternBitmap(16, 16)));
+  testing::WriteBytes(path, imaging::EncodeBmp(testing::PatternBitmap(16, 16)));
   return path;
 }
 

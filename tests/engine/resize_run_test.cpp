@@ -9,7 +9,6 @@
 #include "engine/output.h"
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
-#include "engine/writers.h"
 #include "imaging/codecs/codecs.h"
 #include "tests/support/test_support.h"
 
@@ -32,7 +31,7 @@ Bitmap Gradient(int w, int h) {
 }
 
 void WritePhoto(const std::string& path, const Bitmap& b) {
-  const ByteBuffer bytes = EncodeBmp(b);
+  const ByteBuffer bytes = imaging::EncodeBmp(b);
   testing::WriteBytes(path, bytes);
 }
 
@@ -217,7 +216,7 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
 TEST(ResizePhoto, HostileHeaderSizeIsRefusedBeforeAllocation) {
   TempDir dir;
   // A 1 x 1 BMP whose header is then made to claim 65535 x 65535.
-  ByteBuffer bytes = EncodeBmp(Gradient(1, 1));
+  ByteBuffer bytes = imaging::EncodeBmp(Gradient(1, 1));
   for (int off : {18, 22}) {
     bytes[off] = 0xFF;
     bytes[off + 1] = 0xFF;

@@ -12,14 +12,12 @@
 
 #include <jpeglib.h>
 
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
 #include "tests/support/test_support.h"
 
-namespace pixtrel::engine {
+namespace pixtrel::imaging {
 namespace {
 
-using imaging::Bitmap;
-using imaging::ImageError;
 using testing::PatternBitmap;
 using testing::SolidBitmap;
 using testing::TempDir;
@@ -609,4 +607,4 @@ TEST(EncodeIco, MaskOfTheWrongSizeIsRefused) {
 }
 
 }  // namespace
-}  // namespace pixtrel::engine
+}  // namespace pixtrel::imaging
