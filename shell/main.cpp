@@ -25,6 +25,7 @@
 
 #include "engine/paths.h"
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "shell/UnitResizeSetup.h"
 #include "lists/list_files.h"
@@ -41,6 +42,7 @@ constexpr int kPhotoColumns = 2;
 constexpr int kResizeColumns = 8;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 QString Cell(const QStandardItemModel* model, int row, int column) {
@@ -456,12 +458,19 @@ QStringList TFrmMain::PictureFilters() {
     for (const QString& extension : extensions) patterns.append(any_case(extension));
     return caption + " (" + patterns.join(' ') + ")";
   };
-  return {filter("All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)", {"png", "jpg", "jpeg", "bmp", "ico"}),
-          filter("Portable Network Graphics (*.png)", {"png"}),
-          filter("JPEG Image File (*.jpg)", {"jpg"}),
-          filter("JPEG Image File (*.jpeg)", {"jpeg"}),
-          filter("Bitmaps (*.bmp)", {"bmp"}),
-          filter("Icons (*.ico)", {"ico"})};
+  // "All (*.png;*.jpg;...)" with every offered extension, then one filter per extension.
+  QStringList all;
+  QStringList filters;
+  for (const imaging::Format& format : imaging::Formats()) {
+    if (!format.OfferedIn(imaging::kOfferedInOpenDialog)) continue;
+    for (const std::string_view extension : format.extensions) {
+      const QString ext = Q(extension);
+      all.append(ext);
+      filters.append(filter(Q(format.open_dialog_caption) + " (*." + ext + ")", {ext}));
+    }
+  }
+  filters.prepend(filter("All (*." + all.join(";*.") + ")", all));
+  return filters;
 }
 
 // Photo list.
@@ -479,8 +488,10 @@ void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
   if (target != lv1 || running_) return;
   for (const QString& path : paths) {
     const std::string file = S(path);
-    const std::string extension = engine::ToLowerAscii(engine::ExtractFileExt(file));
-    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp") {
+    const std::string extension = engine::ExtractFileExt(file);
+    const imaging::Format* format =
+        extension.empty() ? nullptr : imaging::FindFormat(std::string_view(extension).substr(1));
+    if (format != nullptr && format->OfferedIn(imaging::kOfferedForDrop)) {
       AppendPhotoRow({engine::ExtractFileName(file), file});
     }
   }

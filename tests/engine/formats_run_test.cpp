@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"
 
@@ -13,9 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RecordingLog;
 using testing::TempDir;
-
-const char* const kExtensions[] = {"bmp", "jpg", "jpeg", "png", "gif", "ico",
-                                   "tif", "tiff", "wmf", "emf"};
 
 // A photo of every format goes through a whole run into PNG: placed with its aspect ratio, and at
 // its own size.
@@ -68,13 +66,16 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
 TEST(FormatsRun, EmptyAndOneByteFilesOfEveryExtensionFailCleanly) {
   TempDir dir;
   std::vector<PhotoEntry> rows;
-  for (const char* ext : kExtensions) {
-    for (int size : {0, 1}) {
-      const std::string path = dir / ("photo" + std::to_string(size) + "." + ext);
-      testing::WriteBytes(path, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 'x'));
-      rows.push_back({"p", path});
+  for (const imaging::Format& format : imaging::Formats()) {
+    for (const std::string_view ext : format.extensions) {
+      for (int size : {0, 1}) {
+        const std::string path = dir / ("photo" + std::to_string(size) + "." + std::string(ext));
+        testing::WriteBytes(path, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 'x'));
+        rows.push_back({"p", path});
+      }
     }
   }
+  ASSERT_GE(rows.size(), 20u);
   RecordingLog log;
   RunBatch(rows, {{"8", "8", "No", "No", "Yes", "", "No", ".png"}}, log);
   ASSERT_EQ(log.lines.size(), rows.size());
