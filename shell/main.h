@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/activity_log.h"
 #include "engine/entries.h"
 
 class QAction;
+class QColor;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -129,7 +129,7 @@ class TFrmMain : public QMainWindow {
                  const std::vector<engine::ResizeEntry>& entries);
   void ShowProgress(std::size_t done, std::size_t total, const QString& photo);
   void FinishRun(std::exception_ptr error);
-  void AppendLogLine(const QString& line, engine::TColor color);
+  void AppendLogLine(const QString& line, const QColor& color);
 
   QStandardItemModel* photo_model_;
   QStandardItemModel* resize_model_;

@@ -46,8 +46,8 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
     const std::string taken = n == 1 ? "" : "(" + std::to_string(n) + ")";
     const auto& placed = log.lines[2 * i];
     const auto& same = log.lines[2 * i + 1];
-    ASSERT_EQ(placed.color, kBlue) << placed.text;
-    ASSERT_EQ(same.color, kBlue) << same.text;
+    ASSERT_EQ(placed.status, PairStatus::kWritten) << placed.text;
+    ASSERT_EQ(same.status, PairStatus::kWritten) << same.text;
     EXPECT_EQ(placed.text, out / (base + "__64X48_KeepAspectRatio" + taken + ".png"));
     EXPECT_EQ(same.text, out / (base + "__-1X-1" + taken + ".png"));
     const testing::Rgba a = testing::ReadPngRgba(placed.text);
@@ -80,7 +80,7 @@ TEST(FormatsRun, EmptyAndOneByteFilesOfEveryExtensionFailCleanly) {
   RunBatch(rows, {{"8", "8", "No", "No", "Yes", "", "No", ".png"}}, log);
   ASSERT_EQ(log.lines.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(log.lines[i].color, kRed);
+    EXPECT_EQ(log.lines[i].status, PairStatus::kReadFailed);
     EXPECT_EQ(log.lines[i].text.rfind("Cannot read photo '" + rows[i].path + "': ", 0), 0u)
         << log.lines[i].text;
   }
