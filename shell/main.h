@@ -46,7 +46,8 @@ class TFrmMain : public QMainWindow {
   void AppendResizeRow(const engine::ResizeEntry& row);
   bool Running() const { return running_; }
 
-  // The picture dialog's filters: the extensions match in any letter case.
+  // The picture dialog's filters, from the formats the table offers in the open dialog: "All"
+  // first, then one per extension. The extensions match in any letter case.
   static QStringList PictureFilters();
 
   // Handlers. They are virtual so that a test can see which one a user action reaches; an
@@ -57,7 +58,8 @@ class TFrmMain : public QMainWindow {
   virtual void btn27Click();
   virtual void btn3Click();
   virtual void lv1Click();
-  // Files dropped on `target`: photos of the four dropped kinds are appended when it is lv1.
+  // Files dropped on `target`: when it is lv1, those of a format offered for dropping (the table
+  // of formats: .jpg, .jpeg, .png, .bmp in any case) are appended.
   virtual void AppMessage(QWidget* target, const QStringList& paths);
   virtual void ToolButton2Click();
   virtual void ToolButton4Click();
