@@ -23,7 +23,6 @@
 #include "engine/output.h"
 #include "engine/paths.h"
 #include "engine/resize_photo.h"
-#include "engine/writers.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/load_picture.h"
 
@@ -110,7 +109,8 @@ void DoPhoto(const std::string& path, const std::string& out_dir, bool fresh) {
                           engine::PlacementRect(cw, ch, pw, ph, entry.keep_aspect, entry.same_size));
       t = Charge(kDraw, t);
       const bool png = std::strcmp(entry.extension, ".png") == 0;
-      const engine::ByteBuffer encoded = png ? engine::EncodePng(canvas) : engine::EncodeJpeg(canvas);
+      const imaging::ByteBuffer encoded =
+          png ? imaging::EncodePng(canvas) : imaging::EncodeJpeg(canvas);
       t = Charge(png ? kPng : kJpeg, t);
       if (!out_dir.empty()) {
         std::string name = engine::OutputStem(path, entry.width, entry.height, entry.keep_aspect,

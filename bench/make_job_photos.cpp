@@ -29,12 +29,12 @@
 
 #include <jpeglib.h>
 
-#include "engine/writers.h"
 #include "imaging/bitmap.h"
+#include "imaging/codecs/codecs.h"
 
 namespace {
 
-using pixtrel::engine::ByteBuffer;
+using pixtrel::imaging::ByteBuffer;
 using pixtrel::imaging::Bitmap;
 
 enum class Kind { kJpeg, kProgressiveJpeg, kPng };
@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     std::size_t bytes = 0;
     if (shape.kind == Kind::kPng) {
-      const ByteBuffer png = pixtrel::engine::EncodePng(bitmap);
+      const ByteBuffer png = pixtrel::imaging::EncodePng(bitmap);
       bytes = png.size();
       ok = WriteFile(path, png.data(), png.size());
     } else {

@@ -22,14 +22,13 @@
 #include <random>
 #include <string>
 
-#include "engine/writers.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
 
 namespace {
 
-using pixtrel::engine::ByteBuffer;
 using pixtrel::imaging::Bitmap;
+using pixtrel::imaging::ByteBuffer;
 using pixtrel::imaging::RasterImage;
 using pixtrel::imaging::Rect;
 
@@ -75,7 +74,7 @@ struct Fixture {
 
   Fixture() {
     if (RealPhoto() != nullptr) return;
-    photo_jpeg = pixtrel::engine::EncodeJpeg(photo.pixels);
+    photo_jpeg = pixtrel::imaging::EncodeJpeg(photo.pixels);
     std::ofstream(PhotoPath(), std::ios::binary)
         .write(reinterpret_cast<const char*>(photo_jpeg.data()), static_cast<std::streamsize>(photo_jpeg.size()));
   }
@@ -134,7 +133,7 @@ BENCHMARK(BM_DrawRaster)->Args({800, 600})->Args({kPhotoWidth, kPhotoHeight})->U
 void BM_EncodeJpeg(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
   std::size_t size = 0;
-  for (auto _ : state) size = pixtrel::engine::EncodeJpeg(canvas).size();
+  for (auto _ : state) size = pixtrel::imaging::EncodeJpeg(canvas).size();
   state.counters["bytes"] = static_cast<double>(size);
   SetPixels(state, canvas);
 }
@@ -143,7 +142,7 @@ BENCHMARK(BM_EncodeJpeg)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 void BM_EncodePng(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
   std::size_t size = 0;
-  for (auto _ : state) size = pixtrel::engine::EncodePng(canvas).size();
+  for (auto _ : state) size = pixtrel::imaging::EncodePng(canvas).size();
   state.counters["bytes"] = static_cast<double>(size);
   SetPixels(state, canvas);
 }

@@ -20,7 +20,7 @@ struct ResizeEntry {
   std::string save_to_original;  // "Yes" / "No"
   std::string save_path;         // directory, possibly empty
   std::string same_format;       // "Yes" / "No"
-  std::string file_format;       // "", ".png", ".jpg", ".jpeg", ".bmp" or ".ico"
+  std::string file_format;       // "" or "." and an extension of a written format (".png")
   bool operator==(const ResizeEntry&) const = default;
 };
 

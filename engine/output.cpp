@@ -10,6 +10,7 @@
 
 #include "engine/entries.h"
 #include "engine/paths.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::engine {
 
@@ -104,17 +105,10 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
 }
 
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
-  if (extension == ".png") {
-    out = EncodePng(canvas);
-  } else if (extension == ".jpg" || extension == ".jpeg") {
-    out = EncodeJpeg(canvas);
-  } else if (extension == ".bmp") {
-    out = EncodeBmp(canvas);
-  } else if (extension == ".ico") {
-    out = EncodeIco(BitmapToIcon(canvas));
-  } else {
-    return false;
-  }
+  if (extension.empty() || extension.front() != '.') return false;
+  const imaging::Format* format = imaging::FindFormat(std::string_view(extension).substr(1));
+  if (format == nullptr || format->encode == nullptr) return false;
+  out = format->encode(canvas);
   return true;
 }
 

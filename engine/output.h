@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
 
 namespace pixtrel::engine {
+
+using imaging::Bitmap;
+using imaging::ByteBuffer;
 
 // A file that could not be created or written; the message names the reason.
 class WriteError : public std::runtime_error {
@@ -17,7 +20,9 @@ class WriteError : public std::runtime_error {
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
 
-// Encodes `canvas` for the extension, or returns false for an extension no writer takes.
+// Encodes `canvas` with the encoder the table of formats has for `extension` (with its dot, as
+// ".png"; letter case ignored), or returns false for an extension no encoder takes. Throws what
+// the encoder throws.
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out);
 
 // Writes `bytes` to `name`, or to the first of "<dir><base>(2)<ext>", "(3)", ... that is free, and

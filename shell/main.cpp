@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,8 +24,10 @@
 #include <functional>
 #include <utility>
 
+#include "engine/activity_log.h"
 #include "engine/paths.h"
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "shell/UnitResizeSetup.h"
 #include "lists/list_files.h"
@@ -41,6 +44,7 @@ constexpr int kPhotoColumns = 2;
 constexpr int kResizeColumns = 8;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 QString Cell(const QStandardItemModel* model, int row, int column) {
@@ -115,20 +119,20 @@ QImage LoadPreview(const std::string& path) {
       canvas);
 }
 
-QColor ToQColor(engine::TColor color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
+// The log pane shows a file written in blue and a problem in red.
+QColor LogColour(engine::PairStatus status) {
+  return status == engine::PairStatus::kWritten ? QColor(Qt::blue) : QColor(Qt::red);
 }
 
-// Sends every line of a run to a function, on the run's thread.
-class ForwardingLog : public engine::ActivityLog {
+// Sends every pair outcome of a run to a function, on the run's thread.
+class ForwardingReport : public engine::RunReport {
  public:
-  explicit ForwardingLog(std::function<void(const std::string&, engine::TColor)> sink)
+  explicit ForwardingReport(std::function<void(const engine::PairOutcome&)> sink)
       : sink_(std::move(sink)) {}
-  void Append(const std::string& line, engine::TColor color) override { sink_(line, color); }
+  void PairFinished(const engine::PairOutcome& outcome) override { sink_(outcome); }
 
  private:
-  std::function<void(const std::string&, engine::TColor)> sink_;
+  std::function<void(const engine::PairOutcome&)> sink_;
 };
 
 QLabel* HeaderBar(const QString& caption, QWidget* parent) {
@@ -456,12 +460,19 @@ QStringList TFrmMain::PictureFilters() {
     for (const QString& extension : extensions) patterns.append(any_case(extension));
     return caption + " (" + patterns.join(' ') + ")";
   };
-  return {filter("All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)", {"png", "jpg", "jpeg", "bmp", "ico"}),
-          filter("Portable Network Graphics (*.png)", {"png"}),
-          filter("JPEG Image File (*.jpg)", {"jpg"}),
-          filter("JPEG Image File (*.jpeg)", {"jpeg"}),
-          filter("Bitmaps (*.bmp)", {"bmp"}),
-          filter("Icons (*.ico)", {"ico"})};
+  // "All (*.png;*.jpg;...)" with every offered extension, then one filter per extension.
+  QStringList all;
+  QStringList filters;
+  for (const imaging::Format& format : imaging::Formats()) {
+    if (!format.OfferedIn(imaging::kOfferedInOpenDialog)) continue;
+    for (const std::string_view extension : format.extensions) {
+      const QString ext = Q(extension);
+      all.append(ext);
+      filters.append(filter(Q(format.open_dialog_caption) + " (*." + ext + ")", {ext}));
+    }
+  }
+  filters.prepend(filter("All (*." + all.join(";*.") + ")", all));
+  return filters;
 }
 
 // Photo list.
@@ -479,8 +490,10 @@ void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
   if (target != lv1 || running_) return;
   for (const QString& path : paths) {
     const std::string file = S(path);
-    const std::string extension = engine::ToLowerAscii(engine::ExtractFileExt(file));
-    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp") {
+    const std::string extension = engine::ExtractFileExt(file);
+    const imaging::Format* format =
+        extension.empty() ? nullptr : imaging::FindFormat(std::string_view(extension).substr(1));
+    if (format != nullptr && format->OfferedIn(imaging::kOfferedForDrop)) {
       AppendPhotoRow({engine::ExtractFileName(file), file});
     }
   }
@@ -629,9 +642,13 @@ void TFrmMain::Button3Click() {
 void TFrmMain::RunWorker(const std::vector<engine::PhotoEntry>& photos,
                          const std::vector<engine::ResizeEntry>& entries) {
   // Everything goes back to the window as queued calls, which arrive in the order they were made.
-  ForwardingLog log([this](const std::string& line, engine::TColor color) {
+  ForwardingReport report([this](const engine::PairOutcome& outcome) {
     QMetaObject::invokeMethod(
-        this, [this, text = Q(line), color] { AppendLogLine(text, color); }, Qt::QueuedConnection);
+        this,
+        [this, text = Q(engine::LogLine(outcome)), color = LogColour(outcome.status)] {
+          AppendLogLine(text, color);
+        },
+        Qt::QueuedConnection);
   });
   engine::RunOptions options;
   options.stop = &stop_;
@@ -645,7 +662,7 @@ void TFrmMain::RunWorker(const std::vector<engine::PhotoEntry>& photos,
   };
   std::exception_ptr error;
   try {
-    engine::RunBatch(photos, entries, log, options);
+    engine::RunBatch(photos, entries, report, options);
   } catch (...) {
     error = std::current_exception();
   }
@@ -675,12 +692,12 @@ void TFrmMain::SetRunning(bool running) {
   Button3->setEnabled(true);
 }
 
-void TFrmMain::AppendLogLine(const QString& line, engine::TColor color) {
+void TFrmMain::AppendLogLine(const QString& line, const QColor& color) {
   QTextCursor cursor(RichEdit1->document());
   cursor.movePosition(QTextCursor::End);
   if (!RichEdit1->document()->isEmpty()) cursor.insertBlock();
   QTextCharFormat format;
-  format.setForeground(ToQColor(color));
+  format.setForeground(color);
   cursor.insertText(line, format);
   RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());
 }

@@ -519,4 +519,28 @@ RasterImage DecodeDib(Bytes dib, const DibOptions& options) {
   return DibDecoder(dib, options).Decode();
 }
 
+void PutLe16(ByteBuffer& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutLe32(ByteBuffer& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutDibInfoHeader(ByteBuffer& out, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t image_size) {
+  PutLe32(out, kDibInfoHeaderSize);
+  PutLe32(out, width);
+  PutLe32(out, height);
+  PutLe16(out, 1);   // planes
+  PutLe16(out, 32);  // bits per pixel
+  PutLe32(out, kBiRgb);
+  PutLe32(out, image_size);
+  PutLe32(out, 0);  // horizontal resolution
+  PutLe32(out, 0);  // vertical resolution
+  PutLe32(out, 0);  // colours used
+  PutLe32(out, 0);  // colours important
+}
+
 }  // namespace pixtrel::imaging

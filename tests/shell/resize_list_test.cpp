@@ -231,6 +231,13 @@ class ResizeListTest : public QObject {
     QCOMPARE(dialog.ComboBox1->currentText(), "");
   }
 
+  void FileFormatOffersTheFixedItems() {
+    TfrmResizeSetup dialog;
+    QStringList items;
+    for (int i = 0; i < dialog.ComboBox1->count(); ++i) items.append(dialog.ComboBox1->itemText(i));
+    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico"}));
+  }
+
   void SelectFillsTheSavePath() {
     DialogScript script;
     TfrmResizeSetup dialog;

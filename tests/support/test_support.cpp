@@ -99,9 +99,4 @@ std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t
   return bytes;
 }
 
-void RecordingLog::Append(const std::string& line, engine::TColor color) {
-  auto pos = line.find("]:");
-  lines.push_back({pos == std::string::npos ? line : line.substr(pos + 2), color});
-}
-
 }  // namespace pixtrel::testing

@@ -12,14 +12,13 @@
 
 #include <jpeglib.h>
 
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
+#include "imaging/formats.h"
 #include "tests/support/test_support.h"
 
-namespace pixtrel::engine {
+namespace pixtrel::imaging {
 namespace {
 
-using imaging::Bitmap;
-using imaging::ImageError;
 using testing::PatternBitmap;
 using testing::SolidBitmap;
 using testing::TempDir;
@@ -608,5 +607,112 @@ TEST(EncodeIco, MaskOfTheWrongSizeIsRefused) {
   EXPECT_THROW(EncodeIco(IconImage{}), ImageError);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Round trip: every written format of the table, encoded and decoded again by our own decoder.
+
+// What a format keeps of a canvas.
+enum class Keeps {
+  kEveryPixel,       // lossless: the same colours, opaque
+  kCloseColours,     // lossy: every sample near, the average error small
+  kAllButKeyColour,  // icon: the bottom-left pixel's colour becomes transparent, the rest exact
+};
+
+struct RoundTripCase {
+  const char* format;
+  Keeps keeps;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"png", Keeps::kEveryPixel},
+    {"jpeg", Keeps::kCloseColours},
+    {"bmp", Keeps::kEveryPixel},
+    {"ico", Keeps::kAllButKeyColour},
+};
+
+TEST(RoundTrip, EveryWrittenFormatHasACase) {
+  for (const Format& f : Formats()) {
+    if (f.encode == nullptr) continue;
+    EXPECT_NE(std::find_if(std::begin(kRoundTrips), std::end(kRoundTrips),
+                           [&](const RoundTripCase& c) { return c.format == f.name; }),
+              std::end(kRoundTrips))
+        << f.name;
+  }
+}
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripTest, DecodesBackWhatTheFormatKeeps) {
+  const RoundTripCase& c = GetParam();
+  const Format* format = nullptr;
+  for (const Format& f : Formats()) {
+    if (f.name == c.format) format = &f;
+  }
+  ASSERT_NE(format, nullptr);
+  ASSERT_NE(format->encode, nullptr);
+  // Odd sizes give padded BMP and mask rows, partial JPEG blocks and a one-pixel icon.
+  for (auto [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{33, 7}, std::pair{70, 45}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    // Noise shows swapped channels or rows at once; a lossy format gets gentle slopes, the same
+    // at every size.
+    Bitmap canvas = PatternBitmap(width, height);
+    if (c.keeps == Keeps::kCloseColours) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          canvas.SetArgb(x, y, 0xFF000000u | (60u + 2 * x) << 16 | (40u + 3 * y) << 8 |
+                                   (150u - x - y));
+        }
+      }
+    }
+    if (c.keeps == Keeps::kAllButKeyColour && width > 2) {
+      canvas.SetArgb(width - 1, 0, canvas.Argb(0, height - 1));  // the key colour elsewhere too
+    }
+    const ByteBuffer bytes = format->encode(canvas);
+    const std::unique_ptr<Picture> picture = format->decode(bytes);
+    const auto* raster = dynamic_cast<const RasterPicture*>(picture.get());
+    ASSERT_NE(raster, nullptr);
+    const Bitmap& got = raster->Image().pixels;
+    ASSERT_EQ(got.Width(), width);
+    ASSERT_EQ(got.Height(), height);
+
+    const std::uint32_t key = canvas.Argb(0, height - 1) & 0xFFFFFFu;
+    int wrong = 0;
+    int worst = 0;
+    long total_error = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t want = canvas.Argb(x, y) | 0xFF000000u;
+        const std::uint32_t have = got.Argb(x, y);
+        switch (c.keeps) {
+          case Keeps::kEveryPixel:
+            wrong += have != want;
+            break;
+          case Keeps::kAllButKeyColour:
+            wrong += have != ((want & 0xFFFFFFu) == key ? 0u : want);
+            break;
+          case Keeps::kCloseColours:
+            wrong += (have >> 24) != 0xFF;
+            for (int shift : {16, 8, 0}) {
+              const int e = std::abs(static_cast<int>((have >> shift) & 0xFF) -
+                                     static_cast<int>((want >> shift) & 0xFF));
+              total_error += e;
+              worst = std::max(worst, e);
+            }
+            break;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    if (c.keeps == Keeps::kCloseColours) {
+      EXPECT_LT(static_cast<double>(total_error) / (width * height * 3), 2.0);
+      EXPECT_LE(worst, 16);
+    } else {
+      EXPECT_NE(raster->Image().alpha == Alpha::kNone, c.keeps == Keeps::kAllButKeyColour);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.format); });
+
 }  // namespace
-}  // namespace pixtrel::engine
+}  // namespace pixtrel::imaging
