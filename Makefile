@@ -5,6 +5,10 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-asan
 
+# The benchmarks in bench/ (and Google Benchmark) are built only where asked for: by `make bench`,
+# and by `make test` so that they keep compiling. `make run BENCH=ON` builds them too.
+BENCH ?= OFF
+
 .PHONY: all deps configure build run test test-release test-sanitize bench fuzz clean
 
 all: build
@@ -13,7 +17,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPIXTREL_BUILD_BENCH=$(BENCH)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -25,6 +29,7 @@ run: build
 # UndefinedBehaviorSanitizer (the window is left out of the second pass).
 test: test-release test-sanitize
 
+test-release: BENCH = ON
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -35,6 +40,7 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+bench: BENCH = ON
 bench: build
 	$(BUILD_DIR)/bench/pixtrel_bench
 
