@@ -25,9 +25,9 @@ build: configure
 run: build
 	$(BUILD_DIR)/pixtrel
 
-# Every test twice: as built for users, then built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the window is left out of the second pass).
-test: test-release test-sanitize
+# The sources' format, then every test twice: as built for users, then built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (the window is left out of the second pass).
+test: format-check test-release test-sanitize
 
 test-release: BENCH = ON
 test-release: build
@@ -39,6 +39,15 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Every C and C++ source as .clang-format says: format-check lists the files that are not, format
+# formats them.
+.PHONY: format-check format
+format-check: deps
+	bash scripts/format.sh --check
+
+format: deps
+	bash scripts/format.sh
 
 bench: BENCH = ON
 bench: build
