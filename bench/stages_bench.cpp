@@ -185,10 +185,11 @@ void BM_ZlibLevel7Floor(benchmark::State& state) {
 BENCHMARK(BM_ZlibLevel7Floor)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Saving "photo.bmp" into a folder where it and "photo(2).bmp" ... "photo(<taken>).bmp" exist, as
-// when many photos of the same name are resized into one folder. Each save ends at
-// "photo(<taken + 1>).bmp"; the time includes removing it again for the next one.
+// when many photos of the same name are resized into one folder, beside <others> files of other
+// names. Each save ends at "photo(<taken + 1>).bmp"; the time includes removing it again.
 void BM_SaveTakenName(benchmark::State& state) {
   const int taken = static_cast<int>(state.range(0));
+  const int others = static_cast<int>(state.range(1));
   char dir_template[] = "/tmp/pixtrel-bench-names-XXXXXX";
   if (mkdtemp(dir_template) == nullptr) {
     state.SkipWithError("cannot make a folder in /tmp");
@@ -199,6 +200,7 @@ void BM_SaveTakenName(benchmark::State& state) {
     return dir + (n == 1 ? std::string("photo") : "photo(" + std::to_string(n) + ")") + ".bmp";
   };
   for (int n = 1; n <= taken; ++n) std::ofstream(numbered(n)).put('x');
+  for (int i = 0; i < others; ++i) std::ofstream(dir + "IMG_" + std::to_string(i) + ".jpg").put('x');
   const ByteBuffer bytes(1000, 0x42);
   for (auto _ : state) {
     std::string name = dir + "photo.bmp";
@@ -211,7 +213,16 @@ void BM_SaveTakenName(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SaveTakenName)->ArgName("taken")->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveTakenName)
+    ->ArgNames({"taken", "others"})
+    ->Args({0, 0})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({3, 20000})
+    ->Args({30, 20000})
+    ->Args({1000, 20000})
+    ->Unit(benchmark::kMicrosecond);
 
 // User and system time of the finished child processes: the machine may be busy, so cjpeg is
 // timed by the CPU it used, comparable with the CPU column of our own stages.
