@@ -1,6 +1,7 @@
 // The stages of one pair on a 12-megapixel photo: decode, draw onto the canvas, encode, and saving
-// under a name that many files already take. The photo is synthetic (smooth gradients with light noise, which compresses like a camera picture) and is
-// written once to /tmp as a JPEG by our own encoder, so the decode stage reads a real file.
+// under a name that many files already take. The photo is synthetic (smooth gradients with light
+// noise, which compresses like a camera picture) and is written once to /tmp as a JPEG by our own
+// encoder, so the decode stage reads a real file.
 //
 // The Cjpeg* benchmarks run the library's command-line encoder at the same settings on the same
 // pixels (as PPM) for comparison; they include its process start and PPM parsing, and report an
@@ -200,7 +201,9 @@ void BM_SaveTakenName(benchmark::State& state) {
     return dir + (n == 1 ? std::string("photo") : "photo(" + std::to_string(n) + ")") + ".bmp";
   };
   for (int n = 1; n <= taken; ++n) std::ofstream(numbered(n)).put('x');
-  for (int i = 0; i < others; ++i) std::ofstream(dir + "IMG_" + std::to_string(i) + ".jpg").put('x');
+  for (int i = 0; i < others; ++i) {
+    std::ofstream(dir + "IMG_" + std::to_string(i) + ".jpg").put('x');
+  }
   const ByteBuffer bytes(1000, 0x42);
   for (auto _ : state) {
     std::string name = dir + "photo.bmp";
