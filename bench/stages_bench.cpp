@@ -1,6 +1,7 @@
-// The stages of one pair on a 12-megapixel photo: decode, draw onto the canvas, encode. The photo
-// is synthetic (smooth gradients with light noise, which compresses like a camera picture) and is
-// written once to /tmp as a JPEG by our own encoder, so the decode stage reads a real file.
+// The stages of one pair on a 12-megapixel photo: decode, draw onto the canvas, encode, and saving
+// under a name that many files already take. The photo is synthetic (smooth gradients with light
+// noise, which compresses like a camera picture) and is written once to /tmp as a JPEG by our own
+// encoder, so the decode stage reads a real file.
 //
 // The Cjpeg* benchmarks run the library's command-line encoder at the same settings on the same
 // pixels (as PPM) for comparison; they include its process start and PPM parsing, and report an
@@ -17,11 +18,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 
+#include "engine/output.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
 
@@ -180,6 +183,48 @@ void BM_ZlibLevel7Floor(benchmark::State& state) {
   SetPixels(state, canvas);
 }
 BENCHMARK(BM_ZlibLevel7Floor)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Saving "photo.bmp" into a folder where it and "photo(2).bmp" ... "photo(<taken>).bmp" exist, as
+// when many photos of the same name are resized into one folder, beside <others> files of other
+// names. Each save ends at "photo(<taken + 1>).bmp"; the time includes removing it again.
+void BM_SaveTakenName(benchmark::State& state) {
+  const int taken = static_cast<int>(state.range(0));
+  const int others = static_cast<int>(state.range(1));
+  char dir_template[] = "/tmp/pixtrel-bench-names-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr) {
+    state.SkipWithError("cannot make a folder in /tmp");
+    return;
+  }
+  const std::string dir = std::string(dir_template) + "/";
+  const auto numbered = [&dir](int n) {
+    return dir + (n == 1 ? std::string("photo") : "photo(" + std::to_string(n) + ")") + ".bmp";
+  };
+  for (int n = 1; n <= taken; ++n) std::ofstream(numbered(n)).put('x');
+  for (int i = 0; i < others; ++i) {
+    std::ofstream(dir + "IMG_" + std::to_string(i) + ".jpg").put('x');
+  }
+  const ByteBuffer bytes(1000, 0x42);
+  for (auto _ : state) {
+    std::string name = dir + "photo.bmp";
+    pixtrel::engine::SaveGraphicUnique(bytes, name);
+    if (name != numbered(taken + 1)) {
+      state.SkipWithError(("saved as " + name).c_str());
+      break;
+    }
+    unlink(name.c_str());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveTakenName)
+    ->ArgNames({"taken", "others"})
+    ->Args({0, 0})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({3, 20000})
+    ->Args({30, 20000})
+    ->Args({1000, 20000})
+    ->Unit(benchmark::kMicrosecond);
 
 // User and system time of the finished child processes: the machine may be busy, so cjpeg is
 // timed by the CPU it used, comparable with the CPU column of our own stages.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/entries.h"
+#include "engine/numbered_names.h"
 #include "engine/paths.h"
 #include "imaging/formats.h"
 
@@ -113,14 +114,13 @@ bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, Byte
 }
 
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name) {
-  const std::string dir = ExtractFileDir(name);
-  const std::string base = ExtractBaseName(name);
-  const std::string ext = ExtractFileExt(name);
-  StagedFile file(dir, bytes);
-  std::string candidate = name;
-  for (long long n = 2; !file.LinkTo(candidate); ++n) {
-    candidate = dir + base + "(" + std::to_string(n) + ")" + ext;
-  }
+  StagedFile file(ExtractFileDir(name), bytes);
+  if (file.LinkTo(name)) return;
+  NumberedNames numbered(name);
+  std::string candidate;
+  do {
+    candidate = numbered.Next();
+  } while (!file.LinkTo(candidate));
   name = candidate;
 }
 

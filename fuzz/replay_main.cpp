@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Every target has fixtures; finding none means a broken checkout, not a pass.
+  if (files.empty()) {
+    std::fprintf(stderr, "no inputs to replay\n");
+    return 2;
+  }
   std::sort(files.begin(), files.end());
 
   std::vector<std::uint8_t> bytes;

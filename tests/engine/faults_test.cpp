@@ -93,12 +93,18 @@ TEST(Faults, SavePathThroughALinkLoopGivesARedLine) {
   EXPECT_EQ(log.lines[0].text, " Save path '" + (dir / "loop_a/out") + "' is not valid!");
 }
 
+// Each entry has a size of its own and so names a file of its own: what is tested is the length
+// of the lists, not the search for a free name.
 TEST(Faults, LongListsOfMissingPhotosAndManyEntriesRunThrough) {
   TempDir dir;
   const std::string photo = WritePhoto(dir);
   std::vector<PhotoEntry> photos(10000, PhotoEntry{"gone", dir / "gone.bmp"});
   photos.push_back({"p", photo});
-  std::vector<ResizeEntry> entries(1000, IntoDir(dir.Path() / "out", "2"));
+  std::vector<ResizeEntry> entries;
+  for (int height = 1; height <= 1000; ++height) {
+    entries.push_back(IntoDir(dir.Path() / "out", "1"));
+    entries.back().height = std::to_string(height);
+  }
   for (unsigned jobs : {1u, 2u}) {
     RecordingLog log;
     RunOptions options;
@@ -107,6 +113,9 @@ TEST(Faults, LongListsOfMissingPhotosAndManyEntriesRunThrough) {
     EXPECT_EQ(r.pairs_done, photos.size() * entries.size());
     ASSERT_EQ(log.lines.size(), 1000u);
     EXPECT_EQ(log.lines.back().status, PairStatus::kWritten);
+    // The second run finds every name taken by the first.
+    EXPECT_EQ(log.lines.back().text,
+              dir / (jobs == 1 ? "out/photo__1X1000.bmp" : "out/photo__1X1000(2).bmp"));
   }
   EXPECT_EQ(testing::ListFiles(dir.Path() / "out").size(), 2000u);
 }
