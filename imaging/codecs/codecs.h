@@ -6,13 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
+#include "imaging/byte_reader.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging {
-
-using Bytes = std::span<const std::uint8_t>;
 
 // Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down rows.
 // The fourth byte of 32-bit pixels is ignored (alpha kNone).

@@ -24,17 +24,6 @@ constexpr std::uint32_t kBiAlphaBitfields = 6;
 constexpr std::uint32_t kOs2Huffman1d = 3;
 constexpr std::uint32_t kOs2Rle24 = 4;
 
-std::uint16_t U16(Bytes d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
-}
-
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
-         std::uint32_t{d[at + 3]} << 24;
-}
-
-std::int32_t I32(Bytes d, std::size_t at) { return static_cast<std::int32_t>(U32(d, at)); }
-
 // How the pixels are stored, independent of which header said so.
 enum class Method { kRgb, kRle8, kRle4, kRle24, kBitfields, kJpeg, kPng };
 
@@ -83,7 +72,7 @@ struct Channel {
 
 class DibDecoder {
  public:
-  DibDecoder(Bytes dib, const DibOptions& options) : d_(dib), o_(options) {}
+  DibDecoder(Bytes dib, const DibOptions& options) : d_(dib), r_(dib), o_(options) {}
 
   RasterImage Decode() {
     ReadHeader();
@@ -115,7 +104,7 @@ class DibDecoder {
 
   void ReadHeader() {
     if (d_.size() < 4) Fail("info header is truncated");
-    h_.size = U32(d_, 0);
+    h_.size = r_.U32(0);
     const std::uint32_t s = h_.size;
     const bool known = s == 12 || (s >= 16 && s <= 64) || s == 108 || s == 124;
     if (!known) Fail("info header size " + std::to_string(s) + " is not a known kind");
@@ -126,23 +115,23 @@ class DibDecoder {
     std::int64_t raw_height = 0;
     if (s == 12) {
       h_.core = true;
-      h_.width = U16(d_, 4);
-      raw_height = U16(d_, 6);
-      h_.planes = U16(d_, 8);
-      h_.bpp = U16(d_, 10);
+      h_.width = r_.U16(4);
+      raw_height = r_.U16(6);
+      h_.planes = r_.U16(8);
+      h_.bpp = r_.U16(10);
     } else {
-      h_.width = I32(d_, 4);
-      raw_height = I32(d_, 8);
-      h_.planes = U16(d_, 12);
-      h_.bpp = U16(d_, 14);
-      if (s >= 20) h_.compression = U32(d_, 16);
-      if (s >= 24) h_.image_size = U32(d_, 20);
-      if (s >= 36) h_.colors_used = U32(d_, 32);
+      h_.width = r_.I32(4);
+      raw_height = r_.I32(8);
+      h_.planes = r_.U16(12);
+      h_.bpp = r_.U16(14);
+      if (s >= 20) h_.compression = r_.U32(16);
+      if (s >= 24) h_.image_size = r_.U32(20);
+      if (s >= 36) h_.colors_used = r_.U32(32);
       if (!os2 && s >= 52) {
-        h_.masks[0] = U32(d_, 40);
-        h_.masks[1] = U32(d_, 44);
-        h_.masks[2] = U32(d_, 48);
-        if (s >= 56) h_.masks[3] = U32(d_, 52);
+        h_.masks[0] = r_.U32(40);
+        h_.masks[1] = r_.U32(44);
+        h_.masks[2] = r_.U32(48);
+        if (s >= 56) h_.masks[3] = r_.U32(52);
       }
     }
     if (raw_height < 0) {
@@ -225,7 +214,7 @@ class DibDecoder {
         h_.masks_after_header = with_alpha ? 16 : 12;
         if (h_.size + h_.masks_after_header > d_.size()) Fail("colour masks are truncated");
         for (std::size_t i = 0; i < h_.masks_after_header / 4; ++i) {
-          h_.masks[i] = U32(d_, h_.size + 4 * i);
+          h_.masks[i] = r_.U32(h_.size + 4 * i);
         }
       }
     } else if (b == 16) {
@@ -315,7 +304,7 @@ class DibDecoder {
         }
         case 16:
           for (int x = 0; x < width_; ++x, src += 2, out += 4) {
-            const std::uint32_t p = static_cast<std::uint32_t>(src[0] | src[1] << 8);
+            const std::uint32_t p = LoadU16Le(src);
             out[0] = blue(p);
             out[1] = green(p);
             out[2] = red(p);
@@ -331,8 +320,7 @@ class DibDecoder {
           break;
         case 32:
           for (int x = 0; x < width_; ++x, src += 4, out += 4) {
-            const std::uint32_t p = std::uint32_t{src[0]} | std::uint32_t{src[1]} << 8 |
-                                    std::uint32_t{src[2]} << 16 | std::uint32_t{src[3]} << 24;
+            const std::uint32_t p = LoadU32Le(src);
             out[0] = blue(p);
             out[1] = green(p);
             out[2] = red(p);
@@ -341,7 +329,7 @@ class DibDecoder {
           break;
         case 64:
           for (int x = 0; x < width_; ++x, src += 8, out += 4) {
-            for (int c = 0; c < 3; ++c) out[c] = FromFixedLinear(U16(Bytes(src, 8), 2 * c));
+            for (int c = 0; c < 3; ++c) out[c] = FromFixedLinear(LoadU16Le(src + 2 * c));
           }
           break;
       }
@@ -503,6 +491,7 @@ class DibDecoder {
   }
 
   Bytes d_;
+  ByteReader r_;  // the same bytes, for the header fields
   const DibOptions& o_;
   Header h_;
   std::size_t bits_ = 0;

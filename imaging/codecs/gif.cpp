@@ -62,10 +62,6 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
                    (text != nullptr ? text : "unknown error " + std::to_string(code)));
 }
 
-std::uint16_t ReadLittle16(Bytes data, std::size_t pos) {
-  return static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
-}
-
 // Rows of an interlaced image come in four passes: every 8th row from 0, every 8th from 4, every 4th
 // from 2, every 2nd from 1. Returns the image row of the `index`-th row in the data.
 int InterlacedRow(int index, int height) {
@@ -132,8 +128,9 @@ RasterImage DecodeGif(Bytes data) {
   // The image descriptor follows in the file: left, top, width, height. An image without pixels
   // draws nothing whatever its data says, so it is not handed to the decoder (which refuses some).
   if (reader.data.size() - reader.pos < 9) throw ImageError("GIF file is truncated");
-  const int frame_width = ReadLittle16(data, reader.pos + 4);
-  const int frame_height = ReadLittle16(data, reader.pos + 6);
+  const ByteReader file(data);
+  const int frame_width = file.U16(reader.pos + 4);
+  const int frame_height = file.U16(reader.pos + 6);
   if (frame_width == 0 || frame_height == 0) {
     if (screen_empty) throw ImageError("GIF file has an empty logical screen and an empty image");
     return {WhiteScreen(screen), Alpha::kNone};
