@@ -64,4 +64,9 @@ class RasterPicture final : public Picture {
   RasterImage image_;
 };
 
+// A new width x height canvas, white, with `picture` drawn into `box`: a photo resized the way a
+// run resizes it. The white is left out where the picture covers the whole canvas. Throws
+// ImageError when the canvas size is refused (as a "bitmap") or the picture cannot be drawn.
+Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box);
+
 }  // namespace pixtrel::imaging

@@ -102,13 +102,10 @@ void SetItemIndex(QAbstractItemView* view, int row) {
 // memory instead of copying it, which matters for large photos.
 QImage LoadPreview(const std::string& path) {
   const std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(path);
-  auto* canvas = new imaging::Bitmap(picture->Width(), picture->Height());
-  try {
-    picture->Draw(*canvas, imaging::Rect{0, 0, canvas->Width(), canvas->Height()});
-  } catch (...) {
-    delete canvas;
-    throw;
-  }
+  const int width = picture->Width();
+  const int height = picture->Height();
+  auto* canvas =
+      new imaging::Bitmap(imaging::DrawOnWhite(*picture, width, height, {0, 0, width, height}));
   return QImage(
       canvas->Data(), canvas->Width(), canvas->Height(), static_cast<qsizetype>(canvas->Stride()),
       QImage::Format_RGB32, [](void* bitmap) { delete static_cast<imaging::Bitmap*>(bitmap); },
