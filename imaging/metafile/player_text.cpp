@@ -205,8 +205,7 @@ void Player::Text(const TextRun& run) {
       cairo_clip(cr_);
     }
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-    constexpr std::uint32_t kOpaque = 2;
-    if (dc_.bk_mode == kOpaque) {
+    if (dc_.bk_mode == kBkOpaque) {
       PointD up = down(-ascent), dn = down(descent);
       cairo_move_to(cr_, ClampCoord(o.x + up.x), ClampCoord(o.y + up.y));
       cairo_line_to(cr_, ClampCoord(o.x + up.x + advance.x), ClampCoord(o.y + up.y + advance.y));
