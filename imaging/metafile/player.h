@@ -33,6 +33,8 @@ enum ArcDirection : std::uint32_t { kCounterClockwise = 1, kClockwise = 2 };
 // The mix mode that paints with the pen or brush as it is.
 constexpr std::uint32_t kR2CopyPen = 13;
 
+struct TextLayout;
+
 // What FillRegion does with each rectangle of a region.
 enum class RegionPaint { kFill, kFrame, kInvert };
 
@@ -114,6 +116,7 @@ class Player {
   void PaintRegionObject(const Op& op);
   void Blit(const Blit& blit);
   void Text(const TextRun& run);
+  void PaintText(const TextRun& run, const Font& font, const TextLayout& layout);
   void SetPixel(const Op& op);
 
   // Clipping and saved states.
