@@ -119,9 +119,13 @@ bool SkipToFirstImage(GifFileType* gif, const MemoryReader& reader, int& transpa
 // `descriptor` is where the image descriptor starts: left, top, width, height, flags, then the
 // local colour table and the code size.
 void CheckCodeSize(Bytes data, std::size_t descriptor) {
+  // Flags: the top bit says a local table follows, the low three bits give its size.
+  constexpr std::uint8_t kHasLocalTable = 0x80;
+  constexpr std::uint8_t kTableSizeBits = 0x07;
   const std::uint8_t flags = data[descriptor + 8];
   const std::size_t code_size_at =
-      descriptor + 9 + ((flags & 0x80) ? 3 * (std::size_t{2} << (flags & 7)) : 0);
+      descriptor + 9 +
+      ((flags & kHasLocalTable) ? 3 * (std::size_t{2} << (flags & kTableSizeBits)) : 0);
   if (code_size_at < data.size() && data[code_size_at] > 8) {
     throw ImageError("GIF image has an LZW code size of " + std::to_string(data[code_size_at]) +
                      "; at most 8 is supported");
