@@ -105,10 +105,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
     const imaging::Rect box = PlacementRect(canvas_width, canvas_height, picture.Width(),
                                             picture.Height(), s.keep_aspect, s.same_size);
-    // White shows only where the photo leaves the canvas uncovered.
-    const bool covered = picture.CoversDest() && box == imaging::Rect{0, 0, canvas_width, canvas_height};
-    canvas = Bitmap(canvas_width, canvas_height, covered ? imaging::Fill::kNone : imaging::Fill::kWhite);
-    picture.Draw(canvas, box);
+    canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);

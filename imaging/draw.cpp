@@ -99,4 +99,11 @@ void DrawRaster(const RasterImage& image, Bitmap& canvas, const Rect& dest) {
   }
 }
 
+Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box) {
+  const bool covered = picture.CoversDest() && box == Rect{0, 0, width, height};
+  Bitmap canvas(width, height, covered ? Fill::kNone : Fill::kWhite);
+  picture.Draw(canvas, box);
+  return canvas;
+}
+
 }  // namespace pixtrel::imaging

@@ -14,6 +14,7 @@ class QColor;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStandardItemModel;
 class QTextEdit;
 class QToolBar;
@@ -124,6 +125,15 @@ class TFrmMain : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The parts of the window, made by the constructor.
+  void CreateMenus();
+  QWidget* CreatePhotoArea();
+  QWidget* CreateResizeArea();
+  QWidget* CreateRunBar(QWidget* parent);
+  void CreateLog();
+  void CreateStatusBar();
+  void SetStartGeometry(QSplitter* splitter);
+
   void FormCreate();
   void FormShow();
   void SetRunning(bool running);

@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
-         std::uint32_t{d[at + 3]} << 24;
-}
-
 bool StartsWith(Bytes d, std::size_t at, const char (&tag)[3]) {
   return d.size() >= at + 2 && d[at] == tag[0] && d[at + 1] == tag[1];
 }
@@ -50,7 +45,7 @@ RasterImage DecodeBmp(Bytes data) {
   if (data.size() < dib_start + 4) throw ImageError("BMP file header is truncated");
 
   // The file size field is unreliable (some writers put the header size there) and is ignored.
-  const std::uint32_t bits_offset = U32(data, file_header + 10);
+  const std::uint32_t bits_offset = ByteReader(data).U32(file_header + 10);
   DibOptions options;
   options.format = "BMP";
   if (bits_offset > data.size()) {

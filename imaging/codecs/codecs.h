@@ -9,14 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
+#include "imaging/byte_reader.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging {
 
-using Bytes = std::span<const std::uint8_t>;
 using ByteBuffer = std::vector<std::uint8_t>;
 
 // The eight bytes every PNG stream starts with (also inside icon files).

@@ -33,15 +33,6 @@ constexpr int kStandardSize = 32;
 constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kEntrySize = 16;
 
-std::uint16_t U16(Bytes d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
-}
-
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
-         std::uint32_t{d[at + 3]} << 24;
-}
-
 bool IsPng(Bytes entry) {
   return entry.size() >= kPngSignature.size() &&
          std::memcmp(entry.data(), kPngSignature.data(), kPngSignature.size()) == 0;
@@ -68,10 +59,10 @@ int EntryBitsPerPixel(Bytes entry) {
     }
   }
   if (entry.size() < 12) return 0;
-  const std::uint32_t header_size = U32(entry, 0);
-  if (header_size == 12) return U16(entry, 10);
+  const ByteReader header(entry);
+  if (header.U32(0) == 12) return header.U16(10);
   if (entry.size() < 16) return 0;
-  return U16(entry, 14);
+  return header.U16(14);
 }
 
 struct Candidate {
@@ -84,9 +75,10 @@ struct Candidate {
 
 RasterImage DecodeIco(Bytes data) {
   if (data.size() < kDirectoryHeader) throw ImageError("ICO file is too short for its header");
-  const std::uint16_t reserved = U16(data, 0);
-  const std::uint16_t type = U16(data, 2);
-  const std::uint16_t count = U16(data, 4);
+  const ByteReader file(data);
+  const std::uint16_t reserved = file.U16(0);
+  const std::uint16_t type = file.U16(2);
+  const std::uint16_t count = file.U16(4);
   if (reserved != 0 || (type != 1 && type != 2)) {
     char start[32];
     std::snprintf(start, sizeof start, "0x%02X 0x%02X 0x%02X 0x%02X", data[0], data[1], data[2],
@@ -105,8 +97,8 @@ RasterImage DecodeIco(Bytes data) {
     const std::size_t at = kDirectoryHeader + kEntrySize * i;
     const int width = data[at] == 0 ? 256 : data[at];
     const int height = data[at + 1] == 0 ? 256 : data[at + 1];
-    const std::uint32_t size = U32(data, at + 8);
-    const std::uint32_t offset = U32(data, at + 12);
+    const std::uint32_t size = file.U32(at + 8);
+    const std::uint32_t offset = file.U32(at + 12);
     if (offset < directory_end || offset >= data.size() || size == 0) continue;
     const std::size_t length = std::min<std::size_t>(size, data.size() - offset);
     Candidate c{data.subspan(offset, length),

@@ -265,12 +265,9 @@ RasterImage DecodeJpeg(Bytes data) {
   // The first APP1 block that is EXIF counts (another APP1 may carry XMP).
   int orientation = 1;
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
-    static constexpr std::uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
-    if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExifId ||
-        std::memcmp(m->data, kExifId, sizeof kExifId) != 0) {
-      continue;
-    }
-    orientation = ReadExifOrientation(Bytes(m->data, m->data_length));
+    const Bytes app1(m->data, m->data_length);
+    if (m->marker != JPEG_APP0 + 1 || !IsExif(app1)) continue;
+    orientation = ReadExifOrientation(app1);
     break;
   }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "imaging/metafile/byte_reader.h"
+#include "imaging/byte_reader.h"
 #include "imaging/metafile/metafile_data.h"
 #include "imaging/metafile/parse_util.h"
 
@@ -147,9 +147,7 @@ class EmfParser {
   }
 
   Op& Emit(OpCode code) {
-    if (code >= OpCode::kMoveTo && code != OpCode::kSaveDc && code != OpCode::kRestoreDc) {
-      drawing_started_ = true;
-    }
+    if (StartsDrawing(code)) drawing_started_ = true;
     mf_.ops.push_back(Op{});
     mf_.ops.back().code = code;
     return mf_.ops.back();

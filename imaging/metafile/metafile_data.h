@@ -94,6 +94,8 @@ struct Blit {
   int image = -1;  // index into Metafile::images, or -1 for a pattern-only operation
 };
 
+// The order of the codes is used by StartsDrawing and HasBox below: a new code goes into the group
+// it belongs to.
 enum class OpCode : std::uint8_t {
   kSetMapMode,         // u = mode
   kSetWindowOrg,       // v0, v1
@@ -161,6 +163,15 @@ enum class OpCode : std::uint8_t {
   kText,               // index = text run
   kBlit,               // index = blit
 };
+
+// Whether an operation draws, paints or clips rather than setting up the device context: every code
+// from kMoveTo on except kSaveDc and kRestoreDc.
+constexpr bool StartsDrawing(OpCode code) {
+  return code >= OpCode::kMoveTo && code != OpCode::kSaveDc && code != OpCode::kRestoreDc;
+}
+
+// Whether v0..v3 of an operation is the box of a shape: kRectangle through kPie.
+constexpr bool HasBox(OpCode code) { return code >= OpCode::kRectangle && code <= OpCode::kPie; }
 
 struct Op {
   OpCode code = OpCode::kSaveDc;

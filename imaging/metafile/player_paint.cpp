@@ -91,9 +91,8 @@ bool Player::SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t
     cairo_surface_flush(surface.get());
     auto* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
-    constexpr std::uint32_t kTransparentBk = 1;
     std::uint32_t ink = Premultiplied(brush.color);
-    std::uint32_t paper = bk_mode == kTransparentBk ? 0 : Premultiplied(bk_color);
+    std::uint32_t paper = bk_mode == kBkTransparent ? 0 : Premultiplied(bk_color);
     for (int y = 0; y < 8; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
       for (int x = 0; x < 8; ++x) {
@@ -246,7 +245,8 @@ bool Player::SetPenSource() {
 void Player::FillAndStroke(bool fill, bool stroke) {
   if (in_path_) return;
   if (fill && SetBrushSource(dc_.brush->brush, dc_.bk_color, dc_.bk_mode)) {
-    cairo_set_fill_rule(cr_, dc_.poly_fill == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(
+        cr_, dc_.poly_fill == kWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill_preserve(cr_);
   }
   if (stroke && SetPenSource()) cairo_stroke_preserve(cr_);
@@ -255,8 +255,8 @@ void Player::FillAndStroke(bool fill, bool stroke) {
   cairo_set_source_rgb(cr_, 0, 0, 0);
 }
 
-void Player::FillRegion(const Region& region, const Affine& map, const Brush* brush, int how,
-                        double stroke_x, double stroke_y) {
+void Player::FillRegion(const Region& region, const Affine& map, const Brush* brush,
+                        RegionPaint how, double stroke_x, double stroke_y) {
   if (in_path_) return;
   KeepPathWhile([&] {
     for (const RectD& r : region.rects) {
@@ -271,12 +271,12 @@ void Player::FillRegion(const Region& region, const Affine& map, const Brush* br
       cairo_close_path(cr_);
     }
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-    if (how == 2) {
+    if (how == RegionPaint::kInvert) {
       SetColorSource(0xFFFFFF);
       cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
       cairo_fill(cr_);
     } else if (brush && SetBrushSource(*brush, dc_.bk_color, dc_.bk_mode)) {
-      if (how == 1) {
+      if (how == RegionPaint::kFrame) {
         // Frames are drawn along each rectangle of the region.
         double scale = std::sqrt(std::fabs(map.Det()));
         double width = std::max(std::fabs(stroke_x), std::fabs(stroke_y)) * scale;
@@ -323,7 +323,7 @@ void Player::Blit(const struct Blit& blit) {
         default: {
           // Pattern copies paint with the brush and ignore the mix mode of lines.
           std::uint32_t rop2 = dc_.rop2;
-          dc_.rop2 = 13;
+          dc_.rop2 = kR2CopyPen;
           bool paint = SetBrushSource(dc_.brush->brush, dc_.bk_color, dc_.bk_mode);
           dc_.rop2 = rop2;
           if (!paint) return;

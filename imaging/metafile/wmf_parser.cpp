@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/metafile/byte_reader.h"
+#include "imaging/byte_reader.h"
 #include "imaging/metafile/metafile_data.h"
 #include "imaging/metafile/parse_util.h"
 
@@ -132,7 +132,7 @@ class WmfParser {
     };
     for (const PointD& p : mf_.points) add(p.x, p.y);
     for (const Op& op : mf_.ops) {
-      if (op.code >= OpCode::kRectangle && op.code <= OpCode::kPie) {
+      if (HasBox(op.code)) {
         add(op.v[0], op.v[1]);
         add(op.v[2], op.v[3]);
       }
@@ -159,7 +159,7 @@ class WmfParser {
   std::uint16_t U(std::size_t k) const { return record_.U16(6 + 2 * k); }
 
   Op& Emit(OpCode code) {
-    if (code >= OpCode::kMoveTo && code != OpCode::kSaveDc && code != OpCode::kRestoreDc) {
+    if (StartsDrawing(code)) {
       NoteWindow();
       drawing_started_ = true;
     }
