@@ -39,7 +39,9 @@ constexpr int kPhotoWidth = 4000;
 constexpr int kPhotoHeight = 3000;
 // PIXTREL_BENCH_PHOTO names a real JPEG to use instead of the synthetic one (best 4000 x 3000).
 const char* RealPhoto() { return std::getenv("PIXTREL_BENCH_PHOTO"); }
-const char* PhotoPath() { return RealPhoto() != nullptr ? RealPhoto() : "/tmp/pixtrel-bench-12mp.jpg"; }
+const char* PhotoPath() {
+  return RealPhoto() != nullptr ? RealPhoto() : "/tmp/pixtrel-bench-12mp.jpg";
+}
 
 RasterImage MakePhoto() {
   if (RealPhoto() != nullptr) {
@@ -56,10 +58,13 @@ RasterImage MakePhoto() {
       // A sky-to-ground gradient with a few soft blobs and sensor-like noise of a few levels.
       const double fx = static_cast<double>(x) / kPhotoWidth;
       const double fy = static_cast<double>(y) / kPhotoHeight;
-      const double blob = 60.0 * std::exp(-((fx - 0.3) * (fx - 0.3) + (fy - 0.6) * (fy - 0.6)) * 20.0) +
-                          40.0 * std::exp(-((fx - 0.75) * (fx - 0.75) + (fy - 0.3) * (fy - 0.3)) * 35.0);
+      const double blob =
+          60.0 * std::exp(-((fx - 0.3) * (fx - 0.3) + (fy - 0.6) * (fy - 0.6)) * 20.0) +
+          40.0 * std::exp(-((fx - 0.75) * (fx - 0.75) + (fy - 0.3) * (fy - 0.3)) * 35.0);
       const int noise = static_cast<int>(rng() % 7) - 3;
-      const auto clamp = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); };
+      const auto clamp = [](double v) {
+        return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+      };
       p[0] = clamp(210 - 150 * fy + 0.3 * blob + noise);          // blue
       p[1] = clamp(120 + 60 * fx * (1 - fy) + blob + noise);      // green
       p[2] = clamp(70 + 90 * fy + 40 * fx + 0.8 * blob + noise);  // red
@@ -79,7 +84,8 @@ struct Fixture {
     if (RealPhoto() != nullptr) return;
     photo_jpeg = pixtrel::imaging::EncodeJpeg(photo.pixels);
     std::ofstream(PhotoPath(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(photo_jpeg.data()), static_cast<std::streamsize>(photo_jpeg.size()));
+        .write(reinterpret_cast<const char*>(photo_jpeg.data()),
+               static_cast<std::streamsize>(photo_jpeg.size()));
   }
 
   Bitmap Draw(int width, int height) const {
@@ -98,7 +104,7 @@ const Fixture& Get() {
 
 void SetPixels(benchmark::State& state, const Bitmap& b) {
   state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(b.Width()) * b.Height() / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DecodeJpeg(benchmark::State& state) {
@@ -131,7 +137,10 @@ void BM_DrawRaster(benchmark::State& state) {
   }
   SetPixels(state, canvas);
 }
-BENCHMARK(BM_DrawRaster)->Args({800, 600})->Args({kPhotoWidth, kPhotoHeight})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRaster)
+    ->Args({800, 600})
+    ->Args({kPhotoWidth, kPhotoHeight})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EncodeJpeg(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
@@ -155,7 +164,8 @@ BENCHMARK(BM_EncodePng)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 void BM_ZlibLevel7Floor(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
   ByteBuffer filtered;
-  filtered.reserve(static_cast<std::size_t>(canvas.Height()) * (1 + 3 * static_cast<std::size_t>(canvas.Width())));
+  filtered.reserve(static_cast<std::size_t>(canvas.Height()) *
+                   (1 + 3 * static_cast<std::size_t>(canvas.Width())));
   for (int y = 0; y < canvas.Height(); ++y) {
     filtered.push_back(1);
     const std::uint8_t* p = canvas.Row(y);
@@ -255,7 +265,8 @@ void BM_CjpegReference(benchmark::State& state) {
       out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }
   }
-  std::string args[] = {"cjpeg", "-dct", "float", "-quality", "90", "-outfile", "/dev/null", ppm_path};
+  std::string args[] = {"cjpeg", "-dct",     "float",     "-quality",
+                        "90",    "-outfile", "/dev/null", ppm_path};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
                   args[5].data(), args[6].data(), args[7].data(), nullptr};
   for (auto _ : state) {
@@ -271,6 +282,11 @@ void BM_CjpegReference(benchmark::State& state) {
   }
   SetPixels(state, canvas);
 }
-BENCHMARK(BM_CjpegReference)->ArgName("full")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CjpegReference)
+    ->ArgName("full")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,9 +11,10 @@ struct PhotoEntry {
   bool operator==(const PhotoEntry&) const = default;
 };
 
-// One row of the resize list: eight texts, in this order everywhere (list columns, dialog, list file).
+// One row of the resize list: eight texts, in this order everywhere (list columns, dialog, list
+// file).
 struct ResizeEntry {
-  std::string width;             // decimal > 0, or "-1" with same size
+  std::string width;  // decimal > 0, or "-1" with same size
   std::string height;
   std::string same_size;         // "Yes" / "No"
   std::string keep_aspect;       // "Yes" / "No"

@@ -35,9 +35,10 @@ void WriteAll(int fd, const ByteBuffer& bytes) {
 }
 
 // The whole image, written before it has a name: an unnamed file (O_TMPFILE) in the target
-// directory where the file system has them, else a temporary file named ".pixtrel-<pid>-XXXXXX.part".
-// Linking gives it its final name in one step, so a reader, a crash or a kill never sees a partial
-// file under that name, and link() fails on a taken name instead of replacing it.
+// directory where the file system has them, else a temporary file named
+// ".pixtrel-<pid>-XXXXXX.part". Linking gives it its final name in one step, so a reader, a crash
+// or a kill never sees a partial file under that name, and link() fails on a taken name instead of
+// replacing it.
 class StagedFile {
  public:
   StagedFile(const std::string& dir, const ByteBuffer& bytes) {

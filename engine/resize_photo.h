@@ -14,8 +14,8 @@ namespace pixtrel::engine {
 
 // Where a pw x ph photo goes on a W x H canvas: the whole canvas, unless keep_aspect is set and
 // same_size is not, in which case the photo's aspect ratio is kept and the box is centred.
-imaging::Rect PlacementRect(int canvas_width, int canvas_height, int photo_width,
-                            int photo_height, bool keep_aspect, bool same_size);
+imaging::Rect PlacementRect(int canvas_width, int canvas_height, int photo_width, int photo_height,
+                            bool keep_aspect, bool same_size);
 
 // The output path without its extension, e.g. "/p/IMG_01-800X600" next to the photo or
 // "/out/IMG_01__800X600_KeepAspectRatio" in a save path.

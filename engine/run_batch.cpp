@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -268,7 +268,8 @@ class ParallelRun {
   void Advance(std::size_t i) {
     std::lock_guard lock(mutex_);
     const auto claimed_end = claimed_.lower_bound(i);
-    const auto claimed_before = static_cast<std::size_t>(std::distance(claimed_.begin(), claimed_end));
+    const auto claimed_before =
+        static_cast<std::size_t>(std::distance(claimed_.begin(), claimed_end));
     claims_total_ += (i - committed_) - claimed_before;
     claimed_.erase(claimed_.begin(), claimed_end);
     results_.erase(results_.begin(), results_.lower_bound(i));
@@ -327,8 +328,8 @@ class ParallelRun {
   std::condition_variable work_cv_;  // workers wait for something to claim
   std::condition_variable done_cv_;  // the committer waits for the next pair
   bool abort_ = false;
-  std::size_t committed_ = 0;     // pairs before this are committed or skipped
-  std::size_t claims_total_ = 0;  // pairs claimed or skipped
+  std::size_t committed_ = 0;      // pairs before this are committed or skipped
+  std::size_t claims_total_ = 0;   // pairs claimed or skipped
   std::set<std::size_t> claimed_;  // claimed pairs from committed_ on
   std::map<std::size_t, std::shared_ptr<PhotoSlot>> slots_;
   std::map<std::size_t, Prepared> results_;

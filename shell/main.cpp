@@ -29,11 +29,11 @@
 #include "engine/run_batch.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
-#include "shell/UnitResizeSetup.h"
 #include "lists/list_files.h"
-#include "shell/message_dialogs.h"
 #include "shell/UnitAbout.h"
+#include "shell/UnitResizeSetup.h"
 #include "shell/fit_image.h"
+#include "shell/message_dialogs.h"
 #include "shell/report_list_view.h"
 
 namespace pixtrel::shell {

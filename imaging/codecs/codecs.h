@@ -22,12 +22,13 @@ using ByteBuffer = std::vector<std::uint8_t>;
 inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
                                                               '\r', '\n', 0x1A, '\n'};
 
-// Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down rows.
-// The fourth byte of 32-bit pixels is ignored (alpha kNone).
+// Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down
+// rows. The fourth byte of 32-bit pixels is ignored (alpha kNone).
 RasterImage DecodeBmp(Bytes data);
 
 // JPEG at full size: float IDCT, fancy upsampling, block smoothing; CMYK and YCCK converted to RGB;
-// greyscale quantised to 236 levels with Floyd-Steinberg; turned upright by an EXIF orientation 2-8.
+// greyscale quantised to 236 levels with Floyd-Steinberg; turned upright by an EXIF orientation
+// 2-8.
 RasterImage DecodeJpeg(Bytes data);
 
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.

@@ -41,8 +41,8 @@ void FlipRows(Bitmap& b) {
 // Orientations 5-8: the output pixel (x, y) comes from source column sx(y) and source row sy(x).
 // Walking in tiles keeps both the reads and the writes within a few cache lines.
 Bitmap Transpose(const Bitmap& in, bool mirror_x, bool mirror_y) {
-  const int w = in.Width();   // the output's height
-  const int h = in.Height();  // the output's width
+  const int w = in.Width();       // the output's height
+  const int h = in.Height();      // the output's width
   Bitmap out(h, w, Fill::kNone);  // every pixel is written below
   constexpr int kTile = 64;
   for (int ty = 0; ty < w; ty += kTile) {

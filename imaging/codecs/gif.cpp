@@ -62,14 +62,14 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
                    (text != nullptr ? text : "unknown error " + std::to_string(code)));
 }
 
-// Rows of an interlaced image come in four passes: every 8th row from 0, every 8th from 4, every 4th
-// from 2, every 2nd from 1. Returns the image row of the `index`-th row in the data.
+// Rows of an interlaced image come in four passes: every 8th row from 0, every 8th from 4, every
+// 4th from 2, every 2nd from 1. Returns the image row of the `index`-th row in the data.
 int InterlacedRow(int index, int height) {
   static constexpr std::array<int, 4> kStart = {0, 4, 2, 1};
   static constexpr std::array<int, 4> kStep = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass) {
-    const int rows = height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass]
-                                           : 0;
+    const int rows =
+        height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
     if (index < rows) return kStart[pass] + index * kStep[pass];
     index -= rows;
   }

@@ -12,18 +12,18 @@
 // A Windows icon file: a directory of images, of which the one closest to the standard icon size of
 // 32 x 32 is decoded.
 //
-// "Closest" is the smallest |width - 32| + |height - 32|, with the width and height of the directory
-// entry (0 meaning 256). Ties go to the entry with more bits per pixel (taken from the entry's own
-// header, since writers often leave the directory's field 0), then to the entry that comes first in
-// the directory. Cursor files (type 2) share the layout and are read the same way.
+// "Closest" is the smallest |width - 32| + |height - 32|, with the width and height of the
+// directory entry (0 meaning 256). Ties go to the entry with more bits per pixel (taken from the
+// entry's own header, since writers often leave the directory's field 0), then to the entry that
+// comes first in the directory. Cursor files (type 2) share the layout and are read the same way.
 //
 // An entry whose data does not start inside the file (after the directory) is skipped; bitmap data
 // running past the end of the file is cut at the end (the bitmap decoder then treats missing mask
-// rows as opaque, and refuses missing colour rows). The chosen entry must decode, or the file fails:
-// no other size is tried.
+// rows as opaque, and refuses missing colour rows). The chosen entry must decode, or the file
+// fails: no other size is tried.
 //
-// Bitmap entries are decoded by DecodeDib in its icon mode (AND mask as Alpha::kKey, 32-bit alpha as
-// Alpha::kStraight); entries that start with the PNG signature go to DecodePng.
+// Bitmap entries are decoded by DecodeDib in its icon mode (AND mask as Alpha::kKey, 32-bit alpha
+// as Alpha::kStraight); entries that start with the PNG signature go to DecodePng.
 
 namespace pixtrel::imaging {
 

@@ -42,8 +42,8 @@ struct MemoryFile {
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
   auto* file = static_cast<MemoryFile*>(handle);
   if (size <= 0 || file->pos >= file->data.size()) return 0;
-  const std::uint64_t n = std::min<std::uint64_t>(file->data.size() - file->pos,
-                                                  static_cast<std::uint64_t>(size));
+  const std::uint64_t n =
+      std::min<std::uint64_t>(file->data.size() - file->pos, static_cast<std::uint64_t>(size));
   std::memcpy(buffer, file->data.data() + file->pos, static_cast<std::size_t>(n));
   file->pos += n;
   return static_cast<tmsize_t>(n);
@@ -114,9 +114,9 @@ RasterImage DecodeTiff(Bytes data) {
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAlloc);
 
-  std::unique_ptr<TIFF, TiffCloser> tif(
-      TIFFClientOpenExt("TIFF photo", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc,
-                        SizeProc, MapProc, UnmapProc, options.get()));
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("TIFF photo", "r", &file, ReadProc,
+                                                          WriteProc, SeekProc, CloseProc, SizeProc,
+                                                          MapProc, UnmapProc, options.get()));
   if (!tif) ThrowTiffError(file, "not a TIFF file");
 
   std::uint32_t width = 0;

@@ -20,7 +20,13 @@ constexpr double kCoordLimit = 1 << 22;
 constexpr std::size_t kMaxSaveDepth = 1024;
 
 enum MapMode : std::uint32_t {
-  kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips, kMmIsotropic,
+  kMmText = 1,
+  kMmLoMetric,
+  kMmHiMetric,
+  kMmLoEnglish,
+  kMmHiEnglish,
+  kMmTwips,
+  kMmIsotropic,
   kMmAnisotropic,
 };
 enum RegionMode : std::uint32_t { kRgnAnd = 1, kRgnOr, kRgnXor, kRgnDiff, kRgnCopy };
@@ -105,17 +111,28 @@ void Player::UpdateTransform() {
   } else {
     double mm = 0;
     switch (mode) {
-      case kMmLoMetric: mm = 0.1; break;
-      case kMmHiMetric: mm = 0.01; break;
-      case kMmLoEnglish: mm = 0.254; break;
-      case kMmHiEnglish: mm = 0.0254; break;
-      case kMmTwips: mm = 25.4 / 1440; break;
+      case kMmLoMetric:
+        mm = 0.1;
+        break;
+      case kMmHiMetric:
+        mm = 0.01;
+        break;
+      case kMmLoEnglish:
+        mm = 0.254;
+        break;
+      case kMmHiEnglish:
+        mm = 0.0254;
+        break;
+      case kMmTwips:
+        mm = 25.4 / 1440;
+        break;
       case kMmIsotropic:
       case kMmAnisotropic:
         sx = dc_.viewport_ext.x / dc_.window_ext.x;
         sy = dc_.viewport_ext.y / dc_.window_ext.y;
         break;
-      default: break;
+      default:
+        break;
     }
     if (mm != 0) {
       sx = mm * mf_.px_per_mm_x;
@@ -159,11 +176,20 @@ void Player::Select(std::uint32_t handle) {
   const GdiObject* object = handle & kStockFlag ? Stock(handle) : Slot(handle);
   if (!object) return;
   switch (object->kind) {
-    case GdiObject::Kind::kPen: dc_.pen = object; break;
-    case GdiObject::Kind::kBrush: dc_.brush = object; break;
-    case GdiObject::Kind::kFont: dc_.font = object; break;
-    case GdiObject::Kind::kRegion: ClipRegion(object->region, map_, kRgnCopy); break;
-    case GdiObject::Kind::kOther: break;
+    case GdiObject::Kind::kPen:
+      dc_.pen = object;
+      break;
+    case GdiObject::Kind::kBrush:
+      dc_.brush = object;
+      break;
+    case GdiObject::Kind::kFont:
+      dc_.font = object;
+      break;
+    case GdiObject::Kind::kRegion:
+      ClipRegion(object->region, map_, kRgnCopy);
+      break;
+    case GdiObject::Kind::kOther:
+      break;
   }
 }
 
@@ -196,8 +222,8 @@ void Player::PolygonPath(const PointD* points, std::size_t count, bool close) {
 }
 
 void Player::RectPath(const RectD& box) {
-  PointD corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
-                       {box.left, box.bottom}};
+  PointD corners[4] = {
+      {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
   PolygonPath(corners, 4, true);
 }
 
@@ -210,7 +236,8 @@ void Player::EllipseArcPath(double cx, double cy, double rx, double ry, double t
   } else {
     MoveTo(start);
   }
-  int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2))));
+  int segments =
+      std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2))));
   double delta = sweep / segments;
   double k = 4.0 / 3.0 * std::tan(delta / 4);
   for (int i = 0; i < segments; ++i) {

@@ -103,7 +103,8 @@ class Player {
   void BezierPath(const PointD* points, std::size_t count, bool from_position);
   void PolyDraw(const Op& op);
 
-  // Drawing the current path with the selected objects. Inside a path bracket they only keep the path.
+  // Drawing the current path with the selected objects. Inside a path bracket they only keep the
+  // path.
   void FillAndStroke(bool fill, bool stroke);
   bool SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t bk_mode);
   bool SetPenSource();

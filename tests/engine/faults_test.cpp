@@ -135,7 +135,8 @@ TEST(Faults, KilledRunLeavesOnlyWholeFiles) {
       ::_exit(0);
     }
     // Let it write a few files, then kill it without warning, at a different moment each time.
-    while (testing::ListFiles(out).size() < static_cast<std::size_t>(3 + 5 * attempt)) ::usleep(1000);
+    while (testing::ListFiles(out).size() < static_cast<std::size_t>(3 + 5 * attempt))
+      ::usleep(1000);
     ::usleep(static_cast<useconds_t>(1000 * attempt));
     ::kill(child, SIGKILL);
     int status = 0;

@@ -71,14 +71,13 @@ TEST_P(PlacementTest, CentresTheBoxAndLeavesWhiteBars) {
   EXPECT_EQ(PlacementRect(c.cw, c.ch, c.pw, c.ph, true, true), (Rect{0, 0, c.cw, c.ch}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlacementTest,
-    ::testing::Values(PlacementCase{800, 600, 4000, 3000, {0, 0, 800, 600}},
-                      PlacementCase{600, 600, 4000, 3000, {0, 75, 600, 525}},
-                      PlacementCase{800, 600, 3000, 4000, {175, 0, 625, 600}},
-                      // Ratios within 0.001 of each other count as equal.
-                      PlacementCase{1000, 750, 4001, 3000, {0, 0, 1000, 750}},
-                      PlacementCase{7, 3, 2, 2, {2, 0, 5, 3}}));
+INSTANTIATE_TEST_SUITE_P(Table, PlacementTest,
+                         ::testing::Values(PlacementCase{800, 600, 4000, 3000, {0, 0, 800, 600}},
+                                           PlacementCase{600, 600, 4000, 3000, {0, 75, 600, 525}},
+                                           PlacementCase{800, 600, 3000, 4000, {175, 0, 625, 600}},
+                                           // Ratios within 0.001 of each other count as equal.
+                                           PlacementCase{1000, 750, 4001, 3000, {0, 0, 1000, 750}},
+                                           PlacementCase{7, 3, 2, 2, {2, 0, 5, 3}}));
 
 // The placement checked on the pixels of the written file: bars white, box filled by the photo.
 TEST(ResizePhoto, KeepAspectLeavesWhiteBarsOnPixels) {
@@ -161,7 +160,8 @@ TEST_P(RunTest, TakenNamesGetTheNextNumberAndNothingIsOverwritten) {
   ASSERT_EQ(log.lines.size(), 2u);
   EXPECT_EQ(log.lines[0].text, dir / "Cat-4X4(4).bmp");
   EXPECT_EQ(log.lines[1].text, dir / "Cat-4X4(5).bmp");
-  EXPECT_EQ(testing::ReadBytes(dir / "Cat-4X4.bmp"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(testing::ReadBytes(dir / "Cat-4X4.bmp"),
+            (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
@@ -196,12 +196,12 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
        " Save path '" + (dir / "a_file") + "' is not valid!", kSavePathInvalid},
       {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"),
        "Unsupport File Format: .gif", kUnsupportedFormat},
-      {"empty format", photo, Entry("4", "4", "No", "", ""), "Unsupport File Format: ",
-       kUnsupportedFormat},
-      {"zero width", photo, Entry("0", "4", "Yes", ""), "Cannot resize '" + photo + "': ",
-       kResizeFailed},
-      {"negative height", photo, Entry("4", "-3", "No", ""), "Cannot resize '" + photo + "': ",
-       kResizeFailed},
+      {"empty format", photo, Entry("4", "4", "No", "", ""),
+       "Unsupport File Format: ", kUnsupportedFormat},
+      {"zero width", photo, Entry("0", "4", "Yes", ""),
+       "Cannot resize '" + photo + "': ", kResizeFailed},
+      {"negative height", photo, Entry("4", "-3", "No", ""),
+       "Cannot resize '" + photo + "': ", kResizeFailed},
       {"huge canvas", photo, Entry("70000", "70000", "No", ""),
        "Cannot resize '" + photo + "': ", kResizeFailed},
       {"too wide for JPEG", photo, Entry("65501", "1", "No", "", ".jpg"),
@@ -244,14 +244,16 @@ TEST_P(RunTest, WalksPhotosThenEntriesAndSkipsMissingPhotosSilently) {
   std::vector<RunProgress> seen;
   RunOptions options;
   options.on_progress = [&](const RunProgress& p) { seen.push_back(p); };
-  const RunResult r =
-      Run({{"a", dir / "a.bmp"}, {"gone", dir / "gone.bmp"}, {"dir", dir / "folder.bmp"},
-                {"b", dir / "b.bmp"}},
-               {Entry("2", "2", "No", ""), Entry("3", "3", "YES", "")}, log, options);
+  const RunResult r = Run({{"a", dir / "a.bmp"},
+                           {"gone", dir / "gone.bmp"},
+                           {"dir", dir / "folder.bmp"},
+                           {"b", dir / "b.bmp"}},
+                          {Entry("2", "2", "No", ""), Entry("3", "3", "YES", "")}, log, options);
   std::vector<std::string> texts;
   for (const auto& l : log.lines) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{dir / "a-2X2.bmp", dir / "a-3X3_KeepAspectRatio.bmp",
-                                             dir / "b-2X2.bmp", dir / "b-3X3_KeepAspectRatio.bmp"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{dir / "a-2X2.bmp", dir / "a-3X3_KeepAspectRatio.bmp",
+                                      dir / "b-2X2.bmp", dir / "b-3X3_KeepAspectRatio.bmp"}));
   EXPECT_EQ(r.pairs_done, 8u);
   EXPECT_EQ(r.files_written, 4u);
   EXPECT_EQ(r.pairs_failed, 0u);
@@ -306,7 +308,7 @@ TEST_P(RunTest, StopsAfterThePairInProgress) {
   };
   RecordingLog log;
   const RunResult r = Run({{"a", dir / "a.bmp"}},
-                               {Entry("2", "2", "No", ""), Entry("3", "3", "No", "")}, log, options);
+                          {Entry("2", "2", "No", ""), Entry("3", "3", "No", "")}, log, options);
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.pairs_done, 1u);
   EXPECT_EQ(r.files_written, 1u);
@@ -343,10 +345,11 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
                                          {"bad", (root / "bad.bmp").string()},
                                          {"a again", a},
                                          {"b again", (root / "b.bmp").string()}};
-    std::vector<ResizeEntry> entries{
-        Entry("20", "20", "Yes", ""), Entry("9", "5", "No", (root / "out").string(), ".png"),
-        Entry("3", "3", "No", "", ".gif"), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
-        Entry("7", "7", "No", (root / "later").string(), ".jpg")};
+    std::vector<ResizeEntry> entries{Entry("20", "20", "Yes", ""),
+                                     Entry("9", "5", "No", (root / "out").string(), ".png"),
+                                     Entry("3", "3", "No", "", ".gif"),
+                                     ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
+                                     Entry("7", "7", "No", (root / "later").string(), ".jpg")};
     if (bad_width_entry) entries[3].width = "12px";
     Outcome outcome;
     RecordingLog log;
@@ -365,9 +368,11 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
       outcome.lines.push_back(std::to_string(static_cast<int>(l.status)) + " " + text);
     }
     for (const PairOutcome& o : log.outcomes) {
-      outcome.indices.push_back(std::to_string(o.photo_index) + "/" + std::to_string(o.entry_index));
+      outcome.indices.push_back(std::to_string(o.photo_index) + "/" +
+                                std::to_string(o.entry_index));
     }
-    for (const std::size_t p : log.missing) outcome.indices.push_back("missing " + std::to_string(p));
+    for (const std::size_t p : log.missing)
+      outcome.indices.push_back("missing " + std::to_string(p));
     for (const std::string& name : testing::ListFiles(root)) {
       outcome.files.emplace_back(name, fs::is_regular_file(root / name)
                                            ? testing::ReadBytes(root / name)

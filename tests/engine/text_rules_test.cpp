@@ -29,7 +29,8 @@ TEST_P(StrToIntTest, ConvertsOrRefuses) {
       StrToInt(c.text);
       ADD_FAILURE() << "accepted '" << c.text << "'";
     } catch (const ConversionError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+      EXPECT_EQ(std::string(e.what()),
+                "'" + std::string(c.text) + "' is not a valid integer value");
     }
   }
 }

@@ -60,8 +60,8 @@ TEST(FindFormat, MatchesWholeExtensionsInAnyCase) {
 
 struct LoadCase {
   const char* name;
-  const char* file;      // holds a 2 x 1 PNG
-  const char* message;   // "" when it loads
+  const char* file;     // holds a 2 x 1 PNG
+  const char* message;  // "" when it loads
 };
 
 class LoadPictureTest : public ::testing::TestWithParam<LoadCase> {};

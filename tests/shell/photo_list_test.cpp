@@ -253,9 +253,9 @@ class PhotoListTest : public QObject {
     window.show();
     const QString long_dir = "/" + QString(900, 'd');
     // Formats the loader reads but the drop does not take are left out too.
-    DropOn(window.lv1->viewport(), {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext",
-                                    "/in/d.jpeg", long_dir + "/e.Png", "/in/f.bmp", "/in/g.gif",
-                                    "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png."});
+    DropOn(window.lv1->viewport(),
+           {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext", "/in/d.jpeg", long_dir + "/e.Png",
+            "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png."});
     QCOMPARE(Names(window), (QStringList{"a.JPG", "d.jpeg", "e.Png", "f.bmp"}));
     QCOMPARE(window.PhotoRows()[2].path, (long_dir + "/e.Png").toStdString());
 

@@ -15,8 +15,8 @@
 #include "shell_test_support.h"
 
 using pixtrel::engine::ResizeEntry;
-using pixtrel::shell::TfrmResizeSetup;
 using pixtrel::shell::TFrmMain;
+using pixtrel::shell::TfrmResizeSetup;
 using pixtrel::testing::DialogScript;
 using pixtrel::testing::WhenShown;
 

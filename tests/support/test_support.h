@@ -17,7 +17,7 @@ namespace pixtrel::testing {
 std::filesystem::path CorporaDir(const std::string& sub = "");
 
 // Skips the current test when the corpora folder is absent.
-#define PIXTREL_REQUIRE_CORPORA(sub)                                        \
+#define PIXTREL_REQUIRE_CORPORA(sub)                                             \
   const std::filesystem::path corpora_dir = ::pixtrel::testing::CorporaDir(sub); \
   if (corpora_dir.empty()) GTEST_SKIP() << "corpora not present: " << (sub)
 
