@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "engine/entries.h"
+#include "engine/numbered_names.h"
 #include "engine/paths.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::engine {
 
@@ -33,9 +35,10 @@ void WriteAll(int fd, const ByteBuffer& bytes) {
 }
 
 // The whole image, written before it has a name: an unnamed file (O_TMPFILE) in the target
-// directory where the file system has them, else a temporary file named ".pixtrel-<pid>-XXXXXX.part".
-// Linking gives it its final name in one step, so a reader, a crash or a kill never sees a partial
-// file under that name, and link() fails on a taken name instead of replacing it.
+// directory where the file system has them, else a temporary file named
+// ".pixtrel-<pid>-XXXXXX.part". Linking gives it its final name in one step, so a reader, a crash
+// or a kill never sees a partial file under that name, and link() fails on a taken name instead of
+// replacing it.
 class StagedFile {
  public:
   StagedFile(const std::string& dir, const ByteBuffer& bytes) {
@@ -104,29 +107,21 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
 }
 
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
-  if (extension == ".png") {
-    out = EncodePng(canvas);
-  } else if (extension == ".jpg" || extension == ".jpeg") {
-    out = EncodeJpeg(canvas);
-  } else if (extension == ".bmp") {
-    out = EncodeBmp(canvas);
-  } else if (extension == ".ico") {
-    out = EncodeIco(BitmapToIcon(canvas));
-  } else {
-    return false;
-  }
+  if (extension.empty() || extension.front() != '.') return false;
+  const imaging::Format* format = imaging::FindFormat(std::string_view(extension).substr(1));
+  if (format == nullptr || format->encode == nullptr) return false;
+  out = format->encode(canvas);
   return true;
 }
 
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name) {
-  const std::string dir = ExtractFileDir(name);
-  const std::string base = ExtractBaseName(name);
-  const std::string ext = ExtractFileExt(name);
-  StagedFile file(dir, bytes);
-  std::string candidate = name;
-  for (long long n = 2; !file.LinkTo(candidate); ++n) {
-    candidate = dir + base + "(" + std::to_string(n) + ")" + ext;
-  }
+  StagedFile file(ExtractFileDir(name), bytes);
+  if (file.LinkTo(name)) return;
+  NumberedNames numbered(name);
+  std::string candidate;
+  do {
+    candidate = numbered.Next();
+  } while (!file.LinkTo(candidate));
   name = candidate;
 }
 

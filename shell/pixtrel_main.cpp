@@ -1,5 +1,5 @@
-#include "shell/UnitResizeSetup.h"
 #include "shell/UnitAbout.h"
+#include "shell/UnitResizeSetup.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/main.h"

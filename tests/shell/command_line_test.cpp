@@ -47,8 +47,8 @@ class CommandLineTest : public QObject {
     QTest::newRow("names after -- are files")
         << QStringList{"--", "--help", "-x.jpg"} << Action::kStart
         << QStringList{"--help", "-x.jpg"} << "";
-    QTest::newRow("a lone dash is a name") << QStringList{"-"} << Action::kStart
-                                           << QStringList{"-"} << "";
+    QTest::newRow("a lone dash is a name")
+        << QStringList{"-"} << Action::kStart << QStringList{"-"} << "";
   }
 
   void Parse() {

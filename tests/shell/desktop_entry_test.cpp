@@ -32,8 +32,7 @@ QStringList DesktopListValue(const QString& key) {
 // The photo extensions the completion hands to _filedir.
 QStringList CompletionPhotoExtensions() {
   const QString text = ReadText(PIXTREL_SOURCE_DIR "/packaging/pixtrel-batch.bash-completion");
-  const QRegularExpressionMatch match =
-      QRegularExpression("local photos='([^']*)'").match(text);
+  const QRegularExpressionMatch match = QRegularExpression("local photos='([^']*)'").match(text);
   if (!match.hasMatch()) qFatal("no photo extensions in the completion");
   return match.captured(1).split('|');
 }
@@ -76,7 +75,8 @@ class DesktopEntryTest : public QObject {
     const QStringList listed = DesktopListValue("MimeType");
     const QMimeDatabase database;
     for (const QString& extension : readable_) {
-      const QMimeType type = database.mimeTypeForFile("x." + extension, QMimeDatabase::MatchExtension);
+      const QMimeType type =
+          database.mimeTypeForFile("x." + extension, QMimeDatabase::MatchExtension);
       QVERIFY2(!type.isDefault(), qPrintable("no MIME type for ." + extension));
       QVERIFY2(listed.contains(type.name()),
                qPrintable(type.name() + " (." + extension + ") missing from the desktop entry"));
@@ -87,9 +87,11 @@ class DesktopEntryTest : public QObject {
     const QMimeDatabase database;
     for (const QString& name : DesktopListValue("MimeType")) {
       const QMimeType type = database.mimeTypeForName(name);
-      QVERIFY2(type.isValid() && type.name() == name, qPrintable(name + " is not a MIME type's own name"));
+      QVERIFY2(type.isValid() && type.name() == name,
+               qPrintable(name + " is not a MIME type's own name"));
       bool read = false;
-      for (const QString& suffix : type.suffixes()) read = read || readable_.contains(suffix.toLower());
+      for (const QString& suffix : type.suffixes())
+        read = read || readable_.contains(suffix.toLower());
       QVERIFY2(read, qPrintable(name + " has no extension the loader reads"));
     }
   }
