@@ -23,8 +23,8 @@ bool IsContainedSubFolder(const std::string& folder);
 // What IsContainedSubFolder asks, for messages.
 inline constexpr char kSubFolderRule[] = "it must be a relative path without '..'";
 
-// `dir` + "/" + `name`, without doubling a separator `dir` already ends with; `name` alone when `dir`
-// is empty.
+// `dir` + "/" + `name`, without doubling a separator `dir` already ends with; `name` alone when
+// `dir` is empty.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 }  // namespace pixtrel::engine

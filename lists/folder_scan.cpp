@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -15,14 +14,11 @@
 
 #include "engine/paths.h"
 #include "engine/utf8.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::lists {
 
 namespace {
-
-// The extensions the photo loader reads, lower case.
-constexpr std::array<std::string_view, 10> kPhotoExtensions = {
-    "bmp", "jpg", "jpeg", "png", "gif", "ico", "tif", "tiff", "wmf", "emf"};
 
 // Progress is also reported every this many names within one folder.
 constexpr std::size_t kNamesPerProgress = 4096;
@@ -104,7 +100,8 @@ class Scanner {
   }
 
   void Problem(const std::string& path, std::string reason) {
-    if (options_.on_problem) options_.on_problem({engine::ShowInvalidUtf8(path), std::move(reason)});
+    if (options_.on_problem)
+      options_.on_problem({engine::ShowInvalidUtf8(path), std::move(reason)});
   }
 
   void Report(const std::string& folder) {
@@ -174,7 +171,8 @@ class Scanner {
       if (photo_name || type == DT_LNK || type == DT_UNKNOWN) {
         if (::fstatat(fd, name, &st, 0) != 0) {
           const int error = errno;
-          if (photo_name || type == DT_UNKNOWN) left_out.emplace_back(name, LookupFailure(fd, name, error));
+          if (photo_name || type == DT_UNKNOWN)
+            left_out.emplace_back(name, LookupFailure(fd, name, error));
           continue;
         }
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
@@ -204,7 +202,8 @@ class Scanner {
     // Each folder's problems in the order of their names, whatever order readdir gave.
     std::sort(left_out.begin(), left_out.end(),
               [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
-    for (auto& [name, reason] : left_out) Problem(engine::JoinPath(at.path, name), std::move(reason));
+    for (auto& [name, reason] : left_out)
+      Problem(engine::JoinPath(at.path, name), std::move(reason));
     SortNatural(photos);
     SortNatural(folders);
 
@@ -240,9 +239,8 @@ class Scanner {
 bool HasPhotoExtension(std::string_view file_name) {
   const auto dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  const std::string extension = engine::ToLowerAscii(std::string(file_name.substr(dot + 1)));
-  return std::find(kPhotoExtensions.begin(), kPhotoExtensions.end(), extension) !=
-         kPhotoExtensions.end();
+  const imaging::Format* format = imaging::FindFormat(file_name.substr(dot + 1));
+  return format != nullptr && format->decode != nullptr;
 }
 
 bool NaturalLess(std::string_view a, std::string_view b) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Photo list rows from a folder tree: every photo beneath a folder, in the order a file manager
-// shows them. Used by the window (on a worker thread) and by pixtrel-batch --recursive, so that both
-// add the same rows in the same order.
+// shows them. Used by the window (on a worker thread) and by pixtrel-batch --recursive, so that
+// both add the same rows in the same order.
 
 #include <atomic>
 #include <cstddef>
@@ -15,7 +15,8 @@
 
 namespace pixtrel::lists {
 
-// True when the photo loader reads files named so: by the extension, in any letter case.
+// True when the photo loader reads files named so: by the extension, in any letter case, as the
+// table of formats has it.
 bool HasPhotoExtension(std::string_view file_name);
 
 // The order of names within a folder: runs of ASCII digits compare by their number ("img2" before

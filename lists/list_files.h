@@ -22,8 +22,9 @@ std::vector<engine::PhotoEntry> LoadPhotoList(const std::string& path);
 std::vector<engine::ResizeEntry> LoadResizeList(const std::string& path);
 
 // Replaces the file with sections "PhotoSection<i>" / "ResizeSection<i>" for the rows (a photo's
-// Folder key only when it has one), atomically (temporary file renamed over it). Throws ListFileError carrying "Unable to write to <path>" when
-// it cannot, or naming the row whose value holds a line break; the file is then left as it was.
+// Folder key only when it has one), atomically (temporary file renamed over it). Throws
+// ListFileError carrying "Unable to write to <path>" when it cannot, or naming the row whose value
+// holds a line break; the file is then left as it was.
 void SavePhotoList(const std::string& path, const std::vector<engine::PhotoEntry>& rows);
 void SaveResizeList(const std::string& path, const std::vector<engine::ResizeEntry>& rows);
 

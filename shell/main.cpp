@@ -216,10 +216,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
                    pm2DeletePhoto, pm3Add,     pm3Edit,    pm3Delete};
 
   adder_ = new PhotoAdder(this, [this](const engine::PhotoEntry& row) { AppendPhotoRow(row); });
-  connect(adder_, &PhotoAdder::Finished, this,
-          [this](bool cancelled, const QStringList& left_out) {
-            ui::RunHandler([&] { FinishAdding(cancelled, left_out); });
-          });
+  connect(adder_, &PhotoAdder::Finished, this, [this](bool cancelled, const QStringList& left_out) {
+    ui::RunHandler([&] { FinishAdding(cancelled, left_out); });
+  });
 
   FormCreate();
 }
@@ -245,11 +244,17 @@ void TFrmMain::CreateMenus() {
   pm3Edit = pm3->addAction("Edit");
   pm3Delete = pm3->addAction("Delete");
 
-  const std::pair<QAction*, const char*> action_names[] = {
-      {AddPhoto1, "AddPhoto1"}, {AddFolder1, "AddFolder1"},   {KeepTree1, "KeepTree1"},
-      {AddResize1, "AddResize1"}, {Exit1, "Exit1"},
-      {Ablout1, "Ablout1"},     {pm2AddPhoto, "pm2AddPhoto"}, {pm2DeletePhoto, "pm2DeletePhoto"},
-      {pm3Add, "pm3Add"},       {pm3Edit, "pm3Edit"},         {pm3Delete, "pm3Delete"}};
+  const std::pair<QAction*, const char*> action_names[] = {{AddPhoto1, "AddPhoto1"},
+                                                           {AddFolder1, "AddFolder1"},
+                                                           {KeepTree1, "KeepTree1"},
+                                                           {AddResize1, "AddResize1"},
+                                                           {Exit1, "Exit1"},
+                                                           {Ablout1, "Ablout1"},
+                                                           {pm2AddPhoto, "pm2AddPhoto"},
+                                                           {pm2DeletePhoto, "pm2DeletePhoto"},
+                                                           {pm3Add, "pm3Add"},
+                                                           {pm3Edit, "pm3Edit"},
+                                                           {pm3Delete, "pm3Delete"}};
   for (const auto& [action, name] : action_names) action->setObjectName(name);
 }
 

@@ -423,8 +423,9 @@ Arguments ParseArguments(int argc, char** argv) {
     UsageError("extra operand '" + args.operands[2] + "'");
   }
   if (args.recursive && !args.has_resize_list) {
-    UsageError("option '--recursive' takes folders among PHOTO operands, which come with "
-               "'--resize-list'");
+    UsageError(
+        "option '--recursive' takes folders among PHOTO operands, which come with "
+        "'--resize-list'");
   }
   if (args.keep_tree && !args.recursive) UsageError("option '--keep-tree' needs '--recursive'");
   return args;
@@ -436,7 +437,8 @@ Arguments ParseArguments(int argc, char** argv) {
 }
 
 void WarnSkipping(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "%s: skipping '%s': %s\n", kProgram, Printable(path).c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: skipping '%s': %s\n", kProgram, Printable(path).c_str(),
+               reason.c_str());
 }
 
 // The photo rows of PHOTO operands: a file as it is, a folder's photos with -R, and without it
@@ -543,7 +545,6 @@ int main(int argc, char** argv) {
                  result.pairs_done, photos.size() * entries.size());
     return kExitInterrupted;
   }
-  const bool all_written =
-      left_out == 0 && result.files_written == photos.size() * entries.size();
+  const bool all_written = left_out == 0 && result.files_written == photos.size() * entries.size();
   return all_written ? kExitAllWritten : kExitSomeFailed;
 }

@@ -285,12 +285,11 @@ TEST_P(RunTest, PhotoFolderGoesBelowTheSavePath) {
       log);
   std::vector<std::string> texts;
   for (const auto& l : log.lines) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       dir / "out/2023/summer/a__2X2.bmp", dir / "a-3X3.bmp",
-                       " Save path '' is not valid!", dir / "out/a__2X2.bmp",
-                       dir / "a-3X3(2).bmp", " Save path '' is not valid!",
-                       dir / "out/2023/summer/a__2X2(2).bmp", dir / "a-3X3(3).bmp",
-                       " Save path '' is not valid!"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{dir / "out/2023/summer/a__2X2.bmp", dir / "a-3X3.bmp",
+                                             " Save path '' is not valid!", dir / "out/a__2X2.bmp",
+                                             dir / "a-3X3(2).bmp", " Save path '' is not valid!",
+                                             dir / "out/2023/summer/a__2X2(2).bmp",
+                                             dir / "a-3X3(3).bmp", " Save path '' is not valid!"}));
   EXPECT_EQ(testing::ListFiles(dir / "out"),
             (std::vector<std::string>{"2023", "2023/summer", "2023/summer/a__2X2(2).bmp",
                                       "2023/summer/a__2X2.bmp", "a__2X2.bmp"}));

@@ -94,19 +94,22 @@ TEST_P(Utf8Test, TellsWellFormedTextAndShowsTheRestAsHex) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Test,
-    ::testing::Values(
-        Utf8Case{"ascii", "img01.jpg", true, "img01.jpg"},
-        Utf8Case{"two_three_four_bytes", "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x93\xB7", true,
-                 "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x93\xB7"},
-        Utf8Case{"latin1_byte", "caf\xE9.jpg", false, "caf\\xE9.jpg"},
-        Utf8Case{"stray_continuation", "a\x80" "b", false, "a\\x80b"},
-        Utf8Case{"cut_short_at_end", "a\xE6\x9D", false, "a\\xE6\\x9D"},
-        Utf8Case{"overlong_slash", "\xC0\xAF", false, "\\xC0\\xAF"},
-        Utf8Case{"overlong_three_bytes", "\xE0\x80\xAF", false, "\\xE0\\x80\\xAF"},
-        Utf8Case{"surrogate", "\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
-        Utf8Case{"above_10FFFF", "\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},
-        Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},
-        Utf8Case{"ff_byte", "\xFF", false, "\\xFF"}),
+    ::testing::Values(Utf8Case{"ascii", "img01.jpg", true, "img01.jpg"},
+                      Utf8Case{"two_three_four_bytes",
+                               "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x93\xB7", true,
+                               "Z\xC3\xBCrich \xE6\x9D\xB1 \xF0\x9F\x93\xB7"},
+                      Utf8Case{"latin1_byte", "caf\xE9.jpg", false, "caf\\xE9.jpg"},
+                      Utf8Case{"stray_continuation",
+                               "a\x80"
+                               "b",
+                               false, "a\\x80b"},
+                      Utf8Case{"cut_short_at_end", "a\xE6\x9D", false, "a\\xE6\\x9D"},
+                      Utf8Case{"overlong_slash", "\xC0\xAF", false, "\\xC0\\xAF"},
+                      Utf8Case{"overlong_three_bytes", "\xE0\x80\xAF", false, "\\xE0\\x80\\xAF"},
+                      Utf8Case{"surrogate", "\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
+                      Utf8Case{"above_10FFFF", "\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},
+                      Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},
+                      Utf8Case{"ff_byte", "\xFF", false, "\\xFF"}),
     [](const ::testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
 
 TEST(Flags, OnlyYesInAnyCaseIsSet) {

@@ -127,15 +127,16 @@ TEST_F(ListFilesTest, FolderIsWrittenOnlyWhenSetAndReadBack) {
 TEST_F(ListFilesTest, FolderLeadingOutOfTheSaveDirectoryIsRefused) {
   for (const char* folder : {"../up", "/etc", "a/../../b", ".."}) {
     const std::string path = dir_ / "PhotoList.ini";
-    WriteText(path, "[PhotoSection0]\nPhoto=a\nPath=/p/a.jpg\nFolder=ok\n"
-                    "[Second]\nPhoto=b\nPath=/p/b.jpg\nFolder=" + std::string(folder) + "\n");
+    WriteText(path,
+              "[PhotoSection0]\nPhoto=a\nPath=/p/a.jpg\nFolder=ok\n"
+              "[Second]\nPhoto=b\nPath=/p/b.jpg\nFolder=" +
+                  std::string(folder) + "\n");
     try {
       LoadPhotoList(path);
       ADD_FAILURE() << folder << ": loaded";
     } catch (const ListFileError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                path + ": the Folder of photo row 2 (Second) is '" + folder +
-                    "': it must be a relative path without '..'");
+      EXPECT_EQ(std::string(e.what()), path + ": the Folder of photo row 2 (Second) is '" + folder +
+                                           "': it must be a relative path without '..'");
     }
   }
 }

@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   timer.start();
   std::size_t scanned = 0;
   pixtrel::lists::ScanOptions options;
-  options.on_photos = [&](std::vector<pixtrel::engine::PhotoEntry>&& rows) { scanned += rows.size(); };
+  options.on_photos = [&](std::vector<pixtrel::engine::PhotoEntry>&& rows) {
+    scanned += rows.size();
+  };
   pixtrel::lists::ScanFolder(folder.string(), options);
   std::printf("scan alone:          %9.1f ms  %zu photos\n", Ms(timer), scanned);
 

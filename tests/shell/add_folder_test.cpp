@@ -130,8 +130,8 @@ class AddFolderTest : public QObject {
   void DroppedFoldersKeepTheirPlaceAmongFiles() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath("holiday/.cache"));
-    for (const char* name : {"holiday/b.gif", "holiday/A.tif", "holiday/.cache/c.png",
-                             "holiday/readme.txt"}) {
+    for (const char* name :
+         {"holiday/b.gif", "holiday/A.tif", "holiday/.cache/c.png", "holiday/readme.txt"}) {
       Touch(dir.filePath(name));
     }
     const QString holiday = dir.filePath("holiday");

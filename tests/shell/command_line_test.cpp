@@ -72,9 +72,8 @@ class CommandLineTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("holiday/day 2"));
-    for (const char* name :
-         {"b.jpg", "a b.png", "notes.txt", "holiday/sea10.png", "holiday/sea9.png",
-          "holiday/notes.txt", "holiday/day 2/dune.JPG"}) {
+    for (const char* name : {"b.jpg", "a b.png", "notes.txt", "holiday/sea10.png",
+                             "holiday/sea9.png", "holiday/notes.txt", "holiday/day 2/dune.JPG"}) {
       QFile file(dir.filePath(name));
       QVERIFY(file.open(QIODevice::WriteOnly));
     }

@@ -123,8 +123,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.height() - window.menuBar()->height(), 617);
 
     QCOMPARE(ActionTexts(window.menuBar()), (QStringList{"File", "About"}));
-    QCOMPARE(ActionTexts(window.File1), (QStringList{"Add Photo", "Add Folder…",
-                                                     "Keep Folder Tree", "Add Resize", "Exit"}));
+    QCOMPARE(ActionTexts(window.File1),
+             (QStringList{"Add Photo", "Add Folder…", "Keep Folder Tree", "Add Resize", "Exit"}));
     QVERIFY(window.KeepTree1->isCheckable());
     QVERIFY(!window.KeepTree1->isChecked());
     QCOMPARE(ActionTexts(window.pm2), (QStringList{"Add Photo", "Delete Photo"}));

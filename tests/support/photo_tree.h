@@ -88,9 +88,9 @@ inline void MakePhotoTree(const std::filesystem::path& root) {
   const struct {
     const char* path;
     std::uint8_t shade;
-  } photos[] = {{"img10.bmp", 10}, {"img2.BMP", 2},   {"Img1.bmp", 1},        {".hidden.bmp", 90},
-                {"a9/deep/y.bmp", 20}, {"a10/x.bmp", 30}, {"b/z.bmp", 40},  {".secret/a.bmp", 91},
-                {"locked/l.bmp", 92}, {"caf\xE9.bmp", 93}};
+  } photos[] = {{"img10.bmp", 10},     {"img2.BMP", 2},    {"Img1.bmp", 1}, {".hidden.bmp", 90},
+                {"a9/deep/y.bmp", 20}, {"a10/x.bmp", 30},  {"b/z.bmp", 40}, {".secret/a.bmp", 91},
+                {"locked/l.bmp", 92},  {"caf\xE9.bmp", 93}};
   for (const auto& photo : photos) WriteFile(root / photo.path, TinyBmp(photo.shade, 0, 0));
   WriteFile(root / "notes.txt", "not a photo");
   fs::create_symlink("img2.BMP", root / "link.bmp");
@@ -117,8 +117,13 @@ class PhotoTreeRemover {
 
 inline const std::vector<TreePhoto>& TreePhotos() {
   static const std::vector<TreePhoto> photos = {
-      {"Img1.bmp", ""},           {"img2.BMP", ""},    {"img10.bmp", ""}, {"link.bmp", ""},
-      {"a9/deep/y.bmp", "a9/deep"}, {"a10/x.bmp", "a10"}, {"b/z.bmp", "b"},
+      {"Img1.bmp", ""},
+      {"img2.BMP", ""},
+      {"img10.bmp", ""},
+      {"link.bmp", ""},
+      {"a9/deep/y.bmp", "a9/deep"},
+      {"a10/x.bmp", "a10"},
+      {"b/z.bmp", "b"},
   };
   return photos;
 }

@@ -7,14 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,8 +53,8 @@ struct Outcome {
 
 // Starts the program in `cwd` with the C locale; stdout goes to `stdout_fd` when it is given.
 // With `permission_bits`, a folder of mode 000 is unreadable to it even when it runs as root.
-pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, int stdout_fd,
-            int stderr_fd, bool permission_bits = false) {
+pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, int stdout_fd, int stderr_fd,
+            bool permission_bits = false) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (permission_bits) testing::DropPermissionOverridesForExec();
@@ -485,7 +485,8 @@ TEST_F(BatchCliTest, ShardsRunTogetherGiveTheFilesOfOneRun) {
       const std::string sub = "in" + std::to_string(i);
       fs::create_directories(dir_.Path() / sub);
       const std::string name = colliding ? "p.bmp" : "p" + std::to_string(i) + ".bmp";
-      WriteBmp(dir_.Path() / sub / name, 1 + i % 3, 1 + i % 2, static_cast<std::uint8_t>(10 * i), 7, 9);
+      WriteBmp(dir_.Path() / sub / name, 1 + i % 3, 1 + i % 2, static_cast<std::uint8_t>(10 * i), 7,
+               9);
       rows.emplace_back(name, sub + "/" + name);
     }
     lists::SavePhotoList(dir_ / "photos.ini", rows);
