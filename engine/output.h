@@ -25,6 +25,9 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
 // the encoder throws.
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out);
 
+// True when EncodeForExtension has an encoder for `extension`.
+bool CanEncodeExtension(const std::string& extension);
+
 // Writes `bytes` to `name`, or to the first of "<dir><base>(2)<ext>", "(3)", ... that is free, and
 // sets `name` to the path written. The bytes are written in full to a file without a name in that
 // directory (or a hidden temporary one where the file system has no unnamed files), which is then

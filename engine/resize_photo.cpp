@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -96,7 +97,7 @@ PairSettings InPhotoFolder(PairSettings settings, const std::string& folder) {
 }
 
 PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,
-                         const PairSettings& s) {
+                         const PairSettings& s, bool dry_run) {
   using Outcome = PreparedPair::Outcome;
   PreparedPair pair;
   if (!photo.picture) {
@@ -112,13 +113,17 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
     const imaging::Rect box = PlacementRect(canvas_width, canvas_height, picture.Width(),
                                             picture.Height(), s.keep_aspect, s.same_size);
-    canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
+    if (!dry_run) canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
     return pair;
   }
   pair.extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
+  if (dry_run) {
+    if (!CanEncodeExtension(pair.extension)) pair.outcome = Outcome::kUnsupported;
+    return pair;
+  }
   try {
     if (!EncodeForExtension(canvas, pair.extension, pair.bytes)) {
       pair.outcome = Outcome::kUnsupported;
@@ -146,7 +151,7 @@ ConvertedEntry ConvertEntry(const ResizeEntry& entry) {
 }
 
 PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
-                       const PairSettings& s) {
+                       const PairSettings& s, DryRunDisk* dry_run) {
   using Outcome = PreparedPair::Outcome;
   PairOutcome outcome;
   outcome.photo_path = photo_path;
@@ -167,7 +172,8 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
   }
   // The directory is made before the format is looked at, as the user sees it: an unsupported
   // format still leaves the new directories behind.
-  if (!s.save_to_original && !MakeSaveDirectory(s.save_path)) {
+  if (!s.save_to_original && !(dry_run != nullptr ? dry_run->MakeDirectory(s.save_path)
+                                                  : MakeSaveDirectory(s.save_path))) {
     outcome.save_path = s.save_path;
     outcome.reason.clear();  // an encoding error, if any, never came to matter
     return finish(PairStatus::kSavePathInvalid);
@@ -177,6 +183,14 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
       OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original, s.save_path) +
       pair.extension;
   if (pair.outcome == Outcome::kEncodeFailed) return finish(PairStatus::kWriteFailed);
+  if (dry_run != nullptr) {
+    if (const int error = dry_run->CreationError(ExtractFileDir(outcome.output_path))) {
+      outcome.reason = std::strerror(error);
+      return finish(PairStatus::kWriteFailed);
+    }
+    outcome.output_path = dry_run->TakeName(outcome.output_path);
+    return finish(PairStatus::kWritten);
+  }
   try {
     SaveGraphicUnique(pair.bytes, outcome.output_path);
   } catch (const std::exception& e) {

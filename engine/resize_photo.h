@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/dry_run_disk.h"
 #include "engine/entries.h"
 #include "engine/int_conversion.h"
 #include "engine/output.h"
@@ -63,15 +64,18 @@ struct PreparedPair {
   ByteBuffer bytes;
 };
 
-// Loads nothing and writes nothing: makes the canvas, draws the photo, encodes. Thread safe.
+// Loads nothing and writes nothing: makes the canvas, draws the photo, encodes. With `dry_run`
+// only the canvas size is checked and the output format looked up: nothing is drawn or encoded,
+// and `bytes` stays empty. Thread safe.
 PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,
-                         const PairSettings& settings);
+                         const PairSettings& settings, bool dry_run = false);
 
 // Makes the save directory, picks the free name and writes. Returns the pair's outcome with its
 // photo path, output path, extension, reason and time; the list indices are left 0 for the caller.
-// Nothing escapes.
+// Nothing escapes. With `dry_run` nothing is made or written: the outcome is the one the run would
+// have, as `dry_run` tells, which then counts the directories and the file as made.
 PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
-                       const PairSettings& settings);
+                       const PairSettings& settings, DryRunDisk* dry_run = nullptr);
 
 // Makes one output file from one photo and one entry, and reports the pair's outcome (indices 0)
 // to `report`: exactly one outcome, whether the file was written or not (a photo row whose file is

@@ -91,6 +91,8 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
   RunResult result;
   Tally tally(report, result);
   Progress progress(options, photos.size() * entries.size());
+  DryRunDisk disk;
+  DryRunDisk* const dry_disk = options.dry_run ? &disk : nullptr;
   for (std::size_t p = 0; p < photos.size(); ++p) {
     const std::string& path = photos[p].path;
     if (StopRequested(options)) {
@@ -113,7 +115,9 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       if (entry.error) throw *entry.error;
       if (!loaded) loaded = LoadPhoto(path);
       const PairSettings settings = InPhotoFolder(entry.settings, photos[p].folder);
-      tally.PairFinished(CommitPair(PreparePair(*loaded, path, settings), path, settings), p, e);
+      tally.PairFinished(CommitPair(PreparePair(*loaded, path, settings, options.dry_run), path,
+                                    settings, dry_disk),
+                         p, e);
       progress.Report(result.pairs_done, path);
     }
   }
@@ -254,7 +258,7 @@ class ParallelRun {
         // An entry that did not convert is left to the committer, which stops the run there.
         const ConvertedEntry& entry = entries_[i % per_photo_];
         if (!entry.error) {
-          prepared.pair = PreparePair(slot.photo, path, entry.settings);
+          prepared.pair = PreparePair(slot.photo, path, entry.settings, options_.dry_run);
         }
       }
       claim.slot.reset();
@@ -309,8 +313,9 @@ class ParallelRun {
         const ConvertedEntry& entry = entries_[e];
         if (entry.error) throw *entry.error;
         tally.PairFinished(
-            CommitPair(prepared.pair, path, InPhotoFolder(entry.settings, photos_[p].folder)), p,
-            e);
+            CommitPair(prepared.pair, path, InPhotoFolder(entry.settings, photos_[p].folder),
+                       options_.dry_run ? &dry_disk_ : nullptr),
+            p, e);
         ++i;
       }
       Advance(i);
@@ -338,6 +343,7 @@ class ParallelRun {
   std::set<std::size_t> claimed_;  // claimed pairs from committed_ on
   std::map<std::size_t, std::shared_ptr<PhotoSlot>> slots_;
   std::map<std::size_t, Prepared> results_;
+  DryRunDisk dry_disk_;  // used by the committing thread only
 };
 
 }  // namespace

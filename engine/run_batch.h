@@ -25,6 +25,13 @@ struct RunOptions {
   const std::atomic<bool>* stop = nullptr;
   // Threads preparing pairs; 0 means one per core, 1 runs everything on the calling thread.
   unsigned jobs = 0;
+  // Reports every outcome the run would report, and writes nothing: no file, no directory. Each
+  // photo is still read (one that cannot be is a problem the run would meet), but nothing is drawn
+  // or encoded. A pair "written" names the file the run would write, "(2)" and all, counting the
+  // files and directories it would have made before; a save path or a directory that could not be
+  // made or written in fails as it would. Only failures that drawing or encoding would meet (out
+  // of memory) and changes to the disk made by others meanwhile are beyond it.
+  bool dry_run = false;
 };
 
 struct RunResult {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pixtrel::engine {
+
+// The disk as a dry run sees it: what is on it, and the directories and files the run would have
+// made before. It answers what MakeSaveDirectory and SaveGraphicUnique would do, without making
+// anything, so that a dry run names exactly the files a run started then would write: the same
+// "(2)", "(3)" for names taken on the disk or by earlier pairs of the run. Not thread safe: a run
+// commits its pairs on one thread.
+class DryRunDisk {
+ public:
+  // Whether every missing level of `path` could be made as a directory (false for ""); when it
+  // could, those directories count as made from now on.
+  bool MakeDirectory(const std::string& path);
+
+  // 0 when a new file could be created in the directory `dir` ("" for the current one), or the
+  // errno value its creation would fail with.
+  int CreationError(const std::string& dir) const;
+
+  // The name a file saved as `name` would get: `name` or the first of "<dir><base>(2)<ext>", "(3)",
+  // ... that is taken neither on the disk (by anything, a dangling link too) nor by this run. From
+  // now on that name is taken.
+  std::string TakeName(const std::string& name);
+
+ private:
+  bool MakeNormal(const std::string& path);
+  bool Taken(const std::string& path) const;
+
+  std::unordered_set<std::string> directories_;             // made by the run, lexically normal
+  std::unordered_set<std::string> files_;                   // written by the run
+  std::unordered_map<std::string, long long> next_number_;  // by name: the next "(n)" to try
+};
+
+}  // namespace pixtrel::engine
