@@ -141,6 +141,8 @@ completion_cases=(
   "-j 2 -- --help |E.INI d.ini sub"
   "--re|--recursive --resize-list="
   "--k|--keep-tree"
+  "--d|--dry-run"
+  "--log-format=|json text"
   "--shard=|"
   "--shard 1/4 |E.INI d.ini sub"
   "-R --shard=0/2 -r d.ini |B.PNG a.jpg f.tif sub"

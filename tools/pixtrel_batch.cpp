@@ -27,6 +27,7 @@
 #include "engine/run_batch.h"
 #include "lists/folder_scan.h"
 #include "lists/list_files.h"
+#include "tools/json_log.h"
 
 #ifndef PIXTREL_VERSION
 #define PIXTREL_VERSION "unknown"
@@ -96,6 +97,13 @@ void PrintHelp() {
       "                            list order, after -R) leaves remainder K when\n"
       "                            divided by N; the N shards 0 to N-1 together run\n"
       "                            every row once, and may write into one folder\n"
+      "  -n, --dry-run           write nothing (no file, no folder) and log what a\n"
+      "                            run would: the names of the files it would write,\n"
+      "                            (2) and all, and the problems it would meet, with\n"
+      "                            the exit status it would have; photos are still\n"
+      "                            read, but not resized\n"
+      "      --log-format=FORMAT the log on standard output: 'text' (the default)\n"
+      "                            or 'json', one JSON object per line as below\n"
       "      --help              display this help and exit\n"
       "      --version           output version information and exit\n"
       "\n"
@@ -104,6 +112,23 @@ void PrintHelp() {
       "standard output is a terminal and NO_COLOR is not set. A progress bar goes to\n"
       "standard error when it is a terminal. Ctrl-C stops the run after the photo\n"
       "and entry in progress, leaving no partial file; a second Ctrl-C ends at once.\n"
+      "\n"
+      "With --log-format=json each line is an object with the fields, in this order:\n"
+      "  status       written, read_failed, resize_failed, save_path_invalid,\n"
+      "               unsupported_format, write_failed, photo_missing or stopped\n"
+      "  photo_index  photo row from 0 in the whole list (after -R, before --shard)\n"
+      "  photo        the photo's path\n"
+      "  entry_index  resize row from 0 (null for photo_missing)\n"
+      "  output       the file written (written), or the name it was to have\n"
+      "               (write_failed); else null\n"
+      "  reason       what went wrong, for a person; null for written\n"
+      "  time         UTC, as 2026-12-15T13:12:16.123Z\n"
+      "  dry_run      true with --dry-run\n"
+      "Fields that do not apply are null (stopped has only reason, time, dry_run).\n"
+      "A photo or output path that is not UTF-8 has U+FFFD for each byte that is\n"
+      "not, and a field photo_base64 or output_base64 with its exact bytes.\n"
+      "Problems outside the run (left-out folders, missing photos) also go to\n"
+      "standard error as text.\n"
       "\n"
       "A PHOTO that is a folder is left out without -R, as cp does. A photo list row's\n"
       "Folder key, like --keep-tree, puts that photo's files in a sub-folder of the\n"
@@ -271,6 +296,21 @@ class ProgressBar {
   bool shown_ = false;
 };
 
+// Which photo rows this process runs: those whose index leaves remainder `index` when divided
+// by `count`.
+struct Shard {
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
+// Why the run skips the photo at `path`, or null when it is a regular file (links followed).
+const char* MissingReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file";
+  return nullptr;
+}
+
 // The activity log on standard output, in run order: a file written in blue, a problem in red.
 class ConsoleLog : public engine::RunReport {
  public:
@@ -297,15 +337,48 @@ class ConsoleLog : public engine::RunReport {
   ProgressBar& bar_;
 };
 
-// Which photo rows this process runs: those whose index leaves remainder `index` when divided
-// by `count`.
-struct Shard {
-  std::size_t index = 0;
-  std::size_t count = 1;
+enum class LogFormat { kText, kJson };
+
+// The log as JSON lines (tools/json_log.h), in run order. Photo indices are those of the whole
+// list: row i of shard K of N is row K + i * N.
+class JsonLog : public engine::RunReport {
+ public:
+  JsonLog(bool dry_run, Shard shard, std::size_t pairs, ProgressBar& bar)
+      : dry_run_(dry_run), shard_(shard), pairs_(pairs), bar_(bar) {}
+
+  void PairFinished(const engine::PairOutcome& outcome) override {
+    Print(tools::PairJson(outcome, RowOf(outcome.photo_index), dry_run_));
+  }
+  void PhotoMissing(std::size_t photo_index, const std::string& photo_path) override {
+    const char* reason = MissingReason(photo_path);
+    Print(tools::PhotoMissingJson(RowOf(photo_index), photo_path,
+                                  reason != nullptr ? reason : "not a regular file", dry_run_));
+  }
+  void RunStopped(std::size_t pairs_done) override {
+    Print(tools::StoppedJson("stopped after " + std::to_string(pairs_done) + " of " +
+                                 std::to_string(pairs_) + " photo and entry pairs",
+                             dry_run_));
+  }
+
+ private:
+  std::size_t RowOf(std::size_t index) const { return shard_.index + index * shard_.count; }
+  void Print(const std::string& line) {
+    bar_.Erase();
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    bar_.Redraw();
+  }
+
+  bool dry_run_;
+  Shard shard_;
+  std::size_t pairs_;
+  ProgressBar& bar_;
 };
 
 struct Arguments {
   ColorMode color = ColorMode::kAuto;
+  LogFormat log_format = LogFormat::kText;
+  bool dry_run = false;
   bool has_resize_list = false;
   std::string resize_list;
   std::vector<std::string> operands;
@@ -348,14 +421,30 @@ Shard ParseShard(const char* arg) {
   return shard;
 }
 
+LogFormat ParseLogFormat(const char* arg) {
+  const std::string format = arg;
+  if (format == "text") return LogFormat::kText;
+  if (format == "json") return LogFormat::kJson;
+  UsageError("invalid log format '" + format + "': expected 'text' or 'json'");
+}
+
 Arguments ParseArguments(int argc, char** argv) {
-  enum { kColorOption = 256, kHelpOption, kVersionOption, kKeepTreeOption, kShardOption };
+  enum {
+    kColorOption = 256,
+    kHelpOption,
+    kVersionOption,
+    kKeepTreeOption,
+    kShardOption,
+    kLogFormatOption
+  };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
       {"recursive", no_argument, nullptr, 'R'},
       {"keep-tree", no_argument, nullptr, kKeepTreeOption},
       {"shard", required_argument, nullptr, kShardOption},
+      {"dry-run", no_argument, nullptr, 'n'},
+      {"log-format", required_argument, nullptr, kLogFormatOption},
       {"color", optional_argument, nullptr, kColorOption},
       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersionOption},
@@ -364,7 +453,7 @@ Arguments ParseArguments(int argc, char** argv) {
   Arguments args;
   opterr = 0;  // our own messages, under the program's name rather than argv[0]
   for (;;) {
-    const int c = getopt_long(argc, argv, ":r:j:R", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":r:j:Rn", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'r':
@@ -382,6 +471,12 @@ Arguments ParseArguments(int argc, char** argv) {
         break;
       case kShardOption:
         args.shard = ParseShard(optarg);
+        break;
+      case 'n':
+        args.dry_run = true;
+        break;
+      case kLogFormatOption:
+        args.log_format = ParseLogFormat(optarg);
         break;
       case kColorOption:
         args.color = ParseColorMode(optarg);
@@ -487,14 +582,7 @@ std::vector<engine::PhotoEntry> TakeShard(std::vector<engine::PhotoEntry> photos
 // Photos the run will skip, so that the user learns why a photo gave no file.
 void WarnAboutMissingPhotos(const std::vector<engine::PhotoEntry>& photos) {
   for (const engine::PhotoEntry& photo : photos) {
-    struct stat st {};
-    const char* reason = nullptr;
-    if (::stat(photo.path.c_str(), &st) != 0) {
-      reason = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-      reason = S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file";
-    }
-    if (reason != nullptr) WarnSkipping(photo.path, reason);
+    if (const char* reason = MissingReason(photo.path)) WarnSkipping(photo.path, reason);
   }
 }
 
@@ -523,11 +611,16 @@ int main(int argc, char** argv) {
   if (!entries.empty()) WarnAboutMissingPhotos(photos);
 
   ProgressBar bar(isatty(STDERR_FILENO) != 0);
-  ConsoleLog log(UseColor(args.color), isatty(STDOUT_FILENO) != 0, bar);
+  ConsoleLog text_log(UseColor(args.color), isatty(STDOUT_FILENO) != 0, bar);
+  JsonLog json_log(args.dry_run, args.shard, photos.size() * entries.size(), bar);
+  engine::RunReport& log = args.log_format == LogFormat::kJson
+                               ? static_cast<engine::RunReport&>(json_log)
+                               : static_cast<engine::RunReport&>(text_log);
   engine::RunOptions options;
   options.on_progress = [&bar](const engine::RunProgress& progress) { bar.Update(progress); };
   options.stop = &g_stop;
   options.jobs = args.jobs;
+  options.dry_run = args.dry_run;
   InstallInterruptHandler();
 
   engine::RunResult result;

@@ -110,6 +110,49 @@ Outcome RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   return RunTogether({args}, cwd, permission_bits)[0];
 }
 
+// Starts the program, sends it Ctrl-C once its first log line is out and reads the rest. The run
+// cannot finish first when it has many pairs: it blocks on the log pipe, which is not read until
+// then.
+Outcome InterruptAfterFirstLine(const std::vector<std::string>& args, const fs::path& cwd) {
+  Outcome outcome;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return outcome;
+  const testing::TempDir capture;
+  const int err_fd = open((capture / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+  const pid_t pid = Start(args, cwd, pipe_fds[1], err_fd);
+  close(pipe_fds[1]);
+  close(err_fd);
+  char buffer[4096];
+  while (outcome.out.find('\n') == std::string::npos) {
+    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;  // the run ended before its first line: the caller sees no stop
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  kill(pid, SIGINT);
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe_fds[0]);
+  outcome.status = Wait(pid);
+  outcome.err = ReadText(capture / "err");
+  return outcome;
+}
+
+// Every name beneath `dir` with what it is (links not followed) and its size, to tell whether a
+// run changed anything at all.
+std::vector<std::string> Snapshot(const fs::path& dir) {
+  std::vector<std::string> items;
+  for (const auto& item : fs::recursive_directory_iterator(dir)) {
+    const fs::file_status status = item.symlink_status();
+    std::string line = fs::relative(item.path(), dir).string() + " " +
+                       std::to_string(static_cast<int>(status.type()));
+    if (status.type() == fs::file_type::regular) line += " " + std::to_string(item.file_size());
+    items.push_back(line);
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -127,6 +170,32 @@ std::vector<std::string> LogTexts(const std::string& out) {
     texts.push_back(std::regex_match(line, m, kStamped) ? m[1].str() + m[2].str() : line);
   }
   return texts;
+}
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return hex;
+}
+
+// The JSON lines of a run checked and summed up by an independent parser (Python's json module):
+// one line per object, or the parser's complaint.
+std::vector<std::string> ParsedJson(const std::string& out) {
+  const testing::TempDir dir;
+  const std::string log = dir / "log.jsonl";
+  std::ofstream(log, std::ios::binary) << out;
+  const std::string script = std::string(PIXTREL_SOURCE_DIR) + "/tests/tools/check_json_log.py";
+  std::string text;
+  if (FILE* pipe = popen(("python3 '" + script + "' '" + log + "' 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    if (pclose(pipe) != 0) text += "(python3 failed)\n";
+  }
+  return Lines(text);
 }
 
 // A 24-bit Windows bitmap filled with one colour.
@@ -523,6 +592,151 @@ TEST_F(BatchCliTest, ShardsRunTogetherGiveTheFilesOfOneRun) {
   EXPECT_EQ(LogTexts(second.out).size(), 2u * 6);
 }
 
+// Photos and entries that meet every kind of outcome: a photo that cannot be read and one that is
+// missing, a size with no pixels, a format no encoder writes, a save path a file stands in the way
+// of, a folder that takes no new files, and files that take names already taken on the disk or by
+// the run itself. Entries: out (exists, holds a taken name), made/deep (made by the run), .gif,
+// width 0, blocked/x, readonly, and next to the photo in its own format.
+class OutcomeKindsTest : public BatchCliTest {
+ protected:
+  void SetUp() override {
+    BatchCliTest::SetUp();
+    fs::create_directories(dir_.Path() / "out");
+    testing::WriteBytes(dir_ / "out/wide__2X2.png", {'t', 'a', 'k', 'e', 'n'});
+    fs::create_directories(dir_.Path() / "sub");
+    fs::copy_file(dir_ / "wide.bmp", dir_ / "sub/wide.bmp");
+    testing::WriteBytes(dir_ / "bad.bmp", {'B', 'M'});
+    testing::WriteBytes(dir_ / "blocked", {'x'});
+    fs::create_directories(dir_.Path() / "readonly");
+    fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    lists::SaveResizeList(dir_ / "resize.ini",
+                          {Entry("2", "2", ".png"),
+                           {"3", "3", "No", "Yes", "No", "made/deep", "No", ".png"},
+                           Entry("2", "2", ".gif"),
+                           Entry("0", "2", ".png"),
+                           {"2", "2", "No", "No", "No", "blocked/x", "No", ".png"},
+                           {"2", "2", "No", "No", "No", "readonly", "No", ".png"},
+                           {"2", "2", "No", "No", "Yes", "", "Yes", ""}});
+  }
+
+  // Whether the program, started with permission bits, is refused a folder of mode 0500.
+  static bool PermissionBitsHold() { return testing::PermissionBitsApply().Holds(); }
+};
+
+// The dry run changes nothing and logs, line for line, what the run started after it logs, with
+// the same exit status; twice over, so that the second time every name is taken by the first run.
+TEST_F(OutcomeKindsTest, DryRunNamesExactlyWhatTheRunThenWrites) {
+  lists::SavePhotoList(dir_ / "photos.ini", {{"wide.bmp", "wide.bmp"},
+                                             {"wide.bmp", "sub/wide.bmp"},
+                                             {"bad.bmp", "bad.bmp"},
+                                             {"gone.bmp", "gone.bmp"},
+                                             {"tall.bmp", "tall.bmp", "kept/deeper"}});
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<std::string> before = Snapshot(dir_.Path());
+    const Outcome dry = RunTool({"--dry-run", "photos.ini", "resize.ini"}, dir_.Path(), true);
+    const Outcome dry_one_job =
+        RunTool({"-n", "-j1", "photos.ini", "resize.ini"}, dir_.Path(), true);
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << "round " << round;
+    const Outcome run = RunTool({"photos.ini", "resize.ini"}, dir_.Path(), true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dry.status, run.status);
+    EXPECT_EQ(dry.err, run.err);
+    const std::vector<std::string> logged = LogTexts(run.out);
+    EXPECT_THAT(LogTexts(dry.out), ElementsAreArray(logged)) << "round " << round;
+    EXPECT_THAT(LogTexts(dry_one_job.out), ElementsAreArray(logged)) << "round " << round;
+    // What the run wrote is what it logged, and so what the dry run named.
+    std::size_t written = 0;
+    for (const std::string& line : logged) {
+      if (line.find("Cannot") == std::string::npos && line.find("Unsupport") == std::string::npos &&
+          line.find("Save path") == std::string::npos) {
+        EXPECT_TRUE(fs::is_regular_file(dir_.Path() / line)) << line;
+        ++written;
+      }
+    }
+    EXPECT_EQ(written, PermissionBitsHold() ? 9u : 12u);
+  }
+  // The names of the second round: taken by the first.
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "out/wide__2X2(4).png"));
+  EXPECT_TRUE(
+      fs::is_regular_file(dir_.Path() / "made/deep/kept/deeper/tall__3X3_KeepAspectRatio(2).png"));
+}
+
+// A dry run whose only problem is a photo that cannot be read exits 1 as the run would, and one
+// with nothing wrong exits 0, having written nothing.
+TEST_F(BatchCliTest, DryRunExitsAsTheRunWould) {
+  testing::WriteBytes(dir_ / "bad.bmp", {'B', 'M'});
+  const std::string resize = ResizeList({Entry("2", "2", ".png")});
+  EXPECT_EQ(RunTool({"-n", "-r", resize, "wide.bmp", "bad.bmp"}, dir_.Path()).status, 1);
+  const Outcome clean = RunTool({"-n", "-r", resize, "wide.bmp", "tall.bmp"}, dir_.Path());
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_THAT(LogTexts(clean.out), ElementsAre("out/wide__2X2.png", "out/tall__2X2.png"));
+  EXPECT_THAT(Outputs(), IsEmpty());
+  EXPECT_FALSE(fs::exists(dir_.Path() / "out"));
+}
+
+// Every kind of outcome as JSON, read back by Python's parser: fields, order, types, and paths with
+// quotes, backslashes, control characters, UTF-8 and bytes that are not UTF-8.
+TEST_F(OutcomeKindsTest, JsonLogParsesForEveryOutcomeKind) {
+  if (!PermissionBitsHold()) GTEST_SKIP() << "a folder of mode 0500 takes files here";
+  const std::string odd = "odd \"q\" \\ \t\n\x01 Z\xC3\xBCrich caf\xE9.bmp";
+  fs::copy_file(dir_ / "wide.bmp", dir_.Path() / odd);
+  const std::vector<std::string> photos = {"wide.bmp", "bad.bmp", "gone.bmp", odd};
+  const auto expected = [&](const std::string& mode) {
+    std::vector<std::string> lines;
+    const auto line = [&](const std::string& status, int photo, int entry,
+                          const std::string& output) {
+      lines.push_back(status + "\t" + std::to_string(photo) + "\t" + Hex(photos[photo]) + "\t" +
+                      (entry < 0 ? "None" : std::to_string(entry)) + "\t" +
+                      (output.empty() ? "-" : Hex(output)) + "\t" +
+                      (status == "written" ? "-" : "reason") + "\t" + mode);
+    };
+    for (const int p : {0, 1, 2, 3}) {
+      if (p == 1) {
+        for (int e = 0; e < 7; ++e) line("read_failed", p, e, "");
+        continue;
+      }
+      if (p == 2) {
+        line("photo_missing", p, -1, "");
+        continue;
+      }
+      const std::string base = fs::path(photos[p]).stem().string();
+      line("written", p, 0, "out/" + base + (p == 0 ? "__2X2(2).png" : "__2X2.png"));
+      line("written", p, 1, "made/deep/" + base + "__3X3_KeepAspectRatio.png");
+      line("unsupported_format", p, 2, "");
+      line("resize_failed", p, 3, "");
+      line("save_path_invalid", p, 4, "");
+      line("write_failed", p, 5, "readonly/" + base + "__2X2.png");
+      line("written", p, 6, base + "-2X2.bmp");
+    }
+    return lines;
+  };
+  std::vector<std::string> args = {"--log-format=json", "--resize-list", "resize.ini"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  std::vector<std::string> dry_args = args;
+  dry_args.insert(dry_args.begin(), "--dry-run");
+  const Outcome dry = RunTool(dry_args, dir_.Path(), true);
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_THAT(ParsedJson(dry.out), ElementsAreArray(expected("dry")));
+  const Outcome run = RunTool(args, dir_.Path(), true);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(ParsedJson(run.out), ElementsAreArray(expected("run")));
+  EXPECT_TRUE(
+      fs::is_regular_file(dir_.Path() / ("out/" + fs::path(odd).stem().string() + "__2X2.png")));
+
+  // A stop is the last object; the indices of a shard are those of the whole list.
+  std::vector<ResizeEntry> entries;
+  for (int w = 1; w <= 50; ++w) entries.push_back(Entry(std::to_string(w), "2", ".bmp"));
+  std::vector<std::string> many = {"--log-format=json", "--shard=1/2", "-r", ResizeList(entries)};
+  for (int i = 0; i < 100; ++i) many.push_back("wide.bmp");
+  const Outcome stopped = InterruptAfterFirstLine(many, dir_.Path());
+  EXPECT_EQ(stopped.status, 130);
+  const std::vector<std::string> parsed = ParsedJson(stopped.out);
+  ASSERT_GE(parsed.size(), 2u);
+  EXPECT_EQ(parsed.front(),
+            "written\t1\t" + Hex("wide.bmp") + "\t0\t" + Hex("out/wide__1X2.bmp") + "\t-\trun");
+  EXPECT_EQ(parsed.back(), "stopped\tNone\t-\tNone\t-\treason\trun");
+}
+
 // Ctrl-C stops the run after the pair in progress: every file logged is complete and no other
 // file exists. The run cannot finish first, because it blocks on the log pipe that this test stops
 // reading after the first line, long before the last pair.
@@ -541,30 +755,10 @@ TEST_F(BatchCliTest, InterruptStopsAfterThePairInProgress) {
   const std::string photo_list = PhotoList(photos);
   const std::string resize_list = ResizeList(entries);
 
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  const testing::TempDir capture;
-  const int err_fd = open((capture / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-  const pid_t pid = Start({photo_list, resize_list}, dir_.Path(), pipe_fds[1], err_fd);
-  close(pipe_fds[1]);
-  close(err_fd);
-
-  std::string out;
-  char buffer[4096];
-  while (out.find('\n') == std::string::npos) {
-    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << "the run ended before its first line";
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  kill(pid, SIGINT);
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipe_fds[0]);
-  const int status = Wait(pid);
-
-  EXPECT_EQ(status, 130);
-  EXPECT_THAT(ReadText(capture / "err"), HasSubstr("pixtrel-batch: stopped after "));
+  const Outcome r = InterruptAfterFirstLine({photo_list, resize_list}, dir_.Path());
+  const std::string& out = r.out;
+  EXPECT_EQ(r.status, 130);
+  EXPECT_THAT(r.err, HasSubstr("pixtrel-batch: stopped after "));
   const std::vector<std::string> logged = LogTexts(out);
   const std::vector<std::string> files = Outputs();
   EXPECT_GT(files.size(), 0u);
