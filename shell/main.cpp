@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include "shell/UnitResizeSetup.h"
 #include "shell/fit_image.h"
 #include "shell/message_dialogs.h"
+#include "shell/preview_loader.h"
 #include "shell/report_list_view.h"
 
 namespace pixtrel::shell {
@@ -219,6 +221,19 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   connect(adder_, &PhotoAdder::Finished, this, [this](bool cancelled, const QStringList& left_out) {
     ui::RunHandler([&] { FinishAdding(cancelled, left_out); });
   });
+  preview_ = new PreviewLoader(
+      LoadPreview,
+      [this](QImage image) {
+        Image1->SetImage(std::move(image));
+        emit PreviewFinished();
+      },
+      [this](std::exception_ptr error) {
+        // A photo that cannot be loaded leaves the picture shown before it.
+        Image1->SetPlaceholder({});
+        ui::RunHandler([&] { std::rethrow_exception(error); });
+        emit PreviewFinished();
+      },
+      this);
 
   FormCreate();
 }
@@ -641,11 +656,13 @@ void TFrmMain::lv1Click() {
   const int row = SelectedRow(lv1);
   const QString path = row < 0 ? QString() : Cell(photo_model_, row, 1);
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    preview_->Cancel();
     Image1->Clear();
     return;
   }
-  // A photo that cannot be loaded throws before the preview changes, so it keeps its picture.
-  Image1->SetImage(LoadPreview(S(path)));
+  // Decoding a large photo takes seconds; the window goes on meanwhile.
+  Image1->SetPlaceholder("Loading…");
+  preview_->Request(S(path));
 }
 
 // Resize list.
@@ -784,6 +801,11 @@ void TFrmMain::FinishRun(std::exception_ptr error) {
   if (worker_.joinable()) worker_.join();
   SetRunning(false);
   QApplication::restoreOverrideCursor();
+  if (close_after_run_) {
+    close();
+    emit RunFinished();
+    return;
+  }
   ui::ShowMessage(this, "Done!");
   if (error) ui::RunHandler([&] { std::rethrow_exception(error); });
   emit RunFinished();
@@ -818,6 +840,22 @@ void TFrmMain::AppendLogLine(const QString& line, const QColor& color) {
 
 void TFrmMain::Ablout1Click() { frmAbout_->exec(); }
 
-void TFrmMain::Exit1Click() { QCoreApplication::quit(); }
+// Closing asks first during a run; the program ends with its last window.
+void TFrmMain::Exit1Click() { close(); }
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+  if (!running_) {
+    QMainWindow::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  if (close_after_run_) return;
+  if (!ui::AskYesNo(this, "A resize is running. Stop it after the photo in progress and close?")) {
+    return;
+  }
+  close_after_run_ = true;
+  stop_.store(true);
+  Button3->setEnabled(false);
+}
 
 }  // namespace pixtrel::shell

@@ -27,6 +27,7 @@ namespace pixtrel::shell {
 class FitImage;
 class ReportListView;
 class TfrmAbout;
+class PreviewLoader;
 class TfrmResizeSetup;
 
 // The main window. Its two list views hold the photo list and the resize list (each view's model is
@@ -136,13 +137,19 @@ class TFrmMain : public QMainWindow {
   QLabel* StatusPanel1;  // the photo being resized
 
  signals:
-  // A run has ended: "Done!" and any error that stopped it have been shown.
+  // A run has ended: "Done!" and any error that stopped it have been shown, or the window has
+  // closed when closing it stopped the run.
   void RunFinished();
+  // The preview asked for by the last click has been shown, or its load error has been.
+  void PreviewFinished();
   // Photos from a folder have been added (or cancelled), and what was left out has been shown.
   void AddFinished();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // During a run, asks whether to stop it; on Yes the window closes once the pair in progress
+  // has ended.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The parts of the window, made by the constructor.
@@ -175,10 +182,12 @@ class TFrmMain : public QMainWindow {
   std::vector<QWidget*> list_controls_;
   std::vector<QAction*> list_actions_;
   bool running_ = false;
+  bool close_after_run_ = false;
   std::atomic<bool> stop_{false};
   std::thread worker_;
   PhotoAdder* adder_;
   int adding_from_row_ = 0;
+  PreviewLoader* preview_;
 };
 
 }  // namespace pixtrel::shell

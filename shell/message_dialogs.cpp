@@ -45,6 +45,14 @@ void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
   box.exec();
 }
 
+bool AskYesNo(QWidget* parent, const QString& text) {
+  if (Hooks().yes_no) return Hooks().yes_no(parent, text);
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Yes | QMessageBox::No, Owner(parent));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QStringList AskOpenFiles(QWidget* parent, const FileQuestion& question) {
   if (Hooks().open_files) return Hooks().open_files(parent, question);
   QFileDialog dialog(Owner(parent));

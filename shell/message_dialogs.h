@@ -30,6 +30,8 @@ struct DialogHooks {
   std::function<QStringList(QWidget* parent, const FileQuestion& question)> open_files;
   std::function<QString(QWidget* parent, const FileQuestion& question)> save_file;
   std::function<QString(QWidget* parent, const FileQuestion& question)> directory;
+  // True for Yes.
+  std::function<bool(QWidget* parent, const QString& text)> yes_no;
 };
 
 // Installs `hooks`; a hook left empty falls back to the Qt dialog. Returns the hooks it replaced.
@@ -42,6 +44,9 @@ void PrepareFileDialog(QFileDialog& dialog, const FileQuestion& question);
 // A modal message box titled with the application's display name.
 void ShowMessage(QWidget* parent, const QString& text,
                  MessageIcon icon = MessageIcon::kInformation);
+
+// A question with Yes and No buttons, No the default; true for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);
 
 // The open dialog with several files selectable; the chosen paths in the order it returns them.
 QStringList AskOpenFiles(QWidget* parent, const FileQuestion& question);

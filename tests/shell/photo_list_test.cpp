@@ -124,7 +124,9 @@ class PhotoListTest : public QObject {
     window.AppendPhotoRow({"red.bmp", photo.toStdString()});
     AddRows(window, 2);
     Select(window, {0});
+    QSignalSpy previewed(&window, &TFrmMain::PreviewFinished);
     window.lv1Click();
+    QVERIFY(previewed.wait());
     QCOMPARE(window.Image1->Image().size(), QSize(8, 6));
 
     window.btn3->click();
@@ -155,16 +157,23 @@ class PhotoListTest : public QObject {
     window.AppendPhotoRow({"blue.bmp", blue.toStdString()});
     window.AppendPhotoRow({"broken.bmp", broken.toStdString()});
     window.AppendPhotoRow({"gone.bmp", dir.filePath("gone.bmp").toStdString()});
+    QSignalSpy previewed(&window, &TFrmMain::PreviewFinished);
     const auto click_row = [&](int row) {
       const QRect cell = window.lv1->visualRect(window.lv1->model()->index(row, 0));
       QTest::mouseClick(window.lv1->viewport(), Qt::LeftButton, {}, cell.center());
     };
 
+    // The click returns with a placeholder; the picture follows from the loader's thread.
     click_row(0);
+    QCOMPARE(window.Image1->Placeholder(), QString("Loading…"));
+    QVERIFY(previewed.wait());
+    QVERIFY(window.Image1->Placeholder().isEmpty());
     QCOMPARE(window.Image1->Image().size(), QSize(10, 20));
     QCOMPARE(window.Image1->Image().pixelColor(3, 3), QColor(Qt::blue));
 
     click_row(1);
+    QVERIFY(previewed.wait());
+    QVERIFY(window.Image1->Placeholder().isEmpty());
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].icon, pixtrel::ui::MessageIcon::kError);
     QVERIFY2(script.messages[0].text.contains("BMP"), qPrintable(script.messages[0].text));

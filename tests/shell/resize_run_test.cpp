@@ -1,5 +1,5 @@
 // Whole runs from the two lists through the Resize button: files on disk, coloured log lines,
-// "Done!", the conversion error after it, and Stop.
+// "Done!", the conversion error after it, Stop, and closing the window during a run.
 
 #include <QApplication>
 #include <QDir>
@@ -155,6 +155,45 @@ class ResizeRunTest : public QObject {
     QCOMPARE(window.Button3->text(), "Resize");
     QVERIFY(window.Button3->isEnabled());
     QVERIFY(window.btn7->isEnabled());
+  }
+
+  void ClosingDuringARunAsksThenStopsAfterThePairInProgress() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    DialogScript script;
+    TFrmMain window;
+    window.show();
+    const QString photo = WritePhoto(dir.filePath("p.bmp"), {64, 48});
+    window.AppendPhotoRow({"p.bmp", photo.toStdString()});
+    constexpr int kEntries = 400;
+    for (int i = 0; i < kEntries; ++i) window.AppendResizeRow(Entry("64", "48", out, ".bmp"));
+    QSignalSpy finished(&window, &TFrmMain::RunFinished);
+    window.Button3->click();
+
+    // No: the run goes on and the window stays.
+    QVERIFY(!window.close());
+    QCOMPARE(script.questions_asked.size(), 1);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.Running());
+
+    // Yes: the window closes once the pair in progress has ended, without "Done!".
+    script.yes_answer = true;
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.Running());
+    QCOMPARE(script.questions_asked.size(), 2);
+    QVERIFY(script.messages.isEmpty());
+    const int written = static_cast<int>(LogLines(window.RichEdit1).size());
+    QVERIFY2(written < kEntries, qPrintable(QString::number(written)));
+    QCOMPARE(FilesIn(out).size(), written);
+
+    // Without a run, closing asks nothing.
+    window.show();
+    QVERIFY(window.close());
+    QCOMPARE(script.questions_asked.size(), 2);
   }
 
   // Not a check: draws the window after a run of the example lists for the README

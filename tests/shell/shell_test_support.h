@@ -43,6 +43,10 @@ class DialogScript {
       questions.append(question);
       return directory_answer;
     };
+    hooks.yes_no = [this](QWidget*, const QString& text) {
+      questions_asked.append(text);
+      return yes_answer;
+    };
     previous_ = ui::SetDialogHooks(std::move(hooks));
   }
   ~DialogScript() { ui::SetDialogHooks(std::move(previous_)); }
@@ -60,6 +64,8 @@ class DialogScript {
   QStringList open_answer;
   QString save_answer;
   QString directory_answer;
+  QStringList questions_asked;  // Yes/No questions
+  bool yes_answer = false;
 
  private:
   ui::DialogHooks previous_;
@@ -107,6 +113,10 @@ inline void DropOn(QWidget* viewport, const QStringList& paths) {
     };                                                                                           \
     unanswered.save_file = [](QWidget*, const pixtrel::ui::FileQuestion&) { return QString(); }; \
     unanswered.directory = [](QWidget*, const pixtrel::ui::FileQuestion&) { return QString(); }; \
+    unanswered.yes_no = [](QWidget*, const QString& text) {                                      \
+      qWarning("question nobody answered: %s", qPrintable(text));                                \
+      return false;                                                                              \
+    };                                                                                           \
     pixtrel::ui::SetDialogHooks(unanswered);                                                     \
     TestClass test;                                                                              \
     QTEST_SET_MAIN_SOURCE_PATH                                                                   \

@@ -1,0 +1,112 @@
+// The preview's loader thread: only the newest request reaches the window, requests overtaken
+// before they start are never loaded, and a load error arrives as an error.
+
+#include <QImage>
+#include <QSignalSpy>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "shell/preview_loader.h"
+#include "shell_test_support.h"
+
+using pixtrel::shell::PreviewLoader;
+
+namespace {
+
+// A load that waits on the test for the path "slow", and records every path it was given.
+class ScriptedLoad {
+ public:
+  QImage operator()(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    loaded_.push_back(path);
+    if (path == "slow") released_.wait(lock, [this] { return go_; });
+    if (path == "bad") throw std::runtime_error("cannot read bad");
+    return QImage(static_cast<int>(path.size()), 1, QImage::Format_RGB32);
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    go_ = true;
+    released_.notify_all();
+  }
+  std::vector<std::string> Loaded() {
+    const std::lock_guard lock(mutex_);
+    return loaded_;
+  }
+  bool StartedSlow() {
+    const std::lock_guard lock(mutex_);
+    return !loaded_.empty() && loaded_.back() == "slow";
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool go_ = false;
+  std::vector<std::string> loaded_;
+};
+
+}  // namespace
+
+class PreviewLoaderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void NewestRequestWinsAndOvertakenOnesAreNeverLoaded() {
+    ScriptedLoad load;
+    QList<int> shown;
+    int failed = 0;
+    PreviewLoader loader([&](const std::string& path) { return load(path); },
+                         [&](QImage image) { shown.append(image.width()); },
+                         [&](std::exception_ptr) { ++failed; });
+    loader.Request("slow");
+    QTRY_VERIFY(load.StartedSlow());
+    loader.Request("ab");
+    loader.Request("abc");
+    QVERIFY(loader.Busy());
+    load.Release();
+    QTRY_COMPARE(shown, QList<int>{3});
+    QVERIFY(!loader.Busy());
+    QCOMPARE(load.Loaded(), (std::vector<std::string>{"slow", "abc"}));
+    QCOMPARE(failed, 0);
+  }
+
+  void CancelDropsTheLoadInProgress() {
+    ScriptedLoad load;
+    int delivered = 0;
+    {
+      PreviewLoader loader([&](const std::string& path) { return load(path); },
+                           [&](QImage) { ++delivered; }, [&](std::exception_ptr) { ++delivered; });
+      loader.Request("slow");
+      QTRY_VERIFY(load.StartedSlow());
+      loader.Cancel();
+      QVERIFY(!loader.Busy());
+      load.Release();
+      QTest::qWait(50);
+      QCOMPARE(delivered, 0);
+      // Destroyed with a load possibly still queued: nothing is delivered afterwards.
+      loader.Request("slow");
+    }
+    QTest::qWait(20);
+    QCOMPARE(delivered, 0);
+  }
+
+  void LoadErrorArrivesAsTheError() {
+    ScriptedLoad load;
+    QString message;
+    PreviewLoader loader([&](const std::string& path) { return load(path); }, [](QImage) {},
+                         [&](std::exception_ptr error) {
+                           try {
+                             std::rethrow_exception(error);
+                           } catch (const std::exception& e) {
+                             message = e.what();
+                           }
+                         });
+    loader.Request("bad");
+    QTRY_COMPARE(message, QString("cannot read bad"));
+  }
+};
+
+PIXTREL_QTEST_MAIN(PreviewLoaderTest)
+#include "preview_loader_test.moc"
