@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "event_loop_gaps.h"
 #include "lists/folder_scan.h"
 #include "shell/main.h"
 #include "shell/message_dialogs.h"
@@ -30,8 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+using pixtrel::testing::Ms;
 
 }  // namespace
 
@@ -72,34 +72,19 @@ int main(int argc, char** argv) {
   window.show();
   app.processEvents();
 
-  QElapsedTimer gap;
-  double longest_gap = 0;
-  // The longest gaps, with the rows in the list when each ended, to tell where they come from.
-  std::vector<std::pair<double, int>> gaps;
-  QTimer tick;
-  tick.setInterval(0);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const double ms = Ms(gap);
-    longest_gap = std::max(longest_gap, ms);
-    gaps.emplace_back(ms, window.lv1->model()->rowCount());
-    gap.restart();
-  });
+  pixtrel::testing::EventLoopGaps gaps([&] { return window.lv1->model()->rowCount(); });
   QObject::connect(&window, &pixtrel::shell::TFrmMain::AddFinished, &app, &QApplication::quit);
   timer.restart();
-  gap.start();
-  tick.start();
+  gaps.Start();
   window.AddPhotoSources({{folder.string(), true}});
   app.exec();
-  tick.stop();
+  gaps.Stop();
   const double add_ms = Ms(timer);
   std::printf("add folder (window): %9.1f ms  %d rows, longest event loop gap %.1f ms\n", add_ms,
-              window.lv1->model()->rowCount(), longest_gap);
-  std::sort(gaps.rbegin(), gaps.rend());
+              window.lv1->model()->rowCount(), gaps.LongestMs());
   std::printf("longest gaps:       ");
-  for (std::size_t i = 0; i < std::min<std::size_t>(gaps.size(), 6); ++i) {
-    std::printf(" %.1f ms (at %d rows)", gaps[i].first, gaps[i].second);
-  }
-  std::printf(", %zu turns\n", gaps.size());
+  for (const auto& [ms, rows] : gaps.Longest(6)) std::printf(" %.1f ms (at %d rows)", ms, rows);
+  std::printf(", %zu turns\n", gaps.Turns());
 
   timer.restart();
   const auto rows = window.PhotoRows();
