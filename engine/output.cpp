@@ -106,11 +106,12 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
   return ToLowerAscii(IsFlagSet(same_format) ? ExtractFileExt(photo_path) : file_format);
 }
 
-bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
+bool EncodeForExtension(const Bitmap& canvas, const std::string& extension,
+                        const imaging::EncodeSettings& settings, ByteBuffer& out) {
   if (extension.empty() || extension.front() != '.') return false;
   const imaging::Format* format = imaging::FindFormat(std::string_view(extension).substr(1));
   if (format == nullptr || format->encode == nullptr) return false;
-  out = format->encode(canvas);
+  out = format->encode(canvas, settings);
   return true;
 }
 

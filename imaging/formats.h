@@ -26,7 +26,7 @@ enum Offer : unsigned {
 
 struct Format {
   using Decoder = std::unique_ptr<Picture> (*)(Bytes data);
-  using Encoder = ByteBuffer (*)(const Bitmap& canvas);
+  using Encoder = ByteBuffer (*)(const Bitmap& canvas, const EncodeSettings& settings);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name;

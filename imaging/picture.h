@@ -38,6 +38,11 @@ struct RasterImage {
 // outside the canvas are clipped. The canvas's fourth byte stays 0xFF.
 void DrawRaster(const RasterImage& image, Bitmap& canvas, const Rect& dest);
 
+// As DrawRaster, but each canvas pixel is filtered from the source with Lanczos-3 (widened by the
+// scale factor when shrinking, so that it averages every source pixel it covers), on premultiplied
+// alpha. Only `dest` is touched: nothing rings out into the canvas around it.
+void DrawRasterSmooth(const RasterImage& image, Bitmap& canvas, const Rect& dest);
+
 // A loaded photo: its size in pixels and a way to draw it into a rectangle of a canvas.
 // Draw may be called several times and from several threads at once.
 class Picture {
@@ -49,6 +54,8 @@ class Picture {
   virtual void Draw(Bitmap& canvas, const Rect& dest) const = 0;
   // True when Draw sets every pixel of `dest` without looking at what was there.
   virtual bool CoversDest() const { return false; }
+  // Draws with a smoothing filter where the picture has pixels to filter; as Draw otherwise.
+  virtual void DrawSmooth(Bitmap& canvas, const Rect& dest) const { Draw(canvas, dest); }
 };
 
 class RasterPicture final : public Picture {
@@ -58,6 +65,9 @@ class RasterPicture final : public Picture {
   int Height() const override { return image_.pixels.Height(); }
   void Draw(Bitmap& canvas, const Rect& dest) const override { DrawRaster(image_, canvas, dest); }
   bool CoversDest() const override { return image_.alpha == Alpha::kNone; }
+  void DrawSmooth(Bitmap& canvas, const Rect& dest) const override {
+    DrawRasterSmooth(image_, canvas, dest);
+  }
   const RasterImage& Image() const { return image_; }
 
  private:
@@ -68,5 +78,13 @@ class RasterPicture final : public Picture {
 // run resizes it. The white is left out where the picture covers the whole canvas. Throws
 // ImageError when the canvas size is refused (as a "bitmap") or the picture cannot be drawn.
 Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box);
+
+// How a picture is scaled into its box.
+enum class Sampling { kNearest, kSmooth };
+
+// As DrawOnWhite, on a canvas of the colour `background_rgb` (0xRRGGBB) rather than white, and
+// drawn with the sampling asked for.
+Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
+                        std::uint32_t background_rgb, Sampling sampling);
 
 }  // namespace pixtrel::imaging

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "lists/ini_file.h"
@@ -35,6 +36,34 @@ constexpr std::array<ResizeField, 8> kResizeFields{{
     {"FileFormat", &engine::ResizeEntry::file_format},
 }};
 
+std::string RowName(const char* row_kind, std::size_t index, const std::string& section) {
+  return std::string(row_kind) + " row " + std::to_string(index + 1) + " (" + section + ")";
+}
+
+// The options of a resize row: each key present is read, an absent one keeps its default.
+void ReadOptions(const IniFile& ini, const std::string& path, std::size_t index,
+                 const std::string& section, engine::ResizeOptions& options) {
+  for (const engine::OptionKey& option : engine::OptionKeys()) {
+    if (!ini.HasKey(section, option.key)) continue;
+    const std::string value = ini.ReadString(section, option.key, "");
+    try {
+      option.parse(value, options);
+    } catch (const engine::OptionError& e) {
+      throw ListFileError(path + ": " + RowName("resize", index, section) + ": invalid " +
+                          option.key + " value '" + value + "', " + e.what());
+    }
+  }
+}
+
+// The options away from their defaults; a file without them loads anywhere as before.
+void WriteOptions(IniFile& ini, const std::string& section, const engine::ResizeOptions& options) {
+  const engine::ResizeOptions defaults;
+  for (const engine::OptionKey& option : engine::OptionKeys()) {
+    const std::string value = option.format(options);
+    if (value != option.format(defaults)) ini.WriteString(section, option.key, value);
+  }
+}
+
 template <typename Row, std::size_t N>
 std::vector<Row> Load(const std::string& path,
                       const std::array<std::pair<const char*, std::string Row::*>, N>& fields,
@@ -45,6 +74,9 @@ std::vector<Row> Load(const std::string& path,
     Row row;
     for (const auto& [key, member] : fields)
       row.*member = ini.ReadString(section, key, default_value);
+    if constexpr (std::is_same_v<Row, engine::ResizeEntry>) {
+      ReadOptions(ini, path, rows.size(), section, row.options);
+    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -61,11 +93,12 @@ void Save(const std::string& path, const std::vector<Row>& rows,
     for (const auto& [key, member] : fields) {
       const std::string& value = rows[i].*member;
       if (const char* reason = IniFile::UnstorableReason(value)) {
-        throw ListFileError("Unable to write to " + path + ": the " + key + " of " + row_kind +
-                            " row " + std::to_string(i + 1) + " (" + section + ") " + reason);
+        throw ListFileError("Unable to write to " + path + ": the " + key + " of " +
+                            RowName(row_kind, i, section) + " " + reason);
       }
       ini.WriteString(section, key, value);
     }
+    if constexpr (std::is_same_v<Row, engine::ResizeEntry>) WriteOptions(ini, section, rows[i].options);
   }
   ini.Save(path);
 }

@@ -15,13 +15,16 @@ class ListFileError : public std::runtime_error {
 };
 
 // Every section of the file, whatever its name, becomes one row, in file order; a missing key
-// reads as "invalid" (photo list) or "1" (resize list). Throws ListFileError when the file cannot
-// be read.
+// reads as "invalid" (photo list) or "1" (resize list). A resize row's options are read from their
+// own keys, letter case ignored, and keep their defaults where a key is missing. Throws
+// ListFileError when the file cannot be read, or naming the row, the key and the value of an option
+// value that is not valid.
 std::vector<engine::PhotoEntry> LoadPhotoList(const std::string& path);
 std::vector<engine::ResizeEntry> LoadResizeList(const std::string& path);
 
 // Replaces the file with sections "PhotoSection<i>" / "ResizeSection<i>" for the rows, atomically
-// (temporary file renamed over it). Throws ListFileError carrying "Unable to write to <path>" when
+// (temporary file renamed over it). A resize row's options are written only where they differ from
+// their defaults. Throws ListFileError carrying "Unable to write to <path>" when
 // it cannot, or naming the row whose value holds a line break; the file is then left as it was.
 void SavePhotoList(const std::string& path, const std::vector<engine::PhotoEntry>& rows);
 void SaveResizeList(const std::string& path, const std::vector<engine::ResizeEntry>& rows);

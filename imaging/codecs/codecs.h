@@ -55,9 +55,15 @@ ByteBuffer EncodeBmp(const Bitmap& canvas);
 // row; zlib level 7, window 15, memory level 8. Throws ImageError on an empty canvas.
 ByteBuffer EncodePng(const Bitmap& canvas);
 
-// Baseline JFIF 1.01, quality 90, 4:2:0, float DCT, standard Huffman tables, no other markers.
-// Throws ImageError for a side above 65500 pixels; an empty canvas gives no bytes.
-ByteBuffer EncodeJpeg(const Bitmap& canvas);
+// What a run may set for an encoder; each encoder uses the settings that mean something to it.
+struct EncodeSettings {
+  int quality = 90;  // 1 to 100, for the lossy encoders
+};
+
+// Baseline JFIF 1.01, 4:2:0, float DCT, standard Huffman tables, no other markers; quality 1 to 100
+// (clamped by libjpeg), 90 unless told. Throws ImageError for a side above 65500 pixels; an empty
+// canvas gives no bytes.
+ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality = EncodeSettings{}.quality);
 
 // The two images an icon is made of: the colour image, with key-coloured pixels black, and the
 // mask, 1 where the canvas had the key colour (the colour of its bottom-left pixel).

@@ -290,7 +290,6 @@ namespace {
 // libjpeg's own ceiling on either side (JPEG_MAX_DIMENSION); checked up front so that such a canvas
 // fails with a plain message before the encoder is started.
 constexpr int kMaxJpegSide = 65500;
-constexpr int kQuality = 90;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -327,7 +326,7 @@ struct Compressor {
 
 // Runs the whole compression. libjpeg reports errors by longjmp back into this frame, which holds
 // nothing with a destructor; false means err.message says why.
-bool Compress(Compressor& c, const Bitmap& canvas) {
+bool Compress(Compressor& c, const Bitmap& canvas, int quality) {
   jpeg_compress_struct* cinfo = &c.cinfo;
   cinfo->err = jpeg_std_error(&c.err.pub);
   c.err.pub.error_exit = OnJpegError;
@@ -342,7 +341,7 @@ bool Compress(Compressor& c, const Bitmap& canvas) {
   cinfo->input_components = 4;
   cinfo->in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(cinfo);
-  jpeg_set_quality(cinfo, kQuality, TRUE);
+  jpeg_set_quality(cinfo, quality, TRUE);
   cinfo->dct_method = JDCT_FLOAT;
   cinfo->optimize_coding = FALSE;
   cinfo->smoothing_factor = 0;
@@ -374,7 +373,7 @@ bool Compress(Compressor& c, const Bitmap& canvas) {
 
 }  // namespace
 
-ByteBuffer EncodeJpeg(const Bitmap& canvas) {
+ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality) {
   if (canvas.Empty()) return {};
   if (canvas.Width() > kMaxJpegSide || canvas.Height() > kMaxJpegSide) {
     throw ImageError("JPEG: a canvas of " + std::to_string(canvas.Width()) + " x " +
@@ -382,7 +381,7 @@ ByteBuffer EncodeJpeg(const Bitmap& canvas) {
                      std::to_string(kMaxJpegSide) + " pixels a side)");
   }
   Compressor c;
-  if (!Compress(c, canvas)) throw ImageError(std::string("JPEG: ") + c.err.message);
+  if (!Compress(c, canvas, quality)) throw ImageError(std::string("JPEG: ") + c.err.message);
   return ByteBuffer(c.stream, c.stream + c.stream_size);
 }
 
