@@ -98,6 +98,13 @@ constexpr OptionKey kKeys[] = {
 
 std::span<const OptionKey> OptionKeys() { return kKeys; }
 
+const OptionKey& FindOptionKey(const std::string& key) {
+  for (const OptionKey& option : kKeys) {
+    if (key == option.key) return option;
+  }
+  throw std::out_of_range("no option " + key);
+}
+
 std::string OptionsNameSuffix(const ResizeOptions& options) {
   std::string suffix;
   if (options.mode == SizeMode::kFit) suffix += "_Fit";

@@ -50,6 +50,9 @@ struct OptionKey {
 // Every option, in the order of the list columns and of the keys in a list file.
 std::span<const OptionKey> OptionKeys();
 
+// The option of that key (exact spelling); throws std::out_of_range for another.
+const OptionKey& FindOptionKey(const std::string& key);
+
 // What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80"; empty
 // when every option is at its default. Percent is not here: it changes the size part of the name.
 std::string OptionsNameSuffix(const ResizeOptions& options);

@@ -139,6 +139,9 @@ completion_cases=(
   "--resize-list=d.ini a.jpg |B.PNG a.jpg f.tif sub"
   "--resize-list=|E.INI d.ini sub"
   "-j 2 -- --help |E.INI d.ini sub"
+  "--size=8x6 --fit |B.PNG a.jpg f.tif sub"
+  "-s 8x6 --format=|bmp ico jpeg jpg png"
+  "--sm|--smooth"
 )
 for case in "${completion_cases[@]}"; do
   line="pixtrel-batch ${case%%|*}"
