@@ -71,26 +71,26 @@ std::uint32_t ParseRgb(const std::string& text) {
 }
 
 constexpr OptionKey kKeys[] = {
-    {"Resampling",
+    {"Resampling", "Resampling",
      [](const ResizeOptions& o) {
        return std::string(kResamplingNames[static_cast<std::size_t>(o.resampling)]);
      },
      [](const std::string& text, ResizeOptions& o) {
        o.resampling = static_cast<Resampling>(NameIndex(text, kResamplingNames));
      }},
-    {"Mode",
+    {"Mode", "Mode",
      [](const ResizeOptions& o) {
        return std::string(kModeNames[static_cast<std::size_t>(o.mode)]);
      },
      [](const std::string& text, ResizeOptions& o) {
        o.mode = static_cast<SizeMode>(NameIndex(text, kModeNames));
      }},
-    {"OnlyShrink",
+    {"OnlyShrink", "Only shrink",
      [](const ResizeOptions& o) { return std::string(kYesNo[o.only_shrink ? 1 : 0]); },
      [](const std::string& text, ResizeOptions& o) { o.only_shrink = NameIndex(text, kYesNo) == 1; }},
-    {"Quality", [](const ResizeOptions& o) { return std::to_string(o.quality); },
+    {"Quality", "Quality", [](const ResizeOptions& o) { return std::to_string(o.quality); },
      [](const std::string& text, ResizeOptions& o) { o.quality = ParseQuality(text); }},
-    {"Background", [](const ResizeOptions& o) { return FormatRgb(o.background); },
+    {"Background", "Background", [](const ResizeOptions& o) { return FormatRgb(o.background); },
      [](const std::string& text, ResizeOptions& o) { o.background = ParseRgb(text); }},
 };
 

@@ -38,11 +38,12 @@ class OptionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One option as text: its key in the resize list file (and its list column caption), its text
+// One option as text: its key in the resize list file, its list column caption, its text
 // from the options, and the reading of a text into the options (letter case ignored; throws
 // OptionError for a value it does not know).
 struct OptionKey {
   const char* key;
+  const char* caption;  // the list column's caption
   std::string (*format)(const ResizeOptions& options);
   void (*parse)(const std::string& text, ResizeOptions& options);
 };

@@ -45,6 +45,8 @@ class TFrmMain : public QMainWindow {
   std::vector<engine::ResizeEntry> ResizeRows() const;
   void AppendPhotoRow(const engine::PhotoEntry& row);
   void AppendResizeRow(const engine::ResizeEntry& row);
+  // A resize row's cells: the eight fixed fields, then the options as their texts.
+  static QStringList ResizeRowTexts(const engine::ResizeEntry& row);
   bool Running() const { return running_; }
 
   // The picture dialog's filters, from the formats the table offers in the open dialog: "All"
