@@ -136,14 +136,37 @@ std::string Reason(const std::exception& e) {
 
 }  // namespace
 
-LoadedPhoto LoadPhoto(const std::string& photo_path) {
+namespace {
+
+LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need) {
   LoadedPhoto photo;
   try {
-    photo.picture = imaging::LoadPicture(photo_path);
+    photo.picture = imaging::LoadPicture(photo_path, need);
   } catch (const std::exception& e) {
     photo.error = Reason(e);
   }
   return photo;
+}
+
+}  // namespace
+
+LoadedPhoto LoadPhoto(const std::string& photo_path) { return LoadPhotoWith(photo_path, nullptr); }
+
+LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries) {
+  const bool all_smooth = std::all_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
+    return !e.error && e.settings.options.resampling == Resampling::kSmooth;
+  });
+  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr);
+  // The largest box any entry draws the photo into; the photo's own size where an entry keeps it.
+  return LoadPhotoWith(photo_path, [&entries](int width, int height) {
+    std::pair<int, int> need{0, 0};
+    for (const ConvertedEntry& entry : entries) {
+      const Placement place = PlacePhoto(entry.settings, width, height);
+      need.first = std::max(need.first, place.box.Width());
+      need.second = std::max(need.second, place.box.Height());
+    }
+    return need;
+  });
 }
 
 PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {

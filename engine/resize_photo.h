@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/entries.h"
 #include "engine/int_conversion.h"
@@ -64,6 +65,11 @@ struct ConvertedEntry {
   std::optional<ConversionError> error;
 };
 ConvertedEntry ConvertEntry(const ResizeEntry& entry);
+
+// As LoadPhoto for a photo that every entry of `entries` is to draw: when all of them draw it
+// smoothly and smaller, the photo may be kept with fewer pixels (see imaging::LoadPicture), and
+// is then fit for those entries only.
+LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries);
 
 // What one photo and entry become before anything touches the disk: the encoded file, or why not.
 struct PreparedPair {

@@ -110,7 +110,7 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       }
       const ConvertedEntry& entry = entries[e];
       if (entry.error) throw *entry.error;
-      if (!loaded) loaded = LoadPhoto(path);
+      if (!loaded) loaded = LoadPhoto(path, entries);
       tally.PairFinished(
           CommitPair(PreparePair(*loaded, path, entry.settings), path, entry.settings), p, e);
       progress.Report(result.pairs_done, path);
@@ -233,7 +233,7 @@ class ParallelRun {
       if (claim.load) {
         const bool missing = !IsExistingFile(path);
         LoadedPhoto photo;
-        if (!missing) photo = LoadPhoto(path);
+        if (!missing) photo = LoadPhoto(path, entries_);
         {
           std::lock_guard lock(slot.mutex);
           slot.missing = missing;

@@ -17,6 +17,11 @@ ByteBuffer WithoutSettings(const Bitmap& canvas, const EncodeSettings&) {
   return Encode(canvas);
 }
 
+std::unique_ptr<Picture> JpegReduced(Bytes data, const PixelNeed& need) {
+  ReducedImage reduced = DecodeJpegReduced(data, need);
+  return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
+}
+
 ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
 
 ByteBuffer EncodeJpegWithSettings(const Bitmap& canvas, const EncodeSettings& settings) {
@@ -35,10 +40,11 @@ constexpr std::string_view kEmf[] = {"emf"};
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
-// name, extensions, open dialog caption, decoder, encoder, where offered
+// name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder
 constexpr Format kFormats[] = {
     {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>, kEverywhere},
-    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpegWithSettings, kEverywhere},
+    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpegWithSettings, kEverywhere,
+     JpegReduced},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
      kOfferedInOpenDialog | kOfferedAsOutput},

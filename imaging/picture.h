@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "imaging/bitmap.h"
 
@@ -60,19 +62,38 @@ class Picture {
 
 class RasterPicture final : public Picture {
  public:
-  explicit RasterPicture(RasterImage image) : image_(std::move(image)) {}
-  int Width() const override { return image_.pixels.Width(); }
-  int Height() const override { return image_.pixels.Height(); }
+  explicit RasterPicture(RasterImage image)
+      : image_(std::move(image)), width_(image_.pixels.Width()), height_(image_.pixels.Height()) {}
+  // A width x height photo kept with fewer pixels (reduced on loading): its size stays the
+  // photo's, and every drawing scales the pixels it has to the box.
+  RasterPicture(RasterImage image, int width, int height)
+      : image_(std::move(image)), width_(width), height_(height) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
   void Draw(Bitmap& canvas, const Rect& dest) const override { DrawRaster(image_, canvas, dest); }
   bool CoversDest() const override { return image_.alpha == Alpha::kNone; }
   void DrawSmooth(Bitmap& canvas, const Rect& dest) const override {
     DrawRasterSmooth(image_, canvas, dest);
   }
   const RasterImage& Image() const { return image_; }
+  // Moves the image out; the picture is left empty.
+  RasterImage TakeImage() { return std::move(image_); }
 
  private:
   RasterImage image_;
+  int width_;
+  int height_;
 };
+
+// The most pixels the drawings of a photo will take from it, as a width and a height, given the
+// photo's upright size; a loader may keep fewer pixels than the photo has, but never fewer than
+// twice these in either direction.
+using PixelNeed = std::function<std::pair<int, int>(int width, int height)>;
+
+// The opaque photo reduced by whole factors, each new pixel the mean of a block of the old ones,
+// to the smallest size still at least twice `need` in each direction; unchanged when no factor of
+// two or more fits, or when the photo has transparency.
+RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need);
 
 // A new width x height canvas, white, with `picture` drawn into `box`: a photo resized the way a
 // run resizes it. The white is left out where the picture covers the whole canvas. Throws

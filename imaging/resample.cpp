@@ -190,3 +190,48 @@ void DrawRasterSmooth(const RasterImage& image, Bitmap& canvas, const Rect& dest
 }
 
 }  // namespace pixtrel::imaging
+
+namespace pixtrel::imaging {
+
+RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need) {
+  const int width = image.pixels.Width();
+  const int height = image.pixels.Height();
+  const int fx = need.first > 0 ? width / (2 * need.first) : width;
+  const int fy = need.second > 0 ? height / (2 * need.second) : height;
+  const int factor = std::min(fx, fy);
+  if (factor < 2 || image.alpha != Alpha::kNone) return RasterPicture(std::move(image));
+  const Bitmap& src = image.pixels;
+  // A block cut by the right or bottom edge is the mean of the pixels it has.
+  const int out_width = (width + factor - 1) / factor;
+  const int out_height = (height + factor - 1) / factor;
+  Bitmap out(out_width, out_height, Fill::kNone);
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(out_width) * 3);
+  for (int oy = 0; oy < out_height; ++oy) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int y_end = std::min(height, (oy + 1) * factor);
+    for (int y = oy * factor; y < y_end; ++y) {
+      const std::uint8_t* p = src.Row(y);
+      std::uint32_t* s = sums.data();
+      for (int x0 = 0; x0 < width; x0 += factor, s += 3) {
+        const int x1 = std::min(width, x0 + factor);
+        for (int x = x0; x < x1; ++x, p += 4) {
+          s[0] += p[0];
+          s[1] += p[1];
+          s[2] += p[2];
+        }
+      }
+    }
+    std::uint8_t* o = out.Row(oy);
+    const int rows = y_end - oy * factor;
+    for (int ox = 0; ox < out_width; ++ox, o += 4) {
+      const int cols = std::min(width, (ox + 1) * factor) - ox * factor;
+      const std::uint32_t count = static_cast<std::uint32_t>(rows * cols);
+      const std::uint32_t* s = &sums[static_cast<std::size_t>(ox) * 3];
+      for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>((s[c] + count / 2) / count);
+      o[3] = 0xFF;
+    }
+  }
+  return RasterPicture(RasterImage{std::move(out), Alpha::kNone}, width, height);
+}
+
+}  // namespace pixtrel::imaging

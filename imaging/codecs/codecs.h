@@ -31,6 +31,17 @@ RasterImage DecodeBmp(Bytes data);
 // 2-8.
 RasterImage DecodeJpeg(Bytes data);
 
+// A photo decoded with fewer pixels than it has: the pixels, and the photo's own upright size.
+struct ReducedImage {
+  RasterImage image;
+  int width = 0;
+  int height = 0;
+};
+// JPEG as DecodeJpeg, but decoded by the library's DCT scaling at 1/2, 1/4 or 1/8 of its size:
+// the smallest of these still at least twice what `need` asks in each direction (full size when
+// none is, or when `need` is null).
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need);
+
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
 RasterImage DecodePng(Bytes data);
 

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
+#include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
 #include "tests/support/test_support.h"
 
@@ -69,6 +72,52 @@ TEST(DrawRasterSmooth, FlatPhotoStaysFlat) {
       for (int x = 0; x < w; ++x) ASSERT_EQ(canvas.Argb(x, y), 0xFF3C5A78u) << w << "x" << h;
     }
   }
+}
+
+// Shrinking on load keeps at least twice the pixels asked for, and reports the photo's own size.
+TEST(ShrinkOnLoad, JpegTakesTheSmallestScaleWithTwiceTheNeed) {
+  const ByteBuffer jpeg = EncodeJpeg(testing::PatternBitmap(64, 48));
+  const struct {
+    int need_width, need_height, width, height;
+  } cases[] = {{4, 3, 8, 6}, {5, 3, 16, 12}, {8, 6, 16, 12}, {16, 12, 32, 24},
+               {17, 1, 64, 48}, {64, 48, 64, 48}, {0, 0, 8, 6}};
+  for (const auto& c : cases) {
+    const ReducedImage reduced = DecodeJpegReduced(jpeg, [&](int w, int h) {
+      EXPECT_EQ(w, 64);
+      EXPECT_EQ(h, 48);
+      return std::pair{c.need_width, c.need_height};
+    });
+    EXPECT_EQ(reduced.width, 64);
+    EXPECT_EQ(reduced.height, 48);
+    EXPECT_EQ(reduced.image.pixels.Width(), c.width) << c.need_width << "x" << c.need_height;
+    EXPECT_EQ(reduced.image.pixels.Height(), c.height) << c.need_width << "x" << c.need_height;
+  }
+  // Without a need the pixels are those of a full decode.
+  const ReducedImage whole = DecodeJpegReduced(jpeg, nullptr);
+  const RasterImage full = DecodeJpeg(jpeg);
+  ASSERT_EQ(whole.image.pixels.Width(), 64);
+  EXPECT_EQ(std::memcmp(whole.image.pixels.Data(), full.pixels.Data(), 64 * 48 * 4), 0);
+}
+
+TEST(ShrinkOnLoad, BoxReduceAveragesWholeAndCutBlocks) {
+  Bitmap pixels(5, 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) pixels.SetArgb(x, y, 0xFF000000u | (10u * (x + 5 * y)));
+  }
+  const RasterPicture reduced = BoxReduced(RasterImage{pixels, Alpha::kNone}, {1, 1});
+  EXPECT_EQ(reduced.Width(), 5);
+  EXPECT_EQ(reduced.Height(), 5);
+  const Bitmap& got = reduced.Image().pixels;
+  ASSERT_EQ(got.Width(), 3);
+  ASSERT_EQ(got.Height(), 3);
+  // Blocks of 2 x 2, cut to 1 wide at the right and 1 high at the bottom.
+  const std::uint32_t want[3][3] = {{30, 50, 65}, {130, 150, 165}, {205, 225, 240}};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(got.Argb(x, y), 0xFF000000u | want[y][x]) << x << y;
+  }
+  // A photo with transparency, or one that no factor of two fits, keeps its pixels.
+  EXPECT_EQ(BoxReduced(RasterImage{pixels, Alpha::kStraight}, {1, 1}).Image().pixels.Width(), 5);
+  EXPECT_EQ(BoxReduced(RasterImage{pixels, Alpha::kNone}, {2, 1}).Image().pixels.Width(), 5);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 
 Makes a few photos (noise on gradients, hard edges, a transparent one), resizes them with
 pixtrel-batch and a resize list of Smooth entries to PNG, resizes the same pixels with Pillow, and
-checks the PSNR of each output. Usage: smooth_vs_pillow.py PIXTREL_BATCH WORK_DIR
+checks the PSNR of each output. Then checks that shrinking on load (a JPEG decoded at a reduced
+scale, a PNG box-reduced) stays close to the same entry drawn from every pixel. Usage: smooth_vs_pillow.py PIXTREL_BATCH WORK_DIR
 Exits 77 (skipped) when Pillow is missing.
 """
 import math
@@ -14,12 +15,13 @@ import subprocess
 import sys
 
 try:
-    from PIL import Image, ImageDraw
+    from PIL import Image, ImageDraw, ImageFilter
 except ImportError:
     print("Pillow is not installed (python3-pil)")
     sys.exit(77)
 
 MIN_PSNR = 50.0
+MIN_PSNR_REDUCED = 48.0
 
 
 def psnr(a, b):
@@ -47,6 +49,13 @@ def hard_edges(w, h):
     return img
 
 
+def scene(w, h):
+    """Something like a photograph: soft shapes and gradients, a little sensor noise."""
+    img = hard_edges(w, h).filter(ImageFilter.GaussianBlur(2))
+    noise = noisy_gradient(w, h, 3).filter(ImageFilter.GaussianBlur(1))
+    return Image.blend(img, noise, 0.25)
+
+
 def transparent(w, h):
     img = Image.new("RGBA", (w, h), (0, 0, 255, 0))
     d = ImageDraw.Draw(img)
@@ -62,6 +71,35 @@ def on_white(img):
     return Image.alpha_composite(white, img).convert("RGB")
 
 
+def write_list(path, entries):
+    """entries: (width, height, extra keys) in the photo's own directory under `out`."""
+    with open(path, "w") as f:
+        for i, (w, h, extra) in enumerate(entries):
+            same = "Yes" if w < 0 else "No"
+            f.write(f"[ResizeSection{i}]\nWidth={w}\nHeight={h}\nSameSizeAsTheOriginalPhoto={same}\n"
+                    "KeepAspectRatio=No\nSaveToOriginalPhotoDirectory=Yes\nSavePath=\n"
+                    f"SameFileFormatAsTheOriginalPhoto=No\nFileFormat=.png\n{extra}")
+
+
+def run(batch, work, name, entries, photos):
+    """Runs the entries on copies of the photos in work/name; returns that directory."""
+    where = os.path.join(work, name)
+    os.makedirs(where)
+    for photo in photos:
+        shutil.copy(photo, where)
+    write_list(os.path.join(where, "ResizeList.ini"), entries)
+    subprocess.run([batch, "--color=never", "-r", os.path.join(where, "ResizeList.ini")] +
+                   [os.path.join(where, os.path.basename(p)) for p in photos],
+                   check=True, stdout=subprocess.DEVNULL)
+    return where
+
+
+def check(label, value, minimum):
+    ok = value >= minimum
+    print(f"{label}: PSNR {value:.1f} dB{'' if ok else ' (below %.0f)' % minimum}")
+    return ok
+
+
 def main():
     batch, work = sys.argv[1], sys.argv[2]
     shutil.rmtree(work, ignore_errors=True)
@@ -71,28 +109,39 @@ def main():
         "edges": hard_edges(517, 389),
         "alpha": transparent(300, 200),
     }
-    sizes = [(200, 150), (97, 311), (1000, 750), (64, 48)]
     for name, img in photos.items():
         img.save(os.path.join(work, name + ".png"))
-    with open(os.path.join(work, "ResizeList.ini"), "w") as f:
-        for i, (w, h) in enumerate(sizes):
-            f.write(f"[ResizeSection{i}]\nWidth={w}\nHeight={h}\nSameSizeAsTheOriginalPhoto=No\n"
-                    "KeepAspectRatio=No\nSaveToOriginalPhotoDirectory=Yes\nSavePath=\n"
-                    "SameFileFormatAsTheOriginalPhoto=Yes\nFileFormat=\nResampling=Smooth\n")
-    photo_paths = [os.path.join(work, n + ".png") for n in photos]
-    subprocess.run([batch, "--color=never", "-r", os.path.join(work, "ResizeList.ini")] + photo_paths,
-                   check=True, stdout=subprocess.DEVNULL)
-    failed = False
+    paths = [os.path.join(work, n + ".png") for n in photos]
+    ok = True
+
+    # Enlarged, shrunk and stretched, with every pixel decoded (a Nearest entry asks for them all).
+    sizes = [(200, 150), (97, 311), (1000, 750), (64, 48)]
+    smooth = "Resampling=Smooth\n"
+    full = run(batch, work, "full", [(w, h, smooth) for w, h in sizes] + [(8, 8, "")], paths)
     for name, img in photos.items():
         for w, h in sizes:
-            ours = Image.open(os.path.join(work, f"{name}-{w}X{h}_Smooth.png")).convert("RGB")
+            ours = Image.open(os.path.join(full, f"{name}-{w}X{h}_Smooth.png")).convert("RGB")
             theirs = on_white(img.resize((w, h), Image.LANCZOS))
-            value = psnr(ours, theirs)
-            ok = value >= MIN_PSNR
-            failed |= not ok
-            print(f"{name} {img.size[0]}x{img.size[1]} -> {w}x{h}: PSNR {value:.1f} dB"
-                  f"{'' if ok else ' (below %.0f)' % MIN_PSNR}")
-    sys.exit(1 if failed else 0)
+            ok &= check(f"{name} {img.size[0]}x{img.size[1]} -> {w}x{h}", psnr(ours, theirs),
+                        MIN_PSNR)
+
+    # Shrink on load: a JPEG decoded at 1/8, 1/4 and 1/2 of its size, an opaque PNG box-reduced;
+    # each against the same entry drawn from every pixel.
+    photo = scene(1600, 1200)
+    for ext in ("jpg", "png"):
+        path = os.path.join(work, "big." + ext)
+        photo.save(path, **({"quality": 90} if ext == "jpg" else {}))
+        for w, h in [(100, 75), (200, 150), (400, 300)]:
+            reduced = run(batch, work, f"{ext}-reduced{w}", [(w, h, smooth)], [path])
+            whole = run(batch, work, f"{ext}-whole{w}", [(w, h, smooth), (-1, -1, "")], [path])
+            a = Image.open(os.path.join(reduced, f"big-{w}X{h}_Smooth.png")).convert("RGB")
+            b = Image.open(os.path.join(whole, f"big-{w}X{h}_Smooth.png")).convert("RGB")
+            ok &= check(f"big.{ext} -> {w}x{h} reduced on loading", psnr(a, b), MIN_PSNR_REDUCED)
+            # Our own decoded pixels, as the same-size entry wrote them, through Pillow.
+            pixels = Image.open(os.path.join(whole, "big--1X-1.png")).convert("RGB")
+            ok &= check(f"big.{ext} -> {w}x{h} against Pillow on the decoded pixels",
+                        psnr(b, pixels.resize((w, h), Image.LANCZOS)), MIN_PSNR)
+    sys.exit(0 if ok else 1)
 
 
 if __name__ == "__main__":
