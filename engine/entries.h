@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/resize_options.h"
+
 namespace pixtrel::engine {
 
 // One row of the photo list. `path` is the photo a run reads; `name` is what the list shows.
@@ -21,7 +23,7 @@ struct PhotoEntry {
 };
 
 // One row of the resize list: eight texts, in this order everywhere (list columns, dialog, list
-// file).
+// file), then the options beyond them.
 struct ResizeEntry {
   std::string width;  // decimal > 0, or "-1" with same size
   std::string height;
@@ -31,6 +33,8 @@ struct ResizeEntry {
   std::string save_path;         // directory, possibly empty
   std::string same_format;       // "Yes" / "No"
   std::string file_format;       // "" or "." and an extension of a written format (".png")
+  // Sampling, size mode, quality and background: read from their own keys, defaults when absent.
+  ResizeOptions options;
   bool operator==(const ResizeEntry&) const = default;
 };
 

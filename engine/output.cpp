@@ -116,10 +116,11 @@ const imaging::Format* EncoderFormat(const std::string& extension) {
 
 }  // namespace
 
-bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
+bool EncodeForExtension(const Bitmap& canvas, const std::string& extension,
+                        const imaging::EncodeSettings& settings, ByteBuffer& out) {
   const imaging::Format* format = EncoderFormat(extension);
   if (format == nullptr) return false;
-  out = format->encode(canvas);
+  out = format->encode(canvas, settings);
   return true;
 }
 

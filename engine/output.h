@@ -20,10 +20,12 @@ class WriteError : public std::runtime_error {
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
 
-// Encodes `canvas` with the encoder the table of formats has for `extension` (with its dot, as
+// Encodes `canvas` with `settings` by the encoder the table of formats has for `extension` (with
+// its dot, as
 // ".png"; letter case ignored), or returns false for an extension no encoder takes. Throws what
 // the encoder throws.
-bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out);
+bool EncodeForExtension(const Bitmap& canvas, const std::string& extension,
+                        const imaging::EncodeSettings& settings, ByteBuffer& out);
 
 // True when EncodeForExtension has an encoder for `extension`.
 bool CanEncodeExtension(const std::string& extension);

@@ -1,5 +1,6 @@
 #include "engine/resize_photo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -42,13 +43,81 @@ Rect PlacementRect(int canvas_width, int canvas_height, int photo_width, int pho
 }
 
 std::string OutputStem(const std::string& photo_path, int width, int height, bool keep_aspect,
-                       bool save_to_original, const std::string& save_path) {
-  const std::string size = std::to_string(width) + "X" + std::to_string(height);
+                       bool save_to_original, const std::string& save_path,
+                       const ResizeOptions& options) {
+  const std::string size = options.mode == SizeMode::kPercent
+                               ? std::to_string(width) + "Percent"
+                               : std::to_string(width) + "X" + std::to_string(height);
   std::string stem = save_to_original
                          ? ExtractFileDir(photo_path) + ExtractBaseName(photo_path) + "-" + size
                          : save_path + kPathSeparator + ExtractBaseName(photo_path) + "__" + size;
   if (keep_aspect) stem += "_KeepAspectRatio";
-  return stem;
+  return stem + OptionsNameSuffix(options);
+}
+
+namespace {
+
+// A side scaled by `factor`, rounded, never below one pixel. A side too large for an int is held
+// at a size the canvas check then refuses.
+int ScaledSide(int side, long double factor) {
+  return static_cast<int>(std::clamp<long double>(std::roundl(side * factor), 1.0L, 1.0e9L));
+}
+
+imaging::Rect Centred(int canvas_width, int canvas_height, int width, int height) {
+  const int left = canvas_width / 2 - width / 2;
+  const int top = canvas_height / 2 - height / 2;
+  return {left, top, left + width, top + height};
+}
+
+}  // namespace
+
+Placement PlacePhoto(const PairSettings& s, int photo_width, int photo_height) {
+  const ResizeOptions& o = s.options;
+  if (s.same_size || photo_width <= 0 || photo_height <= 0) {
+    const int w = s.same_size ? photo_width : s.width;
+    const int h = s.same_size ? photo_height : s.height;
+    return {w, h, PlacementRect(w, h, photo_width, photo_height, s.keep_aspect, s.same_size)};
+  }
+  const long double pw = photo_width;
+  const long double ph = photo_height;
+  switch (o.mode) {
+    case SizeMode::kCanvas: {
+      Rect box = PlacementRect(s.width, s.height, photo_width, photo_height, s.keep_aspect, false);
+      if (o.only_shrink && (box.Width() > photo_width || box.Height() > photo_height)) {
+        // Never enlarged: a side that would grow keeps the photo's size (both, with the aspect).
+        int w = std::min(box.Width(), photo_width);
+        int h = std::min(box.Height(), photo_height);
+        if (s.keep_aspect) {
+          w = photo_width;
+          h = photo_height;
+        }
+        box = Centred(s.width, s.height, w, h);
+      }
+      return {s.width, s.height, box};
+    }
+    case SizeMode::kFit:
+    case SizeMode::kFill: {
+      if (s.width <= 0 || s.height <= 0) return {s.width, s.height, {0, 0, s.width, s.height}};
+      const long double sx = s.width / pw;
+      const long double sy = s.height / ph;
+      long double scale = o.mode == SizeMode::kFit ? std::min(sx, sy) : std::max(sx, sy);
+      if (o.only_shrink) scale = std::min(scale, 1.0L);
+      const int w = ScaledSide(photo_width, scale);
+      const int h = ScaledSide(photo_height, scale);
+      if (o.mode == SizeMode::kFit) return {w, h, {0, 0, w, h}};
+      const int cw = std::min(s.width, w);
+      const int ch = std::min(s.height, h);
+      return {cw, ch, Centred(cw, ch, w, h)};
+    }
+    case SizeMode::kPercent: {
+      if (s.width <= 0) return {0, 0, {}};
+      const long double scale = o.only_shrink ? std::min(s.width, 100) / 100.0L : s.width / 100.0L;
+      const int w = ScaledSide(photo_width, scale);
+      const int h = ScaledSide(photo_height, scale);
+      return {w, h, {0, 0, w, h}};
+    }
+  }
+  return {s.width, s.height, {0, 0, s.width, s.height}};
 }
 
 namespace {
@@ -68,14 +137,37 @@ std::string Reason(const std::exception& e) {
 
 }  // namespace
 
-LoadedPhoto LoadPhoto(const std::string& photo_path) {
+namespace {
+
+LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need) {
   LoadedPhoto photo;
   try {
-    photo.picture = imaging::LoadPicture(photo_path);
+    photo.picture = imaging::LoadPicture(photo_path, need);
   } catch (const std::exception& e) {
     photo.error = Reason(e);
   }
   return photo;
+}
+
+}  // namespace
+
+LoadedPhoto LoadPhoto(const std::string& photo_path) { return LoadPhotoWith(photo_path, nullptr); }
+
+LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries) {
+  const bool all_smooth = std::all_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
+    return !e.error && e.settings.options.resampling == Resampling::kSmooth;
+  });
+  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr);
+  // The largest box any entry draws the photo into; the photo's own size where an entry keeps it.
+  return LoadPhotoWith(photo_path, [&entries](int width, int height) {
+    std::pair<int, int> need{0, 0};
+    for (const ConvertedEntry& entry : entries) {
+      const Placement place = PlacePhoto(entry.settings, width, height);
+      need.first = std::max(need.first, place.box.Width());
+      need.second = std::max(need.second, place.box.Height());
+    }
+    return need;
+  });
 }
 
 PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {
@@ -86,7 +178,8 @@ PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {
           IsFlagSet(entry.save_to_original),
           entry.save_path,
           entry.same_format,
-          entry.file_format};
+          entry.file_format,
+          entry.options};
 }
 
 PairSettings InPhotoFolder(PairSettings settings, const std::string& folder) {
@@ -108,12 +201,14 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   const imaging::Picture& picture = *photo.picture;
   Bitmap canvas;
   try {
-    const int canvas_width = s.same_size ? picture.Width() : s.width;
-    const int canvas_height = s.same_size ? picture.Height() : s.height;
-    imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
-    const imaging::Rect box = PlacementRect(canvas_width, canvas_height, picture.Width(),
-                                            picture.Height(), s.keep_aspect, s.same_size);
-    if (!dry_run) canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
+    const Placement place = PlacePhoto(s, picture.Width(), picture.Height());
+    imaging::CheckPictureSize(place.width, place.height, "canvas");
+    if (!dry_run) {
+      canvas = imaging::DrawOnBackground(
+          picture, place.width, place.height, place.box, s.options.background,
+          s.options.resampling == Resampling::kSmooth ? imaging::Sampling::kSmooth
+                                                      : imaging::Sampling::kNearest);
+    }
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
@@ -125,7 +220,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     return pair;
   }
   try {
-    if (!EncodeForExtension(canvas, pair.extension, pair.bytes)) {
+    if (!EncodeForExtension(canvas, pair.extension, {s.options.quality}, pair.bytes)) {
       pair.outcome = Outcome::kUnsupported;
     } else if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;
@@ -179,9 +274,9 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
     return finish(PairStatus::kSavePathInvalid);
   }
   if (pair.outcome == Outcome::kUnsupported) return finish(PairStatus::kUnsupportedFormat);
-  outcome.output_path =
-      OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original, s.save_path) +
-      pair.extension;
+  outcome.output_path = OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original,
+                                   s.save_path, s.options) +
+                        pair.extension;
   if (pair.outcome == Outcome::kEncodeFailed) return finish(PairStatus::kWriteFailed);
   if (dry_run != nullptr) {
     if (const int error = dry_run->CreationError(ExtractFileDir(outcome.output_path))) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/dry_run_disk.h"
 #include "engine/entries.h"
@@ -19,9 +20,11 @@ imaging::Rect PlacementRect(int canvas_width, int canvas_height, int photo_width
                             bool keep_aspect, bool same_size);
 
 // The output path without its extension, e.g. "/p/IMG_01-800X600" next to the photo or
-// "/out/IMG_01__800X600_KeepAspectRatio" in a save path.
+// "/out/IMG_01__800X600_KeepAspectRatio" in a save path. Options away from their defaults add to
+// it: Percent makes the size part "<width>Percent", the others add OptionsNameSuffix.
 std::string OutputStem(const std::string& photo_path, int width, int height, bool keep_aspect,
-                       bool save_to_original, const std::string& save_path);
+                       bool save_to_original, const std::string& save_path,
+                       const ResizeOptions& options = {});
 
 // A photo loaded once for all the entries of a run, or the reason it could not be.
 struct LoadedPhoto {
@@ -40,7 +43,20 @@ struct PairSettings {
   std::string save_path;
   std::string same_format;
   std::string file_format;
+  ResizeOptions options;
 };
+
+// The canvas a pair makes and where the photo goes on it (the box may reach past the canvas when
+// the photo is cropped). With the default options: a width x height canvas (the photo's size with
+// same_size) and PlacementRect. The options' modes and only_shrink change that as ResizeOptions
+// says; with same_size every mode gives the photo's own size.
+struct Placement {
+  int width = 0;
+  int height = 0;
+  imaging::Rect box;
+  bool operator==(const Placement&) const = default;
+};
+Placement PlacePhoto(const PairSettings& settings, int photo_width, int photo_height);
 PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height);
 
 // The settings for a photo with a `folder` (see PhotoEntry): the folder goes below the save path,
@@ -54,6 +70,11 @@ struct ConvertedEntry {
   std::optional<ConversionError> error;
 };
 ConvertedEntry ConvertEntry(const ResizeEntry& entry);
+
+// As LoadPhoto for a photo that every entry of `entries` is to draw: when all of them draw it
+// smoothly and smaller, the photo may be kept with fewer pixels (see imaging::LoadPicture), and
+// is then fit for those entries only.
+LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries);
 
 // What one photo and entry become before anything touches the disk: the encoded file, or why not.
 struct PreparedPair {

@@ -113,7 +113,7 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       }
       const ConvertedEntry& entry = entries[e];
       if (entry.error) throw *entry.error;
-      if (!loaded) loaded = LoadPhoto(path);
+      if (!loaded) loaded = LoadPhoto(path, entries);
       const PairSettings settings = InPhotoFolder(entry.settings, photos[p].folder);
       tally.PairFinished(CommitPair(PreparePair(*loaded, path, settings, options.dry_run), path,
                                     settings, dry_disk),
@@ -238,7 +238,7 @@ class ParallelRun {
       if (claim.load) {
         const bool missing = !IsExistingFile(path);
         LoadedPhoto photo;
-        if (!missing) photo = LoadPhoto(path);
+        if (!missing) photo = LoadPhoto(path, entries_);
         {
           std::lock_guard lock(slot.mutex);
           slot.missing = missing;

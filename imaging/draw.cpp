@@ -100,9 +100,27 @@ void DrawRaster(const RasterImage& image, Bitmap& canvas, const Rect& dest) {
 }
 
 Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box) {
-  const bool covered = picture.CoversDest() && box == Rect{0, 0, width, height};
-  Bitmap canvas(width, height, covered ? Fill::kNone : Fill::kWhite);
-  picture.Draw(canvas, box);
+  return DrawOnBackground(picture, width, height, box, 0xFFFFFF, Sampling::kNearest);
+}
+
+Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
+                        std::uint32_t background_rgb, Sampling sampling) {
+  // A box larger than the canvas (a cropped photo) covers it too.
+  const bool covered = picture.CoversDest() && box.left <= 0 && box.top <= 0 &&
+                       box.right >= width && box.bottom >= height;
+  const bool white = (background_rgb & 0xFFFFFF) == 0xFFFFFF;
+  Bitmap canvas(width, height, covered || !white ? Fill::kNone : Fill::kWhite);
+  if (!covered && !white) {
+    const std::uint32_t pixel = 0xFF000000u | background_rgb;
+    std::uint8_t* p = canvas.Data();
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < count; ++i, p += 4) Store(p, pixel);
+  }
+  if (sampling == Sampling::kSmooth) {
+    picture.DrawSmooth(canvas, box);
+  } else {
+    picture.Draw(canvas, box);
+  }
   return canvas;
 }
 

@@ -11,7 +11,22 @@ std::unique_ptr<Picture> Raster(Bytes data) {
   return std::make_unique<RasterPicture>(Decode(data));
 }
 
+// The table's encoders all take the settings; the formats without any leave them aside.
+template <ByteBuffer (*Encode)(const Bitmap&)>
+ByteBuffer WithoutSettings(const Bitmap& canvas, const EncodeSettings&) {
+  return Encode(canvas);
+}
+
+std::unique_ptr<Picture> JpegReduced(Bytes data, const PixelNeed& need) {
+  ReducedImage reduced = DecodeJpegReduced(data, need);
+  return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
+}
+
 ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
+
+ByteBuffer EncodeJpegWithSettings(const Bitmap& canvas, const EncodeSettings& settings) {
+  return EncodeJpeg(canvas, settings.quality);
+}
 
 constexpr std::string_view kPng[] = {"png"};
 constexpr std::string_view kJpeg[] = {"jpg", "jpeg"};
@@ -25,12 +40,14 @@ constexpr std::string_view kEmf[] = {"emf"};
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
-// name, extensions, open dialog caption, decoder, encoder, where offered
+// name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder
 constexpr Format kFormats[] = {
-    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, EncodePng, kEverywhere},
-    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpeg, kEverywhere},
-    {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, EncodeBmp, kEverywhere},
-    {"ico", kIco, "Icons", Raster<DecodeIco>, EncodeIcoOfCanvas,
+    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>,
+     kEverywhere},
+    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpegWithSettings, kEverywhere,
+     JpegReduced},
+    {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
+    {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
      kOfferedInOpenDialog | kOfferedAsOutput},
     {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedNowhere},
     {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedNowhere},

@@ -26,7 +26,8 @@ enum Offer : unsigned {
 
 struct Format {
   using Decoder = std::unique_ptr<Picture> (*)(Bytes data);
-  using Encoder = ByteBuffer (*)(const Bitmap& canvas);
+  using Encoder = ByteBuffer (*)(const Bitmap& canvas, const EncodeSettings& settings);
+  using ReducedDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name;
@@ -37,6 +38,9 @@ struct Format {
   Decoder decode;
   Encoder encode;  // null for a format that is only read
   unsigned offers;
+  // Decodes straight to fewer pixels when the drawings need fewer (as JPEG's DCT scaling does);
+  // null where the format has no such way.
+  ReducedDecoder decode_reduced = nullptr;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
 };

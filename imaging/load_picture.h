@@ -18,4 +18,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // for a file that cannot be decoded.
 std::unique_ptr<Picture> LoadPicture(const std::string& path);
 
+// As LoadPicture, but the picture may keep fewer pixels where `need` says its drawings take fewer
+// (at least twice as many in each direction): JPEG is decoded at a reduced scale, other opaque
+// raster photos are box-reduced after decoding. The picture's Width and Height stay the photo's.
+std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need);
+
 }  // namespace pixtrel::imaging

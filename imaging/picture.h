@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "imaging/bitmap.h"
 
@@ -38,6 +40,11 @@ struct RasterImage {
 // outside the canvas are clipped. The canvas's fourth byte stays 0xFF.
 void DrawRaster(const RasterImage& image, Bitmap& canvas, const Rect& dest);
 
+// As DrawRaster, but each canvas pixel is filtered from the source with Lanczos-3 (widened by the
+// scale factor when shrinking, so that it averages every source pixel it covers), on premultiplied
+// alpha. Only `dest` is touched: nothing rings out into the canvas around it.
+void DrawRasterSmooth(const RasterImage& image, Bitmap& canvas, const Rect& dest);
+
 // A loaded photo: its size in pixels and a way to draw it into a rectangle of a canvas.
 // Draw may be called several times and from several threads at once.
 class Picture {
@@ -49,24 +56,56 @@ class Picture {
   virtual void Draw(Bitmap& canvas, const Rect& dest) const = 0;
   // True when Draw sets every pixel of `dest` without looking at what was there.
   virtual bool CoversDest() const { return false; }
+  // Draws with a smoothing filter where the picture has pixels to filter; as Draw otherwise.
+  virtual void DrawSmooth(Bitmap& canvas, const Rect& dest) const { Draw(canvas, dest); }
 };
 
 class RasterPicture final : public Picture {
  public:
-  explicit RasterPicture(RasterImage image) : image_(std::move(image)) {}
-  int Width() const override { return image_.pixels.Width(); }
-  int Height() const override { return image_.pixels.Height(); }
+  explicit RasterPicture(RasterImage image)
+      : image_(std::move(image)), width_(image_.pixels.Width()), height_(image_.pixels.Height()) {}
+  // A width x height photo kept with fewer pixels (reduced on loading): its size stays the
+  // photo's, and every drawing scales the pixels it has to the box.
+  RasterPicture(RasterImage image, int width, int height)
+      : image_(std::move(image)), width_(width), height_(height) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
   void Draw(Bitmap& canvas, const Rect& dest) const override { DrawRaster(image_, canvas, dest); }
   bool CoversDest() const override { return image_.alpha == Alpha::kNone; }
+  void DrawSmooth(Bitmap& canvas, const Rect& dest) const override {
+    DrawRasterSmooth(image_, canvas, dest);
+  }
   const RasterImage& Image() const { return image_; }
+  // Moves the image out; the picture is left empty.
+  RasterImage TakeImage() { return std::move(image_); }
 
  private:
   RasterImage image_;
+  int width_;
+  int height_;
 };
+
+// The most pixels the drawings of a photo will take from it, as a width and a height, given the
+// photo's upright size; a loader may keep fewer pixels than the photo has, but never fewer than
+// twice these in either direction.
+using PixelNeed = std::function<std::pair<int, int>(int width, int height)>;
+
+// The opaque photo reduced by whole factors, each new pixel the mean of a block of the old ones,
+// to the smallest size still at least twice `need` in each direction; unchanged when no factor of
+// two or more fits, or when the photo has transparency.
+RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need);
 
 // A new width x height canvas, white, with `picture` drawn into `box`: a photo resized the way a
 // run resizes it. The white is left out where the picture covers the whole canvas. Throws
 // ImageError when the canvas size is refused (as a "bitmap") or the picture cannot be drawn.
 Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box);
+
+// How a picture is scaled into its box.
+enum class Sampling { kNearest, kSmooth };
+
+// As DrawOnWhite, on a canvas of the colour `background_rgb` (0xRRGGBB) rather than white, and
+// drawn with the sampling asked for.
+Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
+                        std::uint32_t background_rgb, Sampling sampling);
 
 }  // namespace pixtrel::imaging

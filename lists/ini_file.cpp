@@ -255,6 +255,11 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return std::string(default_value);
 }
 
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(Trim(section));
+  return s != nullptr && FindEntry(*s, Trim(key)) != nullptr;
+}
+
 const char* IniFile::UnstorableReason(std::string_view value) {
   if (value.find_first_of("\r\n") != std::string_view::npos) return "holds a line break";
   if (value.find('\0') != std::string_view::npos) return "holds a NUL character";

@@ -45,6 +45,8 @@ class IniFile {
   // The value of the key, or `default_value` when the section or the key is missing.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view default_value) const;
+  // Whether the section has the key (whatever its value, empty included).
+  bool HasKey(std::string_view section, std::string_view key) const;
 
   // Why `value` cannot be stored so that it reads back the same ("holds a line break", ...), or
   // nullptr when it can.

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "engine/paths.h"
@@ -54,6 +55,30 @@ std::string RowName(const char* key, const char* row_kind, std::size_t index,
          " (" + section + ")";
 }
 
+// The options of a resize row: each key present is read, an absent one keeps its default.
+void ReadOptions(const IniFile& ini, const std::string& path, std::size_t index,
+                 const std::string& section, engine::ResizeOptions& options) {
+  for (const engine::OptionKey& option : engine::OptionKeys()) {
+    if (!ini.HasKey(section, option.key)) continue;
+    const std::string value = ini.ReadString(section, option.key, "");
+    try {
+      option.parse(value, options);
+    } catch (const engine::OptionError& e) {
+      throw ListFileError(path + ": " + RowName(option.key, "resize", index, section) + " is '" +
+                          value + "': " + e.what());
+    }
+  }
+}
+
+// The options away from their defaults; a file without them loads anywhere as before.
+void WriteOptions(IniFile& ini, const std::string& section, const engine::ResizeOptions& options) {
+  const engine::ResizeOptions defaults;
+  for (const engine::OptionKey& option : engine::OptionKeys()) {
+    const std::string value = option.format(options);
+    if (value != option.format(defaults)) ini.WriteString(section, option.key, value);
+  }
+}
+
 template <typename Row, std::size_t N>
 std::vector<Row> Load(const std::string& path, const std::array<Field<Row>, N>& fields,
                       const char* default_value, const char* row_kind) {
@@ -68,6 +93,9 @@ std::vector<Row> Load(const std::string& path, const std::array<Field<Row>, N>& 
         throw ListFileError(path + ": " + RowName(field.key, row_kind, rows.size(), section) +
                             " is '" + value + "': " + field.rule);
       }
+    }
+    if constexpr (std::is_same_v<Row, engine::ResizeEntry>) {
+      ReadOptions(ini, path, rows.size(), section, row.options);
     }
     rows.push_back(std::move(row));
   }
@@ -91,6 +119,8 @@ void Save(const std::string& path, const std::vector<Row>& rows,
       }
       ini.WriteString(section, field.key, value);
     }
+    if constexpr (std::is_same_v<Row, engine::ResizeEntry>)
+      WriteOptions(ini, section, rows[i].options);
   }
   ini.Save(path);
 }

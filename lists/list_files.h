@@ -16,15 +16,18 @@ class ListFileError : public std::runtime_error {
 
 // Every section of the file, whatever its name, becomes one row, in file order; a missing key
 // reads as "invalid" (photo list) or "1" (resize list), except a photo's Folder, which reads as ""
-// (none). Throws ListFileError when the file cannot be read, or naming the row whose Folder is
-// absolute or holds "..": such a file would steer writes out of the save directory.
+// (none). A resize row's options are read from their own keys, letter case ignored, and keep their
+// defaults where a key is missing. Throws ListFileError when the file cannot be read, naming the
+// row whose Folder is absolute or holds ".." (such a file would steer writes out of the save
+// directory), or naming the row, the key and the value of an option value that is not valid.
 std::vector<engine::PhotoEntry> LoadPhotoList(const std::string& path);
 std::vector<engine::ResizeEntry> LoadResizeList(const std::string& path);
 
 // Replaces the file with sections "PhotoSection<i>" / "ResizeSection<i>" for the rows (a photo's
-// Folder key only when it has one), atomically (temporary file renamed over it). Throws
-// ListFileError carrying "Unable to write to <path>" when it cannot, or naming the row whose value
-// holds a line break; the file is then left as it was.
+// Folder key only when it has one, a resize row's options only where they differ from their
+// defaults), atomically (temporary file renamed over it). Throws ListFileError carrying "Unable to
+// write to <path>" when it cannot, or naming the row whose value holds a line break; the file is
+// then left as it was.
 void SavePhotoList(const std::string& path, const std::vector<engine::PhotoEntry>& rows);
 void SaveResizeList(const std::string& path, const std::vector<engine::ResizeEntry>& rows);
 

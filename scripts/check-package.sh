@@ -140,12 +140,15 @@ completion_cases=(
   "--resize-list=|E.INI d.ini sub"
   "-j 2 -- --help |E.INI d.ini sub"
   "--re|--recursive --resize-list="
-  "--k|--keep-tree"
+  "--k|--keep-aspect --keep-tree"
   "--d|--dry-run"
   "--log-format=|json text"
   "--shard=|"
   "--shard 1/4 |E.INI d.ini sub"
   "-R --shard=0/2 -r d.ini |B.PNG a.jpg f.tif sub"
+  "--size=8x6 --fit |B.PNG a.jpg f.tif sub"
+  "-s 8x6 --format=|bmp ico jpeg jpg png"
+  "--sm|--smooth"
 )
 for case in "${completion_cases[@]}"; do
   line="pixtrel-batch ${case%%|*}"

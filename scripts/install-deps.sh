@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libcairo2-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  libjpeg-turbo-progs python3
+  libjpeg-turbo-progs python3 python3-pil
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
 )
 

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "engine/int_conversion.h"
+#include "engine/resize_options.h"
 #include "imaging/formats.h"
 #include "shell/message_dialogs.h"
 
@@ -27,13 +30,27 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // Sizes in a row are stored as typed, so only the test for a positive value converts them.
 int ToInt(const QLineEdit* edit) { return engine::StrToInt(Text(edit->text())); }
 
+// Sets the option `key` from `text`; false (the options untouched) when the text is not valid.
+bool SetOption(engine::ResizeOptions& options, const char* key, const QString& text) {
+  try {
+    engine::FindOptionKey(key).parse(Text(text), options);
+    return true;
+  } catch (const engine::OptionError&) {
+    return false;
+  }
+}
+
+QString OptionText(const engine::ResizeOptions& options, const char* key) {
+  return Text(engine::FindOptionKey(key).format(options));
+}
+
 }  // namespace
 
 TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmResizeSetup");
   setWindowTitle("Resize Setup");
-  setFixedSize(363, 295);
+  setFixedSize(363, 455);
 
   CheckBox1 = new QCheckBox(" Same size as the original photo", this);
   Label1 = new QLabel("Width:", this);
@@ -95,6 +112,27 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   grid->addWidget(ComboBox1, row++, 2);
   grid->setColumnStretch(2, 1);
 
+  QualityGroup = new QGroupBox("Quality and size", this);
+  ResamplingBox = new QComboBox(QualityGroup);
+  ResamplingBox->addItems({"Nearest", "Smooth"});
+  ModeBox = new QComboBox(QualityGroup);
+  ModeBox->addItems({"Canvas", "Fit", "Fill", "Percent"});
+  OnlyShrinkBox = new QCheckBox("Only shrink, never enlarge", QualityGroup);
+  QualityEdit = new QLineEdit(QualityGroup);
+  BackgroundEdit = new QLineEdit(QualityGroup);
+  LoadOptions({});
+  const char* option_names[] = {"QualityGroup",  "ResamplingBox", "ModeBox",
+                                "OnlyShrinkBox", "QualityEdit",   "BackgroundEdit"};
+  QWidget* option_widgets[] = {QualityGroup,  ResamplingBox, ModeBox,
+                               OnlyShrinkBox, QualityEdit,   BackgroundEdit};
+  for (int i = 0; i < 6; ++i) option_widgets[i]->setObjectName(option_names[i]);
+  auto* options = new QFormLayout(QualityGroup);
+  options->addRow("Resampling:", ResamplingBox);
+  options->addRow("Mode:", ModeBox);
+  options->addRow(OnlyShrinkBox);
+  options->addRow("JPEG quality:", QualityEdit);
+  options->addRow("Background:", BackgroundEdit);
+
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(Button1);
@@ -103,6 +141,7 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->addLayout(grid);
+  layout->addWidget(QualityGroup);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -128,7 +167,20 @@ engine::ResizeEntry TfrmResizeSetup::EntryFromDialog() const {
   entry.save_path = Text(Edit3->text());
   entry.same_format = Text(YesNo(CheckBox4));
   entry.file_format = Text(ComboBox1->currentText());
+  SetOption(entry.options, "Resampling", ResamplingBox->currentText());
+  SetOption(entry.options, "Mode", ModeBox->currentText());
+  SetOption(entry.options, "OnlyShrink", YesNo(OnlyShrinkBox));
+  SetOption(entry.options, "Quality", QualityEdit->text());
+  SetOption(entry.options, "Background", BackgroundEdit->text());
   return entry;
+}
+
+void TfrmResizeSetup::LoadOptions(const engine::ResizeOptions& options) {
+  ResamplingBox->setCurrentText(OptionText(options, "Resampling"));
+  ModeBox->setCurrentText(OptionText(options, "Mode"));
+  OnlyShrinkBox->setChecked(options.only_shrink);
+  QualityEdit->setText(OptionText(options, "Quality"));
+  BackgroundEdit->setText(OptionText(options, "Background"));
 }
 
 void TfrmResizeSetup::LoadEntry(const engine::ResizeEntry& entry) {
@@ -140,6 +192,7 @@ void TfrmResizeSetup::LoadEntry(const engine::ResizeEntry& entry) {
   Edit3->setText(Text(entry.save_path));
   CheckBox4->setChecked(entry.same_format == "Yes");
   ComboBox1->setCurrentIndex(ComboBox1->findText(Text(entry.file_format)));
+  LoadOptions(entry.options);
 }
 
 bool TfrmResizeSetup::Edit1KeyPress(const QKeyEvent& event) {
@@ -209,17 +262,29 @@ void TfrmResizeSetup::CheckBox4Click() {
 }
 
 void TfrmResizeSetup::Button1Click() {
+  const bool percent = ModeBox->currentText() == "Percent";
   if (!CheckBox1->isChecked()) {
     if (Edit1->text().isEmpty()) return ui::ShowMessage(this, "Width is invalid integer!");
-    if (ToInt(Edit1) <= 0) return ui::ShowMessage(this, "Width must > 0!");
-    if (Edit2->text().isEmpty()) return ui::ShowMessage(this, "Height is invalid integer!");
-    if (ToInt(Edit2) <= 0) return ui::ShowMessage(this, "Height must > 0!");
+    if (ToInt(Edit1) <= 0) {
+      return ui::ShowMessage(this, percent ? "Percent must > 0!" : "Width must > 0!");
+    }
+    if (!percent) {
+      if (Edit2->text().isEmpty()) return ui::ShowMessage(this, "Height is invalid integer!");
+      if (ToInt(Edit2) <= 0) return ui::ShowMessage(this, "Height must > 0!");
+    }
   }
   if (!CheckBox3->isChecked() && Edit3->text().isEmpty()) {
     return ui::ShowMessage(this, "Save path is null!");
   }
   if (!CheckBox4->isChecked() && ComboBox1->currentText().isEmpty()) {
     return ui::ShowMessage(this, "File Format is null!");
+  }
+  engine::ResizeOptions options;
+  if (!SetOption(options, "Quality", QualityEdit->text())) {
+    return ui::ShowMessage(this, "JPEG quality must be 1 to 100!");
+  }
+  if (!SetOption(options, "Background", BackgroundEdit->text())) {
+    return ui::ShowMessage(this, "Background must be #RRGGBB!");
   }
   accept();
 }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -21,11 +22,13 @@ class TfrmResizeSetup : public QDialog {
  public:
   explicit TfrmResizeSetup(QWidget* parent = nullptr);
 
-  // The entry as the controls stand: the texts as typed, check boxes as "Yes"/"No".
+  // The entry as the controls stand: the texts as typed, check boxes as "Yes"/"No"; an option
+  // whose text is not valid keeps its default (OK refuses it first).
   engine::ResizeEntry EntryFromDialog() const;
   // Puts a row into the controls; a check box is checked only for exactly "Yes", and the combo box
   // selects nothing when the format is none of its items.
   void LoadEntry(const engine::ResizeEntry& entry);
+  void LoadOptions(const engine::ResizeOptions& options);
 
   // Whether Edit1 lets a key event through: digits, Backspace, Enter and keys that type nothing.
   static bool Edit1KeyPress(const QKeyEvent& event);
@@ -36,6 +39,7 @@ class TfrmResizeSetup : public QDialog {
   void CheckBox4Click();
   // Validates and accepts. Shows the first failing check's message, or throws
   // engine::ConversionError for a size text that is not an integer; the dialog stays open then.
+  // In the Percent mode Width is the percentage and Height is not checked.
   void Button1Click();
   void Button2Click();
   void Button3Click();
@@ -55,6 +59,14 @@ class TfrmResizeSetup : public QDialog {
   QComboBox* ComboBox1;
   QPushButton* Button1;
   QPushButton* Button2;
+
+  // The "Quality and size" group: the entry's options beyond the fixed fields.
+  QGroupBox* QualityGroup;
+  QComboBox* ResamplingBox;
+  QComboBox* ModeBox;
+  QCheckBox* OnlyShrinkBox;
+  QLineEdit* QualityEdit;
+  QLineEdit* BackgroundEdit;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -30,6 +30,7 @@
 
 #include "engine/activity_log.h"
 #include "engine/paths.h"
+#include "engine/resize_options.h"
 #include "engine/run_batch.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
@@ -46,7 +47,8 @@ namespace pixtrel::shell {
 namespace {
 
 constexpr int kPhotoColumns = 2;
-constexpr int kResizeColumns = 8;
+// The eight fixed fields, then one column per option of engine::OptionKeys().
+constexpr int kFixedResizeColumns = 8;
 // A photo row's kept sub-folder, on its first cell; rows without one do not carry it.
 constexpr int kFolderRole = Qt::UserRole + 1;
 
@@ -484,12 +486,21 @@ void TFrmMain::FormShow() {
   photo_model_->setHorizontalHeaderLabels({"Photo", "Path"});
   lv1->setColumnWidth(0, 180);
   lv1->setColumnWidth(1, 800);
-  resize_model_->setColumnCount(kResizeColumns);
-  resize_model_->setHorizontalHeaderLabels({"Width", "Height", "Same size as the original photo",
-                                            "Keep Aspect Ratio", "Save to original photo directory",
-                                            "Save Path", "Same file format as the original photo",
-                                            "File format"});
-  for (int column = 0; column < kResizeColumns; ++column) lv2->setColumnWidth(column, 280);
+  QStringList captions{"Width",
+                       "Height",
+                       "Same size as the original photo",
+                       "Keep Aspect Ratio",
+                       "Save to original photo directory",
+                       "Save Path",
+                       "Same file format as the original photo",
+                       "File format"};
+  for (const engine::OptionKey& option : engine::OptionKeys()) captions.append(option.caption);
+  resize_model_->setColumnCount(static_cast<int>(captions.size()));
+  resize_model_->setHorizontalHeaderLabels(captions);
+  for (int column = 0; column < kFixedResizeColumns; ++column) lv2->setColumnWidth(column, 280);
+  for (int column = kFixedResizeColumns; column < captions.size(); ++column) {
+    lv2->setColumnWidth(column, 110);
+  }
 }
 
 std::vector<engine::PhotoEntry> TFrmMain::PhotoRows() const {
@@ -507,8 +518,23 @@ std::vector<engine::ResizeEntry> TFrmMain::ResizeRows() const {
   for (int row = 0; row < resize_model_->rowCount(); ++row) {
     const auto cell = [&](int column) { return S(Cell(resize_model_, row, column)); };
     rows.push_back({cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7)});
+    // The option cells hold texts the options themselves wrote, which read back unchanged.
+    int column = kFixedResizeColumns;
+    for (const engine::OptionKey& option : engine::OptionKeys()) {
+      option.parse(cell(column++), rows.back().options);
+    }
   }
   return rows;
+}
+
+QStringList TFrmMain::ResizeRowTexts(const engine::ResizeEntry& row) {
+  QStringList texts{Q(row.width),       Q(row.height),           Q(row.same_size),
+                    Q(row.keep_aspect), Q(row.save_to_original), Q(row.save_path),
+                    Q(row.same_format), Q(row.file_format)};
+  for (const engine::OptionKey& option : engine::OptionKeys()) {
+    texts.append(Q(option.format(row.options)));
+  }
+  return texts;
 }
 
 void TFrmMain::AppendPhotoRow(const engine::PhotoEntry& row) {
@@ -520,9 +546,7 @@ void TFrmMain::AppendPhotoRow(const engine::PhotoEntry& row) {
 }
 
 void TFrmMain::AppendResizeRow(const engine::ResizeEntry& row) {
-  AppendRow(resize_model_,
-            {Q(row.width), Q(row.height), Q(row.same_size), Q(row.keep_aspect),
-             Q(row.save_to_original), Q(row.save_path), Q(row.same_format), Q(row.file_format)});
+  AppendRow(resize_model_, ResizeRowTexts(row));
 }
 
 QStringList TFrmMain::PictureFilters() {
@@ -686,13 +710,9 @@ void TFrmMain::ToolButton10Click() {
   if (row < 0) return;
   frmResizeSetup_->LoadEntry(ResizeRows()[static_cast<std::size_t>(row)]);
   if (frmResizeSetup_->exec() != QDialog::Accepted) return;
-  const engine::ResizeEntry entry = frmResizeSetup_->EntryFromDialog();
-  const std::string* fields[kResizeColumns] = {
-      &entry.width,       &entry.height,           &entry.same_size,
-      &entry.keep_aspect, &entry.save_to_original, &entry.save_path,
-      &entry.same_format, &entry.file_format};
-  for (int column = 0; column < kResizeColumns; ++column) {
-    resize_model_->setData(resize_model_->index(row, column), Q(*fields[column]));
+  const QStringList texts = ResizeRowTexts(frmResizeSetup_->EntryFromDialog());
+  for (int column = 0; column < texts.size(); ++column) {
+    resize_model_->setData(resize_model_->index(row, column), texts[column]);
   }
 }
 

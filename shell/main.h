@@ -48,6 +48,8 @@ class TFrmMain : public QMainWindow {
   std::vector<engine::ResizeEntry> ResizeRows() const;
   void AppendPhotoRow(const engine::PhotoEntry& row);
   void AppendResizeRow(const engine::ResizeEntry& row);
+  // A resize row's cells: the eight fixed fields, then the options as their texts.
+  static QStringList ResizeRowTexts(const engine::ResizeEntry& row);
   bool Running() const { return running_; }
 
   // Appends the photos of files and folders in order (a folder's as Add Folder finds them, kept

@@ -1,5 +1,5 @@
 // pixtrel-batch: the batch run from the command line, on a photo list file and a resize list file,
-// or on photos and folders named on the command line.
+// or on photos, folders and entries given as arguments.
 
 #include <getopt.h>
 #include <signal.h>
@@ -24,7 +24,9 @@
 #include "engine/entries.h"
 #include "engine/int_conversion.h"
 #include "engine/paths.h"
+#include "engine/resize_options.h"
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "lists/folder_scan.h"
 #include "lists/list_files.h"
 #include "tools/json_log.h"
@@ -73,13 +75,36 @@ void PrintHelp() {
   std::printf(
       "Usage: %1$s [OPTION]... PHOTOLIST RESIZELIST\n"
       "  or:  %1$s [OPTION]... --resize-list=RESIZELIST PHOTO...\n"
+      "  or:  %1$s [OPTION]... --size=WxH [ENTRY OPTION]... PHOTO...\n"
       "Resize every photo of the photo list file PHOTOLIST (or every PHOTO given)\n"
-      "by every entry of the resize list file RESIZELIST, writing one new image file\n"
-      "per photo and entry. No existing file is ever overwritten: a taken name gets\n"
-      "(2), (3) and so on before its extension.\n"
+      "by every entry of the resize list file RESIZELIST (or every entry given by\n"
+      "--size or --percent), writing one new image file per photo and entry. No\n"
+      "existing file is ever overwritten: a taken name gets (2), (3) and so on before\n"
+      "its extension.\n"
       "\n"
       "  -r, --resize-list=FILE  take the resize entries from FILE and the photos from\n"
       "                            the command line, in the order given\n"
+      "\n"
+      "Entries on the command line (instead of a resize list file); each --size or\n"
+      "--percent starts an entry, and the entry options after it set that entry:\n"
+      "  -s, --size=WxH          a W x H canvas, the photo stretched to it (as 800x600)\n"
+      "  -p, --percent=N         N percent of the photo's own size\n"
+      "      --fit               scale to fit inside W x H, the output taking the scaled\n"
+      "                            size\n"
+      "      --fill              scale to cover W x H and crop the centre\n"
+      "      --keep-aspect       keep the aspect ratio on the W x H canvas, centred\n"
+      "                            between bars of the background colour\n"
+      "      --smooth            resample with Lanczos-3 rather than nearest pixel\n"
+      "      --only-shrink       never enlarge a photo smaller than the target\n"
+      "  -f, --format=EXT        write EXT (jpg, png, bmp, ico) rather than the\n"
+      "                            photo's own format\n"
+      "  -q, --quality=N         JPEG quality from 1 to 100 (default 90)\n"
+      "      --background=#RRGGBB  colour of the bars and under transparency\n"
+      "                            (default #FFFFFF)\n"
+      "  -o, --out=DIR           write into DIR (made when missing) rather than next to\n"
+      "                            each photo\n"
+      "\n"
+      "Other options:\n"
       "      --color[=WHEN]      colour the log lines: red for problems, blue for files\n"
       "                            written; WHEN is 'always' (the default when WHEN is\n"
       "                            left out), 'auto' or 'never'\n"
@@ -133,6 +158,10 @@ void PrintHelp() {
       "A PHOTO that is a folder is left out without -R, as cp does. A photo list row's\n"
       "Folder key, like --keep-tree, puts that photo's files in a sub-folder of the\n"
       "save path.\n"
+
+      "Example: fit the photos into 800 x 600 as smooth JPEG files in thumbs/, as a\n"
+      "resize list file with that entry would:\n"
+      "    %1$s --size=800x600 --fit --smooth --format=jpg --out=thumbs *.jpg\n"
       "\n"
       "Exit status:\n"
       " 0    if every photo and entry gave its file,\n"
@@ -381,12 +410,72 @@ struct Arguments {
   bool dry_run = false;
   bool has_resize_list = false;
   std::string resize_list;
+  std::vector<engine::ResizeEntry> entries;  // from --size and --percent
   std::vector<std::string> operands;
   unsigned jobs = 0;
   bool recursive = false;
   bool keep_tree = false;
   Shard shard;
 };
+
+// A whole decimal number above zero, as the sizes of an entry take it.
+bool IsPositiveDecimal(const std::string& text) {
+  if (text.empty() || text.size() > 9) return false;
+  if (text.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoi(text) > 0;
+}
+
+// A new entry as a resize list file would hold it: next to the photo, in its own format, until
+// the entry options say otherwise.
+engine::ResizeEntry NewEntry(const std::string& width, const std::string& height) {
+  return {width, height, "No", "No", "Yes", "", "Yes", ""};
+}
+
+engine::ResizeEntry SizeEntry(const std::string& arg) {
+  const std::size_t x = arg.find_first_of("xX");
+  const std::string width = arg.substr(0, x);
+  const std::string height = x == std::string::npos ? "" : arg.substr(x + 1);
+  if (!IsPositiveDecimal(width) || !IsPositiveDecimal(height)) {
+    UsageError("invalid size '" + arg + "': expected WIDTHxHEIGHT, as 800x600");
+  }
+  return NewEntry(width, height);
+}
+
+engine::ResizeEntry PercentEntry(const std::string& arg) {
+  if (!IsPositiveDecimal(arg))
+    UsageError("invalid percent '" + arg + "': expected a number above 0");
+  engine::ResizeEntry entry = NewEntry(arg, "100");
+  entry.options.mode = engine::SizeMode::kPercent;
+  return entry;
+}
+
+// "jpg", ".JPG": the extension of a format the table can write.
+std::string OutputFormat(const std::string& arg) {
+  std::string extension = engine::ToLowerAscii(arg);
+  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+  const imaging::Format* format = imaging::FindFormat(extension);
+  if (extension.empty() || format == nullptr || format->encode == nullptr) {
+    std::string known;
+    for (const imaging::Format& f : imaging::Formats()) {
+      if (f.encode == nullptr) continue;
+      for (const std::string_view e : f.extensions)
+        known += (known.empty() ? "" : ", ") + std::string(e);
+    }
+    UsageError("invalid format '" + arg + "': expected one of " + known);
+  }
+  return "." + extension;
+}
+
+// Sets one option of the entry from its text, as a resize list file would.
+void SetOption(engine::ResizeEntry& entry, const char* key, const std::string& text,
+               const char* option_name) {
+  try {
+    engine::FindOptionKey(key).parse(text, entry.options);
+  } catch (const engine::OptionError& e) {
+    UsageError(std::string("invalid argument '") + text + "' for '" + option_name +
+               "': " + e.what());
+  }
+}
 
 // A whole number from 1 to 1024 (more threads than that only cost memory).
 unsigned ParseJobs(const char* arg) {
@@ -435,7 +524,13 @@ Arguments ParseArguments(int argc, char** argv) {
     kVersionOption,
     kKeepTreeOption,
     kShardOption,
-    kLogFormatOption
+    kLogFormatOption,
+    kFitOption,
+    kFillOption,
+    kKeepAspectOption,
+    kSmoothOption,
+    kOnlyShrinkOption,
+    kBackgroundOption,
   };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
@@ -445,6 +540,17 @@ Arguments ParseArguments(int argc, char** argv) {
       {"shard", required_argument, nullptr, kShardOption},
       {"dry-run", no_argument, nullptr, 'n'},
       {"log-format", required_argument, nullptr, kLogFormatOption},
+      {"size", required_argument, nullptr, 's'},
+      {"percent", required_argument, nullptr, 'p'},
+      {"fit", no_argument, nullptr, kFitOption},
+      {"fill", no_argument, nullptr, kFillOption},
+      {"keep-aspect", no_argument, nullptr, kKeepAspectOption},
+      {"smooth", no_argument, nullptr, kSmoothOption},
+      {"only-shrink", no_argument, nullptr, kOnlyShrinkOption},
+      {"format", required_argument, nullptr, 'f'},
+      {"quality", required_argument, nullptr, 'q'},
+      {"background", required_argument, nullptr, kBackgroundOption},
+      {"out", required_argument, nullptr, 'o'},
       {"color", optional_argument, nullptr, kColorOption},
       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersionOption},
@@ -452,10 +558,58 @@ Arguments ParseArguments(int argc, char** argv) {
   };
   Arguments args;
   opterr = 0;  // our own messages, under the program's name rather than argv[0]
+  // The entry the entry options set: the one the last --size or --percent started.
+  const auto current = [&args, argv]() -> engine::ResizeEntry& {
+    if (args.entries.empty()) {
+      UsageError("option '" + std::string(argv[optind - 1]) +
+                 "' sets an entry: give --size or --percent before it");
+    }
+    return args.entries.back();
+  };
   for (;;) {
-    const int c = getopt_long(argc, argv, ":r:j:Rn", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":r:j:Rns:p:f:q:o:", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
+      case 's':
+        args.entries.push_back(SizeEntry(optarg));
+        break;
+      case 'p':
+        args.entries.push_back(PercentEntry(optarg));
+        break;
+      case kFitOption:
+        SetOption(current(), "Mode", "Fit", "--fit");
+        break;
+      case kFillOption:
+        SetOption(current(), "Mode", "Fill", "--fill");
+        break;
+      case kKeepAspectOption:
+        current().keep_aspect = "Yes";
+        break;
+      case kSmoothOption:
+        SetOption(current(), "Resampling", "Smooth", "--smooth");
+        break;
+      case kOnlyShrinkOption:
+        SetOption(current(), "OnlyShrink", "Yes", "--only-shrink");
+        break;
+      case 'f': {
+        engine::ResizeEntry& entry = current();
+        entry.same_format = "No";
+        entry.file_format = OutputFormat(optarg);
+        break;
+      }
+      case 'q':
+        SetOption(current(), "Quality", optarg, "--quality");
+        break;
+      case kBackgroundOption:
+        SetOption(current(), "Background", optarg, "--background");
+        break;
+      case 'o': {
+        engine::ResizeEntry& entry = current();
+        if (*optarg == '\0') UsageError("option '--out' needs a directory");
+        entry.save_to_original = "No";
+        entry.save_path = optarg;
+        break;
+      }
       case 'r':
         args.resize_list = optarg;
         args.has_resize_list = true;
@@ -508,8 +662,13 @@ Arguments ParseArguments(int argc, char** argv) {
   }
   for (int i = optind; i < argc; ++i) args.operands.push_back(argv[i]);
 
+  if (args.has_resize_list && !args.entries.empty()) {
+    UsageError("entries come from --resize-list or from --size and --percent, not both");
+  }
   if (args.has_resize_list) {
     if (args.operands.empty()) UsageError("missing photo operand after the resize list");
+  } else if (!args.entries.empty()) {
+    if (args.operands.empty()) UsageError("missing photo operand after the entries");
   } else if (args.operands.empty()) {
     UsageError("missing operand");
   } else if (args.operands.size() == 1) {
@@ -517,10 +676,10 @@ Arguments ParseArguments(int argc, char** argv) {
   } else if (args.operands.size() > 2) {
     UsageError("extra operand '" + args.operands[2] + "'");
   }
-  if (args.recursive && !args.has_resize_list) {
+  if (args.recursive && !args.has_resize_list && args.entries.empty()) {
     UsageError(
         "option '--recursive' takes folders among PHOTO operands, which come with "
-        "'--resize-list'");
+        "'--resize-list' or entries");
   }
   if (args.keep_tree && !args.recursive) UsageError("option '--keep-tree' needs '--recursive'");
   return args;
@@ -597,11 +756,11 @@ int main(int argc, char** argv) {
   std::vector<engine::ResizeEntry> entries;
   std::size_t left_out = 0;
   try {
-    if (!args.has_resize_list) {
+    if (!args.has_resize_list && args.entries.empty()) {
       photos = lists::LoadPhotoList(args.operands[0]);
       entries = lists::LoadResizeList(args.operands[1]);
     } else {
-      entries = lists::LoadResizeList(args.resize_list);
+      entries = args.has_resize_list ? lists::LoadResizeList(args.resize_list) : args.entries;
       left_out = AddPhotoOperands(args, photos);
     }
   } catch (const std::exception& e) {

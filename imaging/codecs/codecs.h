@@ -31,6 +31,17 @@ RasterImage DecodeBmp(Bytes data);
 // 2-8.
 RasterImage DecodeJpeg(Bytes data);
 
+// A photo decoded with fewer pixels than it has: the pixels, and the photo's own upright size.
+struct ReducedImage {
+  RasterImage image;
+  int width = 0;
+  int height = 0;
+};
+// JPEG as DecodeJpeg, but decoded by the library's DCT scaling at 1/2, 1/4 or 1/8 of its size:
+// the smallest of these still at least twice what `need` asks in each direction (full size when
+// none is, or when `need` is null).
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need);
+
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
 RasterImage DecodePng(Bytes data);
 
@@ -55,9 +66,15 @@ ByteBuffer EncodeBmp(const Bitmap& canvas);
 // row; zlib level 7, window 15, memory level 8. Throws ImageError on an empty canvas.
 ByteBuffer EncodePng(const Bitmap& canvas);
 
-// Baseline JFIF 1.01, quality 90, 4:2:0, float DCT, standard Huffman tables, no other markers.
-// Throws ImageError for a side above 65500 pixels; an empty canvas gives no bytes.
-ByteBuffer EncodeJpeg(const Bitmap& canvas);
+// What a run may set for an encoder; each encoder uses the settings that mean something to it.
+struct EncodeSettings {
+  int quality = 90;  // 1 to 100, for the lossy encoders
+};
+
+// Baseline JFIF 1.01, 4:2:0, float DCT, standard Huffman tables, no other markers; quality 1 to 100
+// (clamped by libjpeg), 90 unless told. Throws ImageError for a side above 65500 pixels; an empty
+// canvas gives no bytes.
+ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality = EncodeSettings{}.quality);
 
 // The two images an icon is made of: the colour image, with key-coloured pixels black, and the
 // mask, 1 where the canvas had the key colour (the colour of its bottom-left pixel).

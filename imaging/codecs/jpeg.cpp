@@ -55,6 +55,7 @@ struct JpegJob {
   Output output = Output::kColour;
   Bitmap* bitmap = nullptr;
   std::uint8_t* scratch = nullptr;  // one row of CMYK samples or grey palette indices
+  unsigned scale_denom = 1;         // decode at 1 / scale_denom of the image size
 
   JpegJob() = default;
   JpegJob(const JpegJob&) = delete;
@@ -145,6 +146,8 @@ void ReadHeader(JpegJob& job) {
 
 void SetUpOutput(JpegJob& job) {
   jpeg_decompress_struct& cinfo = job.cinfo;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = job.scale_denom;
   cinfo.dct_method = JDCT_FLOAT;
   cinfo.do_fancy_upsampling = TRUE;
   cinfo.do_block_smoothing = TRUE;
@@ -246,7 +249,25 @@ void ReadPixels(JpegJob& job) {
 
 }  // namespace
 
-RasterImage DecodeJpeg(Bytes data) {
+namespace {
+
+// 8, 4 or 2 when that fraction of the upright size still has twice the pixels needed; else 1.
+unsigned ScaleDenominator(int width, int height, const PixelNeed& need) {
+  if (!need) return 1;
+  const auto [need_width, need_height] = need(width, height);
+  for (const unsigned denom : {8u, 4u, 2u}) {
+    const std::int64_t w = (width + denom - 1) / denom;
+    const std::int64_t h = (height + denom - 1) / denom;
+    if (w >= 2 * std::int64_t{need_width} && h >= 2 * std::int64_t{need_height}) return denom;
+  }
+  return 1;
+}
+
+}  // namespace
+
+RasterImage DecodeJpeg(Bytes data) { return DecodeJpegReduced(data, nullptr).image; }
+
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   if (data.empty()) throw ImageError("JPEG file is empty");
   JpegJob job;
   job.data = data;
@@ -259,7 +280,6 @@ RasterImage DecodeJpeg(Bytes data) {
   const jpeg_decompress_struct& cinfo = job.cinfo;
   // At full scale the output size is the image size.
   CheckPictureSize(cinfo.image_width, cinfo.image_height, "JPEG image");
-  if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
 
   // The saved markers live until the decompression finishes, so the orientation is read now.
   // The first APP1 block that is EXIF counts (another APP1 may carry XMP).
@@ -270,6 +290,12 @@ RasterImage DecodeJpeg(Bytes data) {
     orientation = ReadExifOrientation(app1);
     break;
   }
+  // Orientations 5 to 8 turn the picture a quarter.
+  const bool turned = orientation >= 5 && orientation <= 8;
+  const int width = static_cast<int>(turned ? cinfo.image_height : cinfo.image_width);
+  const int height = static_cast<int>(turned ? cinfo.image_width : cinfo.image_height);
+  job.scale_denom = ScaleDenominator(width, height, need);
+  if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
 
   // Every row is written or the decode throws, so the memory needs no white first.
   Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
@@ -282,7 +308,7 @@ RasterImage DecodeJpeg(Bytes data) {
   // A cut file would be finished in flat grey; better refused than shown wrong.
   if (job.premature_end) throw ImageError("JPEG data is truncated");
 
-  return RasterImage{OrientUpright(std::move(bitmap), orientation), Alpha::kNone};
+  return {RasterImage{OrientUpright(std::move(bitmap), orientation), Alpha::kNone}, width, height};
 }
 
 namespace {
@@ -290,7 +316,6 @@ namespace {
 // libjpeg's own ceiling on either side (JPEG_MAX_DIMENSION); checked up front so that such a canvas
 // fails with a plain message before the encoder is started.
 constexpr int kMaxJpegSide = 65500;
-constexpr int kQuality = 90;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -327,7 +352,7 @@ struct Compressor {
 
 // Runs the whole compression. libjpeg reports errors by longjmp back into this frame, which holds
 // nothing with a destructor; false means err.message says why.
-bool Compress(Compressor& c, const Bitmap& canvas) {
+bool Compress(Compressor& c, const Bitmap& canvas, int quality) {
   jpeg_compress_struct* cinfo = &c.cinfo;
   cinfo->err = jpeg_std_error(&c.err.pub);
   c.err.pub.error_exit = OnJpegError;
@@ -342,7 +367,7 @@ bool Compress(Compressor& c, const Bitmap& canvas) {
   cinfo->input_components = 4;
   cinfo->in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(cinfo);
-  jpeg_set_quality(cinfo, kQuality, TRUE);
+  jpeg_set_quality(cinfo, quality, TRUE);
   cinfo->dct_method = JDCT_FLOAT;
   cinfo->optimize_coding = FALSE;
   cinfo->smoothing_factor = 0;
@@ -374,7 +399,7 @@ bool Compress(Compressor& c, const Bitmap& canvas) {
 
 }  // namespace
 
-ByteBuffer EncodeJpeg(const Bitmap& canvas) {
+ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality) {
   if (canvas.Empty()) return {};
   if (canvas.Width() > kMaxJpegSide || canvas.Height() > kMaxJpegSide) {
     throw ImageError("JPEG: a canvas of " + std::to_string(canvas.Width()) + " x " +
@@ -382,7 +407,7 @@ ByteBuffer EncodeJpeg(const Bitmap& canvas) {
                      std::to_string(kMaxJpegSide) + " pixels a side)");
   }
   Compressor c;
-  if (!Compress(c, canvas)) throw ImageError(std::string("JPEG: ") + c.err.message);
+  if (!Compress(c, canvas, quality)) throw ImageError(std::string("JPEG: ") + c.err.message);
   return ByteBuffer(c.stream, c.stream + c.stream_size);
 }
 

@@ -689,7 +689,7 @@ TEST_P(RoundTripTest, DecodesBackWhatTheFormatKeeps) {
     if (c.keeps == Keeps::kAllButKeyColour && width > 2) {
       canvas.SetArgb(width - 1, 0, canvas.Argb(0, height - 1));  // the key colour elsewhere too
     }
-    const ByteBuffer bytes = format->encode(canvas);
+    const ByteBuffer bytes = format->encode(canvas, {});
     const std::unique_ptr<Picture> picture = format->decode(bytes);
     const auto* raster = dynamic_cast<const RasterPicture*>(picture.get());
     ASSERT_NE(raster, nullptr);

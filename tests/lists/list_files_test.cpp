@@ -347,5 +347,87 @@ TEST_F(ListFilesTest, FileThatCannotBeReadThrowsNamingFileAndReason) {
   }
 }
 
+// The options beyond the eight fixed keys: written only away from their defaults, read in any
+// letter case, and a value that is not one of theirs refused with the row, key and value named.
+TEST_F(ListFilesTest, OptionsRoundTripAndOnlyNonDefaultsAreWritten) {
+  ResizeEntry all = Entry800x600();
+  all.options.resampling = engine::Resampling::kSmooth;
+  all.options.mode = engine::SizeMode::kPercent;
+  all.options.only_shrink = true;
+  all.options.quality = 1;
+  all.options.background = 0x0A0B0C;
+  ResizeEntry fill = Entry800x600();
+  fill.options.mode = engine::SizeMode::kFill;
+  fill.options.quality = 100;
+  ResizeEntry fit = Entry800x600();
+  fit.options.mode = engine::SizeMode::kFit;
+  const std::vector<ResizeEntry> rows = {all, Entry800x600(), fill, fit};
+  const std::string path = dir_ / "ResizeList.ini";
+  SaveResizeList(path, rows);
+  EXPECT_EQ(LoadResizeList(path), rows);
+  const std::string fixed =
+      "Width=800\nHeight=600\nSameSizeAsTheOriginalPhoto=No\nKeepAspectRatio=Yes\n"
+      "SaveToOriginalPhotoDirectory=No\nSavePath=/home/anna/out\n"
+      "SameFileFormatAsTheOriginalPhoto=No\nFileFormat=.jpg\n";
+  EXPECT_EQ(ReadText(path), "[ResizeSection0]\n" + fixed +
+                                "Resampling=Smooth\nMode=Percent\nOnlyShrink=Yes\nQuality=1\n"
+                                "Background=#0A0B0C\n"
+                                "[ResizeSection1]\n" +
+                                fixed + "[ResizeSection2]\n" + fixed +
+                                "Mode=Fill\nQuality=100\n[ResizeSection3]\n" + fixed +
+                                "Mode=Fit\n");
+}
+
+TEST_F(ListFilesTest, OptionValuesReadInAnyLetterCase) {
+  const std::string path = dir_ / "ResizeList.ini";
+  WriteText(path,
+            "[ResizeSection0]\nWidth=8\nresampling=SMOOTH\nMODE=fit\nOnlyShrink=yes\n"
+            "Quality=070\nBackground=#abcdef\n"
+            "[ResizeSection1]\nMode=canvas\nResampling=nearest\nOnlyShrink=NO\nQuality=90\n"
+            "Background=#FFFFFF\n");
+  const std::vector<ResizeEntry> rows = LoadResizeList(path);
+  ASSERT_EQ(rows.size(), 2u);
+  engine::ResizeOptions expected;
+  expected.resampling = engine::Resampling::kSmooth;
+  expected.mode = engine::SizeMode::kFit;
+  expected.only_shrink = true;
+  expected.quality = 70;
+  expected.background = 0xABCDEF;
+  EXPECT_EQ(rows[0].options, expected);
+  EXPECT_EQ(rows[1].options, engine::ResizeOptions{});
+}
+
+TEST_F(ListFilesTest, BadOptionValueIsRefusedNamingRowKeyAndValue) {
+  const struct {
+    const char* line;
+    const char* message_part;
+  } cases[] = {
+      {"Resampling=Bicubic",
+       "Resampling of resize row 2 (ResizeSection1) is 'Bicubic': expected Nearest or Smooth"},
+      {"Mode=Stretch",
+       "Mode of resize row 2 (ResizeSection1) is 'Stretch': expected Canvas, Fit, Fill or Percent"},
+      {"OnlyShrink=maybe",
+       "OnlyShrink of resize row 2 (ResizeSection1) is 'maybe': expected No or Yes"},
+      {"Quality=0",
+       "Quality of resize row 2 (ResizeSection1) is '0': expected a whole number from 1 to 100"},
+      {"Quality=101", "Quality of resize row 2 (ResizeSection1) is '101'"},
+      {"Quality=", "Quality of resize row 2 (ResizeSection1) is ''"},
+      {"Background=#12345",
+       "Background of resize row 2 (ResizeSection1) is '#12345': expected #RRGGBB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string path = dir_ / "ResizeList.ini";
+    WriteText(path, std::string("[ResizeSection0]\nWidth=8\n[ResizeSection1]\nWidth=9\n") + c.line +
+                        "\n");
+    try {
+      LoadResizeList(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ListFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(path + ": the " + c.message_part));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pixtrel::lists

@@ -153,6 +153,149 @@ class ResizeListTest : public QObject {
     }
   }
 
+  // The checks of the "Quality and size" group, after the fixed ones.
+  void OptionChecks_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("message");  // "" when OK closes the dialog
+    const QString ok;
+    QTest::newRow("defaults") << "Canvas"
+                              << "5"
+                              << "5"
+                              << "90"
+                              << "#FFFFFF" << ok;
+    QTest::newRow("percent of zero") << "Percent"
+                                     << "0"
+                                     << "5"
+                                     << "90"
+                                     << "#FFFFFF"
+                                     << "Percent must > 0!";
+    QTest::newRow("percent ignores the height") << "Percent"
+                                                << "50"
+                                                << ""
+                                                << "90"
+                                                << "#FFFFFF" << ok;
+    QTest::newRow("fit checks the height") << "Fit"
+                                           << "50"
+                                           << ""
+                                           << "90"
+                                           << "#FFFFFF"
+                                           << "Height is invalid integer!";
+    QTest::newRow("quality of zero") << "Fit"
+                                     << "5"
+                                     << "5"
+                                     << "0"
+                                     << "#FFFFFF"
+                                     << "JPEG quality must be 1 to 100!";
+    QTest::newRow("quality above 100") << "Canvas"
+                                       << "5"
+                                       << "5"
+                                       << "101"
+                                       << "#FFFFFF"
+                                       << "JPEG quality must be 1 to 100!";
+    QTest::newRow("empty quality") << "Canvas"
+                                   << "5"
+                                   << "5"
+                                   << ""
+                                   << "#FFFFFF"
+                                   << "JPEG quality must be 1 to 100!";
+    QTest::newRow("background without #") << "Fill"
+                                          << "5"
+                                          << "5"
+                                          << "1"
+                                          << "FFFFFF"
+                                          << "Background must be #RRGGBB!";
+    QTest::newRow("background by name") << "Canvas"
+                                        << "5"
+                                        << "5"
+                                        << "100"
+                                        << "black"
+                                        << "Background must be #RRGGBB!";
+    QTest::newRow("background in lower case") << "Canvas"
+                                              << "5"
+                                              << "5"
+                                              << "100"
+                                              << "#a0b0c0" << ok;
+  }
+
+  void OptionChecks() {
+    QFETCH(QString, mode);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, quality);
+    QFETCH(QString, background);
+    QFETCH(QString, message);
+    DialogScript script;
+    TfrmResizeSetup dialog;
+    dialog.show();
+    dialog.ModeBox->setCurrentText(mode);
+    dialog.Edit1->setText(width);
+    dialog.Edit2->setText(height);
+    dialog.QualityEdit->setText(quality);
+    dialog.BackgroundEdit->setText(background);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QCOMPARE(script.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(accepted.count(), message.isEmpty() ? 1 : 0);
+  }
+
+  // Every option goes from a row into the group and back, and shows in its own column.
+  void EditKeepsTheOptions() {
+    DialogScript script;
+    Window window;
+    window.main.show();
+    ResizeEntry row = Entry("50", "1", "No", "No", "Yes", "", "Yes", "");
+    row.options.resampling = pixtrel::engine::Resampling::kSmooth;
+    row.options.mode = pixtrel::engine::SizeMode::kPercent;
+    row.options.only_shrink = true;
+    row.options.quality = 42;
+    row.options.background = 0x102030;
+    window.main.AppendResizeRow(row);
+    QCOMPARE(window.main.lv2->model()->columnCount(), 13);
+    QCOMPARE(window.main.lv2->model()->headerData(10, Qt::Horizontal).toString(), "Only shrink");
+    QStringList cells;
+    for (int column = 8; column < 13; ++column) {
+      cells.append(window.main.lv2->model()->index(0, column).data().toString());
+    }
+    QCOMPARE(cells, (QStringList{"Smooth", "Percent", "Yes", "42", "#102030"}));
+
+    SelectRow(window.main, 0);
+    QStringList shown;
+    WhenShown(&window.setup, [&] {
+      shown = {window.setup.ResamplingBox->currentText(), window.setup.ModeBox->currentText(),
+               window.setup.OnlyShrinkBox->isChecked() ? "Yes" : "No",
+               window.setup.QualityEdit->text(), window.setup.BackgroundEdit->text()};
+      window.setup.QualityEdit->setText("77");
+      window.setup.ModeBox->setCurrentText("Fill");
+      window.setup.Button1->click();
+    });
+    window.main.ToolButton10->click();
+    QCOMPARE(shown, cells);
+    QCOMPARE(script.Texts(), QStringList());
+    ResizeEntry stored = row;
+    stored.options.quality = 77;
+    stored.options.mode = pixtrel::engine::SizeMode::kFill;
+    QVERIFY(window.main.ResizeRows()[0] == stored);
+  }
+
+  // Draws the dialog for the README when PIXTREL_DIALOG_SCREENSHOT names the file.
+  void DialogScreenshot() {
+    const QString target = qEnvironmentVariable("PIXTREL_DIALOG_SCREENSHOT");
+    if (target.isEmpty()) QSKIP("makes the README picture when asked to");
+    TfrmResizeSetup dialog;
+    dialog.LoadEntry(Entry("800", "600", "No", "Yes", "No", "/home/anna/thumbs", "No", ".jpg"));
+    dialog.ResamplingBox->setCurrentText("Smooth");
+    dialog.ModeBox->setCurrentText("Fit");
+    dialog.OnlyShrinkBox->setChecked(true);
+    dialog.QualityEdit->setText("85");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(target));
+  }
+
   void Edit1TakesOnlyDigits_data() {
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("text");

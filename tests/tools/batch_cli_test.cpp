@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"recursive_with_a_photo_list",
                                 {"-R", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: option '--recursive' takes folders among PHOTO "
-                                "operands, which come with '--resize-list'"},
+                                "operands, which come with '--resize-list' or entries"},
                       UsageCase{"keep_tree_without_recursive",
                                 {"--keep-tree", "-r", "resize.ini", "wide.bmp"},
                                 "pixtrel-batch: option '--keep-tree' needs '--recursive'"},
@@ -465,8 +465,118 @@ INSTANTIATE_TEST_SUITE_P(
                                 "with 0 <= K < N"},
                       UsageCase{"shard_without_value",
                                 {"photos.ini", "resize.ini", "--shard"},
-                                "pixtrel-batch: option '--shard' requires an argument"}),
+                                "pixtrel-batch: option '--shard' requires an argument"},
+                      UsageCase{"entry_option_before_size",
+                                {"--smooth", "--size=2x2", "wide.bmp"},
+                                "pixtrel-batch: option '--smooth' sets an entry: give --size or "
+                                "--percent before it"},
+                      UsageCase{"size_without_height",
+                                {"--size=800", "wide.bmp"},
+                                "pixtrel-batch: invalid size '800': expected WIDTHxHEIGHT, as "
+                                "800x600"},
+                      UsageCase{"size_of_zero",
+                                {"--size=0x600", "wide.bmp"},
+                                "pixtrel-batch: invalid size '0x600': expected WIDTHxHEIGHT, as "
+                                "800x600"},
+                      UsageCase{"percent_of_zero",
+                                {"--percent=0", "wide.bmp"},
+                                "pixtrel-batch: invalid percent '0': expected a number above 0"},
+                      UsageCase{"quality_above_100",
+                                {"-s", "2x2", "--quality=101", "wide.bmp"},
+                                "pixtrel-batch: invalid argument '101' for '--quality': expected a "
+                                "whole number from 1 to 100"},
+                      UsageCase{"background_by_name",
+                                {"-s", "2x2", "--background=red", "wide.bmp"},
+                                "pixtrel-batch: invalid argument 'red' for '--background': "
+                                "expected #RRGGBB"},
+                      UsageCase{"format_not_written",
+                                {"-s", "2x2", "--format=gif", "wide.bmp"},
+                                "pixtrel-batch: invalid format 'gif': expected one of png, jpg, "
+                                "jpeg, bmp, ico"},
+                      UsageCase{"entries_and_resize_list",
+                                {"-r", "resize.ini", "-s", "2x2", "wide.bmp"},
+                                "pixtrel-batch: entries come from --resize-list or from --size and "
+                                "--percent, not both"},
+                      UsageCase{"entries_without_photos",
+                                {"-s", "2x2"},
+                                "pixtrel-batch: missing photo operand after the entries"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Entries given as options make the same files, under the same names, as a resize list file
+// holding the same entries.
+TEST_F(BatchCliTest, EntriesOnTheCommandLineGiveTheFilesOfTheListFile) {
+  ResizeEntry fit{"3", "3", "No", "No", "No", "out", "No", ".jpg"};
+  fit.options.mode = engine::SizeMode::kFit;
+  fit.options.resampling = engine::Resampling::kSmooth;
+  fit.options.quality = 70;
+  ResizeEntry boxed{"5", "5", "No", "Yes", "No", "out", "No", ".png"};
+  boxed.options.only_shrink = true;
+  boxed.options.background = 0x203040;
+  ResizeEntry half{"50", "100", "No", "No", "Yes", "", "Yes", ""};
+  half.options.mode = engine::SizeMode::kPercent;
+  ResizeEntry fill{"3", "1", "No", "No", "Yes", "", "Yes", ""};
+  fill.options.mode = engine::SizeMode::kFill;
+  const std::string list = ResizeList({fit, boxed, half, fill});
+  const std::vector<std::string> photos = {"wide.bmp", "tall.bmp"};
+
+  const auto run = [&](std::vector<std::string> args, const std::string& where) {
+    fs::create_directories(dir_.Path() / where);
+    for (const std::string& p : photos) fs::copy_file(dir_.Path() / p, dir_.Path() / where / p);
+    args.insert(args.end(), photos.begin(), photos.end());
+    const Outcome r = RunTool(args, dir_.Path() / where);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  };
+  fs::copy_file(dir_.Path() / list, dir_.Path() / "by-list.ini");
+  const Outcome by_list = run({"--color=never", "-r", "../by-list.ini"}, "by-list");
+  const Outcome by_options = run({"--color=never",
+                                  "--size=3x3",
+                                  "--fit",
+                                  "--smooth",
+                                  "--format=JPG",
+                                  "--quality=70",
+                                  "--out=out",
+                                  "-s",
+                                  "5X5",
+                                  "--keep-aspect",
+                                  "--only-shrink",
+                                  "-f",
+                                  ".png",
+                                  "--background=#203040",
+                                  "-o",
+                                  "out",
+                                  "--percent=50",
+                                  "-s",
+                                  "3x1",
+                                  "--fill"},
+                                 "by-options");
+  EXPECT_EQ(LogTexts(by_options.out).size(), 8u);
+
+  const std::vector<std::string> files = testing::ListFiles(dir_.Path() / "by-list");
+  EXPECT_EQ(testing::ListFiles(dir_.Path() / "by-options"), files);
+  EXPECT_THAT(files,
+              ::testing::IsSupersetOf({"out/wide__3X3_Fit_Smooth_Q70.jpg",
+                                       "out/tall__5X5_KeepAspectRatio_OnlyShrink_BG203040.png",
+                                       "wide-50Percent.bmp", "tall-3X1_Fill.bmp"}));
+  for (const std::string& f : files) {
+    if (fs::is_directory(dir_.Path() / "by-list" / f)) continue;
+    EXPECT_EQ(testing::ReadBytes(dir_.Path() / "by-options" / f),
+              testing::ReadBytes(dir_.Path() / "by-list" / f))
+        << f;
+  }
+  EXPECT_EQ(ReadBmpSize(dir_.Path() / "by-list/wide-50Percent.bmp"), (BmpSize{2, 1, 62}));
+}
+
+TEST_F(BatchCliTest, BadOptionInTheResizeListStopsBeforeAnyFile) {
+  std::ofstream(dir_.Path() / "bad.ini") << "[ResizeSection0]\nWidth=2\nHeight=2\nMode=Stretch\n";
+  const Outcome r = RunTool({"-r", "bad.ini", "wide.bmp"}, dir_.Path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "pixtrel-batch: bad.ini: the Mode of resize row 1 (ResizeSection0) is 'Stretch': "
+            "expected Canvas, Fit, Fill or Percent\n");
+  EXPECT_EQ(testing::ListFiles(dir_.Path()),
+            (std::vector<std::string>{"bad.ini", "tall.bmp", "wide.bmp"}));
+}
 
 TEST_F(BatchCliTest, HelpAndVersion) {
   const Outcome help = RunTool({"--help"}, dir_.Path());

@@ -1,0 +1,61 @@
+#pragma once
+
+// The options a resize entry has beyond its eight fixed fields: how the photo is sampled and sized,
+// the JPEG quality and the background colour. Each has a default that gives the fixed behaviour;
+// list files store an option under its own key only when it is away from its default.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace pixtrel::engine {
+
+enum class Resampling { kNearest, kSmooth };
+
+enum class SizeMode {
+  kCanvas,   // a Width x Height canvas, the photo stretched or letterboxed by Keep Aspect Ratio
+  kFit,      // scaled to fit inside Width x Height, aspect kept; the output has the scaled size
+  kFill,     // scaled to cover Width x Height, aspect kept, the centre cropped
+  kPercent,  // Width is a percentage of the photo's size; Height is not used
+};
+
+inline constexpr int kDefaultQuality = 90;
+inline constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
+
+struct ResizeOptions {
+  Resampling resampling = Resampling::kNearest;
+  SizeMode mode = SizeMode::kCanvas;
+  bool only_shrink = false;              // a photo smaller than the target keeps its size
+  int quality = kDefaultQuality;         // 1 to 100, for the encoders that take one
+  std::uint32_t background = kWhiteRgb;  // 0xRRGGBB: the letterbox and under transparency
+  bool operator==(const ResizeOptions&) const = default;
+};
+
+// An option text that is not one of its values; the message says what the values are.
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One option as text: its key in the resize list file, its list column caption, its text
+// from the options, and the reading of a text into the options (letter case ignored; throws
+// OptionError for a value it does not know).
+struct OptionKey {
+  const char* key;
+  const char* caption;  // the list column's caption
+  std::string (*format)(const ResizeOptions& options);
+  void (*parse)(const std::string& text, ResizeOptions& options);
+};
+
+// Every option, in the order of the list columns and of the keys in a list file.
+std::span<const OptionKey> OptionKeys();
+
+// The option of that key (exact spelling); throws std::out_of_range for another.
+const OptionKey& FindOptionKey(const std::string& key);
+
+// What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80"; empty
+// when every option is at its default. Percent is not here: it changes the size part of the name.
+std::string OptionsNameSuffix(const ResizeOptions& options);
+
+}  // namespace pixtrel::engine

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/output.h"
+#include "engine/resize_options.h"
+#include "engine/resize_photo.h"
+#include "engine/run_batch.h"
+#include "imaging/codecs/codecs.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::engine {
+namespace {
+
+using imaging::Bitmap;
+using imaging::Rect;
+using testing::RecordingLog;
+using testing::TempDir;
+
+// Sizing: every mode with and without Only shrink and Keep Aspect Ratio, for a photo larger than
+// the 80 x 60 target (400 x 200, wider) and one smaller (40 x 20).
+struct PlaceCase {
+  SizeMode mode;
+  bool only_shrink;
+  bool keep_aspect;
+  int pw, ph;
+  Placement expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << "mode " << static_cast<int>(c.mode) << (c.only_shrink ? " only shrink" : "")
+      << (c.keep_aspect ? " keep aspect" : "") << " photo " << c.pw << "x" << c.ph;
+}
+
+class PlacePhotoTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlacePhotoTest, GivesTheCanvasAndTheBox) {
+  const PlaceCase& c = GetParam();
+  PairSettings s;
+  s.width = c.mode == SizeMode::kPercent ? 50 : 80;
+  s.height = 60;
+  s.keep_aspect = c.keep_aspect;
+  s.options.mode = c.mode;
+  s.options.only_shrink = c.only_shrink;
+  EXPECT_EQ(PlacePhoto(s, c.pw, c.ph), c.expected);
+}
+
+constexpr SizeMode kCanvas = SizeMode::kCanvas;
+constexpr SizeMode kFit = SizeMode::kFit;
+constexpr SizeMode kFill = SizeMode::kFill;
+constexpr SizeMode kPercent = SizeMode::kPercent;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlacePhotoTest,
+    ::testing::Values(
+        // Canvas: stretched, or letterboxed with the aspect; Only shrink centres a smaller photo
+        // at its own size (each side on its own when stretched).
+        PlaceCase{kCanvas, false, false, 400, 200, {80, 60, {0, 0, 80, 60}}},
+        PlaceCase{kCanvas, false, true, 400, 200, {80, 60, {0, 10, 80, 50}}},
+        PlaceCase{kCanvas, true, false, 400, 200, {80, 60, {0, 0, 80, 60}}},
+        PlaceCase{kCanvas, true, true, 400, 200, {80, 60, {0, 10, 80, 50}}},
+        PlaceCase{kCanvas, false, false, 40, 20, {80, 60, {0, 0, 80, 60}}},
+        PlaceCase{kCanvas, false, true, 40, 20, {80, 60, {0, 10, 80, 50}}},
+        PlaceCase{kCanvas, true, false, 40, 20, {80, 60, {20, 20, 60, 40}}},
+        PlaceCase{kCanvas, true, true, 40, 20, {80, 60, {20, 20, 60, 40}}},
+        PlaceCase{kCanvas, true, false, 40, 200, {80, 60, {20, 0, 60, 60}}},
+        // Fit: the output takes the scaled size, whatever Keep Aspect Ratio says.
+        PlaceCase{kFit, false, false, 400, 200, {80, 40, {0, 0, 80, 40}}},
+        PlaceCase{kFit, false, true, 400, 200, {80, 40, {0, 0, 80, 40}}},
+        PlaceCase{kFit, true, true, 400, 200, {80, 40, {0, 0, 80, 40}}},
+        PlaceCase{kFit, false, false, 40, 20, {80, 40, {0, 0, 80, 40}}},
+        PlaceCase{kFit, true, false, 40, 20, {40, 20, {0, 0, 40, 20}}},
+        PlaceCase{kFit, true, true, 40, 20, {40, 20, {0, 0, 40, 20}}},
+        // Fill: the target covered, the centre kept; Only shrink never grows the photo, so the
+        // output is what the photo has of the target.
+        PlaceCase{kFill, false, false, 400, 200, {80, 60, {-20, 0, 100, 60}}},
+        PlaceCase{kFill, true, true, 400, 200, {80, 60, {-20, 0, 100, 60}}},
+        PlaceCase{kFill, false, true, 40, 20, {80, 60, {-20, 0, 100, 60}}},
+        PlaceCase{kFill, true, false, 40, 20, {40, 20, {0, 0, 40, 20}}},
+        PlaceCase{kFill, true, false, 200, 40, {80, 40, {-60, 0, 140, 40}}},
+        // Percent: Width is the percentage (50 here), Height is not used.
+        PlaceCase{kPercent, false, false, 400, 200, {200, 100, {0, 0, 200, 100}}},
+        PlaceCase{kPercent, true, true, 400, 200, {200, 100, {0, 0, 200, 100}}},
+        PlaceCase{kPercent, false, false, 3, 1, {2, 1, {0, 0, 2, 1}}}));
+
+TEST(PlacePhoto, PercentAboveAHundredEnlargesUnlessOnlyShrink) {
+  PairSettings s;
+  s.width = 250;
+  s.options.mode = SizeMode::kPercent;
+  EXPECT_EQ(PlacePhoto(s, 40, 20), (Placement{100, 50, {0, 0, 100, 50}}));
+  s.options.only_shrink = true;
+  EXPECT_EQ(PlacePhoto(s, 40, 20), (Placement{40, 20, {0, 0, 40, 20}}));
+  s.width = 0;
+  EXPECT_EQ(PlacePhoto(s, 40, 20).width, 0);  // refused by the canvas check
+}
+
+TEST(PlacePhoto, SameSizeKeepsThePhotoSizeInEveryMode) {
+  for (const SizeMode mode : {kCanvas, kFit, kFill, kPercent}) {
+    PairSettings s;
+    s.width = s.height = -1;
+    s.same_size = true;
+    s.options.mode = mode;
+    s.options.only_shrink = true;
+    EXPECT_EQ(PlacePhoto(s, 40, 20), (Placement{40, 20, {0, 0, 40, 20}}));
+  }
+}
+
+struct OptionTextCase {
+  const char* key;
+  const char* text;
+  const char* written;  // as the option reads back; null when the text is refused
+};
+
+class OptionTextTest : public ::testing::TestWithParam<OptionTextCase> {};
+
+TEST_P(OptionTextTest, ReadsAnyLetterCaseAndRefusesTheRest) {
+  const OptionTextCase& c = GetParam();
+  const OptionKey* option = nullptr;
+  for (const OptionKey& k : OptionKeys()) {
+    if (std::string(k.key) == c.key) option = &k;
+  }
+  ASSERT_NE(option, nullptr);
+  ResizeOptions options;
+  if (c.written == nullptr) {
+    EXPECT_THROW(option->parse(c.text, options), OptionError);
+    EXPECT_EQ(options, ResizeOptions{});
+  } else {
+    option->parse(c.text, options);
+    EXPECT_EQ(option->format(options), c.written);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionTextTest,
+    ::testing::Values(
+        OptionTextCase{"Resampling", "smooth", "Smooth"},
+        OptionTextCase{"Resampling", "NEAREST", "Nearest"},
+        OptionTextCase{"Resampling", "Bicubic", nullptr}, OptionTextCase{"Resampling", "", nullptr},
+        OptionTextCase{"Mode", "fIT", "Fit"}, OptionTextCase{"Mode", "fill", "Fill"},
+        OptionTextCase{"Mode", "percent", "Percent"}, OptionTextCase{"Mode", "canvas", "Canvas"},
+        OptionTextCase{"Mode", "Crop", nullptr}, OptionTextCase{"OnlyShrink", "yes", "Yes"},
+        OptionTextCase{"OnlyShrink", "NO", "No"}, OptionTextCase{"OnlyShrink", "1", nullptr},
+        OptionTextCase{"Quality", "1", "1"}, OptionTextCase{"Quality", "100", "100"},
+        OptionTextCase{"Quality", "0", nullptr}, OptionTextCase{"Quality", "101", nullptr},
+        OptionTextCase{"Quality", "-5", nullptr}, OptionTextCase{"Quality", " 80", nullptr},
+        OptionTextCase{"Quality", "0x50", nullptr},
+        OptionTextCase{"Background", "#a0b1C2", "#A0B1C2"},
+        OptionTextCase{"Background", "#000000", "#000000"},
+        OptionTextCase{"Background", "A0B1C2", nullptr},
+        OptionTextCase{"Background", "#A0B1C", nullptr},
+        OptionTextCase{"Background", "#A0B1CG", nullptr},
+        OptionTextCase{"Background", "white", nullptr}));
+
+TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {
+  ResizeOptions o;
+  EXPECT_EQ(OutputStem("/p/a.jpg", 800, 600, false, true, "", o), "/p/a-800X600");
+  o.mode = SizeMode::kFit;
+  o.resampling = Resampling::kSmooth;
+  EXPECT_EQ(OutputStem("/p/a.jpg", 800, 600, true, true, "", o),
+            "/p/a-800X600_KeepAspectRatio_Fit_Smooth");
+  o = {};
+  o.mode = SizeMode::kFill;
+  o.only_shrink = true;
+  o.quality = 75;
+  o.background = 0x102030;
+  EXPECT_EQ(OutputStem("/p/a.jpg", 8, 6, false, false, "/out", o),
+            "/out/a__8X6_Fill_OnlyShrink_Q75_BG102030");
+  o = {};
+  o.mode = SizeMode::kPercent;
+  EXPECT_EQ(OutputStem("/p/a.jpg", 50, 600, false, true, "", o), "/p/a-50Percent");
+}
+
+ResizeEntry JpegEntry(ResizeOptions options) {
+  ResizeEntry entry{"40", "40", "No", "Yes", "Yes", "", "No", ".jpg"};
+  entry.options = options;
+  return entry;
+}
+
+// Entries that differ in one option each give their own name, never "(2)", and the pixels each
+// option asks for.
+TEST(ResizeOptionsRun, EachOptionGivesItsOwnFile) {
+  TempDir dir;
+  const std::string photo = dir / "wide.bmp";
+  testing::WriteBytes(photo, imaging::EncodeBmp(testing::SolidBitmap(80, 40, 0xFF204060)));
+  ResizeOptions smooth, fit, black, low;
+  smooth.resampling = Resampling::kSmooth;
+  fit.mode = SizeMode::kFit;
+  black.background = 0x000000;
+  low.quality = 20;
+  std::vector<ResizeEntry> entries;
+  for (const ResizeOptions& o : {ResizeOptions{}, smooth, fit, black, low}) {
+    entries.push_back(JpegEntry(o));
+    entries.back().file_format = ".bmp";
+  }
+  entries.back().file_format = ".jpg";
+  entries.push_back(JpegEntry({}));
+  RecordingLog log;
+  const RunResult result = RunBatch({{"wide.bmp", photo}}, entries, log, {});
+  EXPECT_EQ(result.files_written, entries.size());
+  EXPECT_EQ(testing::ListFiles(dir.Path()),
+            (std::vector<std::string>{
+                "wide-40X40_KeepAspectRatio.bmp", "wide-40X40_KeepAspectRatio.jpg",
+                "wide-40X40_KeepAspectRatio_BG000000.bmp", "wide-40X40_KeepAspectRatio_Fit.bmp",
+                "wide-40X40_KeepAspectRatio_Q20.jpg", "wide-40X40_KeepAspectRatio_Smooth.bmp",
+                "wide.bmp"}));
+
+  const auto read = [&](const std::string& name) {
+    return imaging::DecodeBmp(testing::ReadBytes(dir / name)).pixels;
+  };
+  const Bitmap plain = read("wide-40X40_KeepAspectRatio.bmp");
+  EXPECT_EQ(plain.Argb(0, 0) & 0xFFFFFF, 0xFFFFFFu);  // letterbox
+  EXPECT_EQ(plain.Argb(20, 20) & 0xFFFFFF, 0x204060u);
+  const Bitmap bars = read("wide-40X40_KeepAspectRatio_BG000000.bmp");
+  EXPECT_EQ(bars.Argb(0, 0) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(bars.Argb(0, 39) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(bars.Argb(20, 20) & 0xFFFFFF, 0x204060u);
+  const Bitmap fitted = read("wide-40X40_KeepAspectRatio_Fit.bmp");
+  EXPECT_EQ(fitted.Width(), 40);
+  EXPECT_EQ(fitted.Height(), 20);
+  // A flat photo stays flat through the filter, right up to the letterbox, which stays white.
+  const Bitmap smoothed = read("wide-40X40_KeepAspectRatio_Smooth.bmp");
+  for (int x = 0; x < 40; ++x) {
+    EXPECT_EQ(smoothed.Argb(x, 9) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(smoothed.Argb(x, 10) & 0xFFFFFF, 0x204060u);
+    EXPECT_EQ(smoothed.Argb(x, 29) & 0xFFFFFF, 0x204060u);
+    EXPECT_EQ(smoothed.Argb(x, 30) & 0xFFFFFF, 0xFFFFFFu);
+  }
+  // Quality reaches the JPEG encoder; the default is today's 90.
+  const Bitmap canvas = read("wide-40X40_KeepAspectRatio.bmp");
+  EXPECT_EQ(testing::ReadBytes(dir / "wide-40X40_KeepAspectRatio.jpg"),
+            imaging::EncodeJpeg(canvas));
+  EXPECT_EQ(testing::ReadBytes(dir / "wide-40X40_KeepAspectRatio_Q20.jpg"),
+            imaging::EncodeJpeg(canvas, 20));
+  EXPECT_NE(imaging::EncodeJpeg(canvas, 20), imaging::EncodeJpeg(canvas));
+}
+
+}  // namespace
+}  // namespace pixtrel::engine
