@@ -20,7 +20,8 @@ class WriteError : public std::runtime_error {
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
 
-// Encodes `canvas` with `settings` by the encoder the table of formats has for `extension` (with its dot, as
+// Encodes `canvas` with `settings` by the encoder the table of formats has for `extension` (with
+// its dot, as
 // ".png"; letter case ignored), or returns false for an extension no encoder takes. Throws what
 // the encoder throws.
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension,

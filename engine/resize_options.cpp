@@ -87,7 +87,9 @@ constexpr OptionKey kKeys[] = {
      }},
     {"OnlyShrink", "Only shrink",
      [](const ResizeOptions& o) { return std::string(kYesNo[o.only_shrink ? 1 : 0]); },
-     [](const std::string& text, ResizeOptions& o) { o.only_shrink = NameIndex(text, kYesNo) == 1; }},
+     [](const std::string& text, ResizeOptions& o) {
+       o.only_shrink = NameIndex(text, kYesNo) == 1;
+     }},
     {"Quality", "Quality", [](const ResizeOptions& o) { return std::to_string(o.quality); },
      [](const std::string& text, ResizeOptions& o) { o.quality = ParseQuality(text); }},
     {"Background", "Background", [](const ResizeOptions& o) { return FormatRgb(o.background); },

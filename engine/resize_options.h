@@ -26,8 +26,8 @@ inline constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 struct ResizeOptions {
   Resampling resampling = Resampling::kNearest;
   SizeMode mode = SizeMode::kCanvas;
-  bool only_shrink = false;          // a photo smaller than the target keeps its size
-  int quality = kDefaultQuality;     // 1 to 100, for the encoders that take one
+  bool only_shrink = false;              // a photo smaller than the target keeps its size
+  int quality = kDefaultQuality;         // 1 to 100, for the encoders that take one
   std::uint32_t background = kWhiteRgb;  // 0xRRGGBB: the letterbox and under transparency
   bool operator==(const ResizeOptions&) const = default;
 };

@@ -195,11 +195,10 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   try {
     const Placement place = PlacePhoto(s, picture.Width(), picture.Height());
     imaging::CheckPictureSize(place.width, place.height, "canvas");
-    canvas = imaging::DrawOnBackground(picture, place.width, place.height, place.box,
-                                       s.options.background,
-                                       s.options.resampling == Resampling::kSmooth
-                                           ? imaging::Sampling::kSmooth
-                                           : imaging::Sampling::kNearest);
+    canvas = imaging::DrawOnBackground(
+        picture, place.width, place.height, place.box, s.options.background,
+        s.options.resampling == Resampling::kSmooth ? imaging::Sampling::kSmooth
+                                                    : imaging::Sampling::kNearest);
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
@@ -260,10 +259,9 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
     return finish(PairStatus::kSavePathInvalid);
   }
   if (pair.outcome == Outcome::kUnsupported) return finish(PairStatus::kUnsupportedFormat);
-  outcome.output_path =
-      OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original, s.save_path,
-                 s.options) +
-      pair.extension;
+  outcome.output_path = OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original,
+                                   s.save_path, s.options) +
+                        pair.extension;
   if (pair.outcome == Outcome::kEncodeFailed) return finish(PairStatus::kWriteFailed);
   try {
     SaveGraphicUnique(pair.bytes, outcome.output_path);

@@ -42,7 +42,8 @@ constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOffer
 // The dialogs list the formats in this order.
 // name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder
 constexpr Format kFormats[] = {
-    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>, kEverywhere},
+    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>,
+     kEverywhere},
     {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpegWithSettings, kEverywhere,
      JpegReduced},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},

@@ -141,7 +141,8 @@ void CompositeRow(const std::uint8_t* row, int count, bool opaque, std::uint8_t*
     } else {
       const unsigned a = row[3];
       for (int c = 0; c < 3; ++c) {
-        out[c] = static_cast<std::uint8_t>(std::min(255u, row[c] + (out[c] * (255 - a) + 127) / 255));
+        out[c] =
+            static_cast<std::uint8_t>(std::min(255u, row[c] + (out[c] * (255 - a) + 127) / 255));
       }
     }
     out[3] = 0xFF;
@@ -182,7 +183,8 @@ void DrawRasterSmooth(const RasterImage& image, Bitmap& canvas, const Rect& dest
   std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.taps));
   for (int j = 0; j < height; ++j) {
     const int start = down.start[static_cast<std::size_t>(j)] - first_row;
-    for (int k = 0; k < down.taps; ++k) rows[static_cast<std::size_t>(k)] = across_rows.Row(start + k);
+    for (int k = 0; k < down.taps; ++k)
+      rows[static_cast<std::size_t>(k)] = across_rows.Row(start + k);
     FilterColumn(rows.data(), &down.weights[static_cast<std::size_t>(j) * down.taps], down.taps,
                  bytes, sums.data(), row.data());
     CompositeRow(row.data(), width, opaque, canvas.Pixel(x0, y0 + j));

@@ -98,7 +98,8 @@ void Save(const std::string& path, const std::vector<Row>& rows,
       }
       ini.WriteString(section, key, value);
     }
-    if constexpr (std::is_same_v<Row, engine::ResizeEntry>) WriteOptions(ini, section, rows[i].options);
+    if constexpr (std::is_same_v<Row, engine::ResizeEntry>)
+      WriteOptions(ini, section, rows[i].options);
   }
   ini.Save(path);
 }

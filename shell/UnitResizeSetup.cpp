@@ -121,8 +121,8 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   QualityEdit = new QLineEdit(QualityGroup);
   BackgroundEdit = new QLineEdit(QualityGroup);
   LoadOptions({});
-  const char* option_names[] = {"QualityGroup", "ResamplingBox", "ModeBox", "OnlyShrinkBox",
-                                "QualityEdit", "BackgroundEdit"};
+  const char* option_names[] = {"QualityGroup",  "ResamplingBox", "ModeBox",
+                                "OnlyShrinkBox", "QualityEdit",   "BackgroundEdit"};
   QWidget* option_widgets[] = {QualityGroup,  ResamplingBox, ModeBox,
                                OnlyShrinkBox, QualityEdit,   BackgroundEdit};
   for (int i = 0; i < 6; ++i) option_widgets[i]->setObjectName(option_names[i]);

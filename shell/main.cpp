@@ -477,7 +477,7 @@ std::vector<engine::ResizeEntry> TFrmMain::ResizeRows() const {
 }
 
 QStringList TFrmMain::ResizeRowTexts(const engine::ResizeEntry& row) {
-  QStringList texts{Q(row.width),       Q(row.height),      Q(row.same_size),
+  QStringList texts{Q(row.width),       Q(row.height),           Q(row.same_size),
                     Q(row.keep_aspect), Q(row.save_to_original), Q(row.save_path),
                     Q(row.same_format), Q(row.file_format)};
   for (const engine::OptionKey& option : engine::OptionKeys()) {

@@ -340,7 +340,8 @@ engine::ResizeEntry SizeEntry(const std::string& arg) {
 }
 
 engine::ResizeEntry PercentEntry(const std::string& arg) {
-  if (!IsPositiveDecimal(arg)) UsageError("invalid percent '" + arg + "': expected a number above 0");
+  if (!IsPositiveDecimal(arg))
+    UsageError("invalid percent '" + arg + "': expected a number above 0");
   engine::ResizeEntry entry = NewEntry(arg, "100");
   entry.options.mode = engine::SizeMode::kPercent;
   return entry;
@@ -355,7 +356,8 @@ std::string OutputFormat(const std::string& arg) {
     std::string known;
     for (const imaging::Format& f : imaging::Formats()) {
       if (f.encode == nullptr) continue;
-      for (const std::string_view e : f.extensions) known += (known.empty() ? "" : ", ") + std::string(e);
+      for (const std::string_view e : f.extensions)
+        known += (known.empty() ? "" : ", ") + std::string(e);
     }
     UsageError("invalid format '" + arg + "': expected one of " + known);
   }
@@ -368,8 +370,8 @@ void SetOption(engine::ResizeEntry& entry, const char* key, const std::string& t
   try {
     engine::FindOptionKey(key).parse(text, entry.options);
   } catch (const engine::OptionError& e) {
-    UsageError(std::string("invalid argument '") + text + "' for '" + option_name + "': " +
-               e.what());
+    UsageError(std::string("invalid argument '") + text + "' for '" + option_name +
+               "': " + e.what());
   }
 }
 

@@ -134,29 +134,24 @@ TEST_P(OptionTextTest, ReadsAnyLetterCaseAndRefusesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionTextTest,
-    ::testing::Values(OptionTextCase{"Resampling", "smooth", "Smooth"},
-                      OptionTextCase{"Resampling", "NEAREST", "Nearest"},
-                      OptionTextCase{"Resampling", "Bicubic", nullptr},
-                      OptionTextCase{"Resampling", "", nullptr},
-                      OptionTextCase{"Mode", "fIT", "Fit"}, OptionTextCase{"Mode", "fill", "Fill"},
-                      OptionTextCase{"Mode", "percent", "Percent"},
-                      OptionTextCase{"Mode", "canvas", "Canvas"},
-                      OptionTextCase{"Mode", "Crop", nullptr},
-                      OptionTextCase{"OnlyShrink", "yes", "Yes"},
-                      OptionTextCase{"OnlyShrink", "NO", "No"},
-                      OptionTextCase{"OnlyShrink", "1", nullptr},
-                      OptionTextCase{"Quality", "1", "1"}, OptionTextCase{"Quality", "100", "100"},
-                      OptionTextCase{"Quality", "0", nullptr},
-                      OptionTextCase{"Quality", "101", nullptr},
-                      OptionTextCase{"Quality", "-5", nullptr},
-                      OptionTextCase{"Quality", " 80", nullptr},
-                      OptionTextCase{"Quality", "0x50", nullptr},
-                      OptionTextCase{"Background", "#a0b1C2", "#A0B1C2"},
-                      OptionTextCase{"Background", "#000000", "#000000"},
-                      OptionTextCase{"Background", "A0B1C2", nullptr},
-                      OptionTextCase{"Background", "#A0B1C", nullptr},
-                      OptionTextCase{"Background", "#A0B1CG", nullptr},
-                      OptionTextCase{"Background", "white", nullptr}));
+    ::testing::Values(
+        OptionTextCase{"Resampling", "smooth", "Smooth"},
+        OptionTextCase{"Resampling", "NEAREST", "Nearest"},
+        OptionTextCase{"Resampling", "Bicubic", nullptr}, OptionTextCase{"Resampling", "", nullptr},
+        OptionTextCase{"Mode", "fIT", "Fit"}, OptionTextCase{"Mode", "fill", "Fill"},
+        OptionTextCase{"Mode", "percent", "Percent"}, OptionTextCase{"Mode", "canvas", "Canvas"},
+        OptionTextCase{"Mode", "Crop", nullptr}, OptionTextCase{"OnlyShrink", "yes", "Yes"},
+        OptionTextCase{"OnlyShrink", "NO", "No"}, OptionTextCase{"OnlyShrink", "1", nullptr},
+        OptionTextCase{"Quality", "1", "1"}, OptionTextCase{"Quality", "100", "100"},
+        OptionTextCase{"Quality", "0", nullptr}, OptionTextCase{"Quality", "101", nullptr},
+        OptionTextCase{"Quality", "-5", nullptr}, OptionTextCase{"Quality", " 80", nullptr},
+        OptionTextCase{"Quality", "0x50", nullptr},
+        OptionTextCase{"Background", "#a0b1C2", "#A0B1C2"},
+        OptionTextCase{"Background", "#000000", "#000000"},
+        OptionTextCase{"Background", "A0B1C2", nullptr},
+        OptionTextCase{"Background", "#A0B1C", nullptr},
+        OptionTextCase{"Background", "#A0B1CG", nullptr},
+        OptionTextCase{"Background", "white", nullptr}));
 
 TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {
   ResizeOptions o;
@@ -205,12 +200,11 @@ TEST(ResizeOptionsRun, EachOptionGivesItsOwnFile) {
   const RunResult result = RunBatch({{"wide.bmp", photo}}, entries, log, {});
   EXPECT_EQ(result.files_written, entries.size());
   EXPECT_EQ(testing::ListFiles(dir.Path()),
-            (std::vector<std::string>{"wide-40X40_KeepAspectRatio.bmp",
-                                      "wide-40X40_KeepAspectRatio.jpg",
-                                      "wide-40X40_KeepAspectRatio_BG000000.bmp",
-                                      "wide-40X40_KeepAspectRatio_Fit.bmp",
-                                      "wide-40X40_KeepAspectRatio_Q20.jpg",
-                                      "wide-40X40_KeepAspectRatio_Smooth.bmp", "wide.bmp"}));
+            (std::vector<std::string>{
+                "wide-40X40_KeepAspectRatio.bmp", "wide-40X40_KeepAspectRatio.jpg",
+                "wide-40X40_KeepAspectRatio_BG000000.bmp", "wide-40X40_KeepAspectRatio_Fit.bmp",
+                "wide-40X40_KeepAspectRatio_Q20.jpg", "wide-40X40_KeepAspectRatio_Smooth.bmp",
+                "wide.bmp"}));
 
   const auto read = [&](const std::string& name) {
     return imaging::DecodeBmp(testing::ReadBytes(dir / name)).pixels;
@@ -235,7 +229,8 @@ TEST(ResizeOptionsRun, EachOptionGivesItsOwnFile) {
   }
   // Quality reaches the JPEG encoder; the default is today's 90.
   const Bitmap canvas = read("wide-40X40_KeepAspectRatio.bmp");
-  EXPECT_EQ(testing::ReadBytes(dir / "wide-40X40_KeepAspectRatio.jpg"), imaging::EncodeJpeg(canvas));
+  EXPECT_EQ(testing::ReadBytes(dir / "wide-40X40_KeepAspectRatio.jpg"),
+            imaging::EncodeJpeg(canvas));
   EXPECT_EQ(testing::ReadBytes(dir / "wide-40X40_KeepAspectRatio_Q20.jpg"),
             imaging::EncodeJpeg(canvas, 20));
   EXPECT_NE(imaging::EncodeJpeg(canvas, 20), imaging::EncodeJpeg(canvas));

@@ -64,8 +64,8 @@ TEST(DrawRasterSmooth, TransparentColourDoesNotBleed) {
 // Flat areas stay exactly flat, enlarged or shrunk by any factor, up to the photo's edges.
 TEST(DrawRasterSmooth, FlatPhotoStaysFlat) {
   const RasterImage photo{testing::SolidBitmap(37, 23, 0xFF3C5A78), Alpha::kNone};
-  for (auto [w, h] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{37, 23},
-                            std::pair{200, 7}, std::pair{3, 400}}) {
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{37, 23}, std::pair{200, 7},
+                      std::pair{3, 400}}) {
     Bitmap canvas(w, h);
     DrawRasterSmooth(photo, canvas, {0, 0, w, h});
     for (int y = 0; y < h; ++y) {
@@ -79,7 +79,7 @@ TEST(ShrinkOnLoad, JpegTakesTheSmallestScaleWithTwiceTheNeed) {
   const ByteBuffer jpeg = EncodeJpeg(testing::PatternBitmap(64, 48));
   const struct {
     int need_width, need_height, width, height;
-  } cases[] = {{4, 3, 8, 6}, {5, 3, 16, 12}, {8, 6, 16, 12}, {16, 12, 32, 24},
+  } cases[] = {{4, 3, 8, 6},    {5, 3, 16, 12},   {8, 6, 16, 12}, {16, 12, 32, 24},
                {17, 1, 64, 48}, {64, 48, 64, 48}, {0, 0, 8, 6}};
   for (const auto& c : cases) {
     const ReducedImage reduced = DecodeJpegReduced(jpeg, [&](int w, int h) {

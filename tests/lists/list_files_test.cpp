@@ -340,7 +340,8 @@ TEST_F(ListFilesTest, OptionsRoundTripAndOnlyNonDefaultsAreWritten) {
                                 "Background=#0A0B0C\n"
                                 "[ResizeSection1]\n" +
                                 fixed + "[ResizeSection2]\n" + fixed +
-                                "Mode=Fill\nQuality=100\n[ResizeSection3]\n" + fixed + "Mode=Fit\n");
+                                "Mode=Fill\nQuality=100\n[ResizeSection3]\n" + fixed +
+                                "Mode=Fit\n");
 }
 
 TEST_F(ListFilesTest, OptionValuesReadInAnyLetterCase) {
@@ -378,8 +379,8 @@ TEST_F(ListFilesTest, BadOptionValueIsRefusedNamingRowKeyAndValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string path = dir_ / "ResizeList.ini";
-    WriteText(path, std::string("[ResizeSection0]\nWidth=8\n[ResizeSection1]\nWidth=9\n") +
-                        c.line + "\n");
+    WriteText(path, std::string("[ResizeSection0]\nWidth=8\n[ResizeSection1]\nWidth=9\n") + c.line +
+                        "\n");
     try {
       LoadResizeList(path);
       ADD_FAILURE() << "loaded";

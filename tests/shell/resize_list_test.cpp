@@ -162,25 +162,63 @@ class ResizeListTest : public QObject {
     QTest::addColumn<QString>("background");
     QTest::addColumn<QString>("message");  // "" when OK closes the dialog
     const QString ok;
-    QTest::newRow("defaults") << "Canvas" << "5" << "5" << "90" << "#FFFFFF" << ok;
-    QTest::newRow("percent of zero") << "Percent" << "0" << "5" << "90" << "#FFFFFF"
+    QTest::newRow("defaults") << "Canvas"
+                              << "5"
+                              << "5"
+                              << "90"
+                              << "#FFFFFF" << ok;
+    QTest::newRow("percent of zero") << "Percent"
+                                     << "0"
+                                     << "5"
+                                     << "90"
+                                     << "#FFFFFF"
                                      << "Percent must > 0!";
-    QTest::newRow("percent ignores the height") << "Percent" << "50" << "" << "90" << "#FFFFFF"
-                                                << ok;
-    QTest::newRow("fit checks the height") << "Fit" << "50" << "" << "90" << "#FFFFFF"
+    QTest::newRow("percent ignores the height") << "Percent"
+                                                << "50"
+                                                << ""
+                                                << "90"
+                                                << "#FFFFFF" << ok;
+    QTest::newRow("fit checks the height") << "Fit"
+                                           << "50"
+                                           << ""
+                                           << "90"
+                                           << "#FFFFFF"
                                            << "Height is invalid integer!";
-    QTest::newRow("quality of zero") << "Fit" << "5" << "5" << "0" << "#FFFFFF"
+    QTest::newRow("quality of zero") << "Fit"
+                                     << "5"
+                                     << "5"
+                                     << "0"
+                                     << "#FFFFFF"
                                      << "JPEG quality must be 1 to 100!";
-    QTest::newRow("quality above 100") << "Canvas" << "5" << "5" << "101" << "#FFFFFF"
+    QTest::newRow("quality above 100") << "Canvas"
+                                       << "5"
+                                       << "5"
+                                       << "101"
+                                       << "#FFFFFF"
                                        << "JPEG quality must be 1 to 100!";
-    QTest::newRow("empty quality") << "Canvas" << "5" << "5" << "" << "#FFFFFF"
+    QTest::newRow("empty quality") << "Canvas"
+                                   << "5"
+                                   << "5"
+                                   << ""
+                                   << "#FFFFFF"
                                    << "JPEG quality must be 1 to 100!";
-    QTest::newRow("background without #") << "Fill" << "5" << "5" << "1" << "FFFFFF"
+    QTest::newRow("background without #") << "Fill"
+                                          << "5"
+                                          << "5"
+                                          << "1"
+                                          << "FFFFFF"
                                           << "Background must be #RRGGBB!";
-    QTest::newRow("background by name") << "Canvas" << "5" << "5" << "100" << "black"
+    QTest::newRow("background by name") << "Canvas"
+                                        << "5"
+                                        << "5"
+                                        << "100"
+                                        << "black"
                                         << "Background must be #RRGGBB!";
-    QTest::newRow("background in lower case") << "Canvas" << "5" << "5" << "100" << "#a0b0c0"
-                                              << ok;
+    QTest::newRow("background in lower case") << "Canvas"
+                                              << "5"
+                                              << "5"
+                                              << "100"
+                                              << "#a0b0c0" << ok;
   }
 
   void OptionChecks() {

@@ -406,18 +406,35 @@ TEST_F(BatchCliTest, EntriesOnTheCommandLineGiveTheFilesOfTheListFile) {
   };
   fs::copy_file(dir_.Path() / list, dir_.Path() / "by-list.ini");
   const Outcome by_list = run({"--color=never", "-r", "../by-list.ini"}, "by-list");
-  const Outcome by_options =
-      run({"--color=never", "--size=3x3", "--fit", "--smooth", "--format=JPG", "--quality=70",
-           "--out=out", "-s", "5X5", "--keep-aspect", "--only-shrink", "-f", ".png",
-           "--background=#203040", "-o", "out", "--percent=50", "-s", "3x1", "--fill"},
-          "by-options");
+  const Outcome by_options = run({"--color=never",
+                                  "--size=3x3",
+                                  "--fit",
+                                  "--smooth",
+                                  "--format=JPG",
+                                  "--quality=70",
+                                  "--out=out",
+                                  "-s",
+                                  "5X5",
+                                  "--keep-aspect",
+                                  "--only-shrink",
+                                  "-f",
+                                  ".png",
+                                  "--background=#203040",
+                                  "-o",
+                                  "out",
+                                  "--percent=50",
+                                  "-s",
+                                  "3x1",
+                                  "--fill"},
+                                 "by-options");
   EXPECT_EQ(LogTexts(by_options.out).size(), 8u);
 
   const std::vector<std::string> files = testing::ListFiles(dir_.Path() / "by-list");
   EXPECT_EQ(testing::ListFiles(dir_.Path() / "by-options"), files);
-  EXPECT_THAT(files, ::testing::IsSupersetOf({"out/wide__3X3_Fit_Smooth_Q70.jpg",
-                                              "out/tall__5X5_KeepAspectRatio_OnlyShrink_BG203040.png",
-                                              "wide-50Percent.bmp", "tall-3X1_Fill.bmp"}));
+  EXPECT_THAT(files,
+              ::testing::IsSupersetOf({"out/wide__3X3_Fit_Smooth_Q70.jpg",
+                                       "out/tall__5X5_KeepAspectRatio_OnlyShrink_BG203040.png",
+                                       "wide-50Percent.bmp", "tall-3X1_Fill.bmp"}));
   for (const std::string& f : files) {
     if (fs::is_directory(dir_.Path() / "by-list" / f)) continue;
     EXPECT_EQ(testing::ReadBytes(dir_.Path() / "by-options" / f),
