@@ -11,8 +11,8 @@
 # goals are about are printed at the end. Then bench/smooth_quality.py gives the PSNR against
 # Pillow's Lanczos-3, with and without shrink on load (QUALITY=0 leaves it out).
 #
-# Needs the Debian packages libvips-tools, python3-pil and time:
-#   apt-get install libvips-tools python3-pil time
+# Needs the Debian packages libvips-tools and python3-pil:
+#   apt-get install libvips-tools python3-pil
 #
 # Environment: BUILD_DIR (default build; built unless SKIP_BUILD=1), RUNS (default 3), JOBS
 # (workers, default 2), WORK_DIR (default $BUILD_DIR/bench-smooth), PHOTOS (default
