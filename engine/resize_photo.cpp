@@ -135,10 +135,6 @@ std::string Reason(const std::exception& e) {
   return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
 
-}  // namespace
-
-namespace {
-
 LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need) {
   LoadedPhoto photo;
   try {

@@ -169,22 +169,26 @@ void DrawRasterSmooth(const RasterImage& image, Bitmap& canvas, const Rect& dest
   const FilterTable across = MakeFilterTable(src.Width(), dest.Width(), x0 - dest.left, width);
   const FilterTable down = MakeFilterTable(src.Height(), dest.Height(), y0 - dest.top, height);
 
-  // Only the source rows some output row takes are filtered across.
-  const int first_row = down.start.front();
-  const int last_row = down.start.back() + down.taps;
-  Bitmap across_rows(width, last_row - first_row, Fill::kNone);
-  for (int y = first_row; y < last_row; ++y) {
-    FilterRow(src.Row(y), across, width, across_rows.Row(y - first_row));
-  }
-
-  const std::size_t bytes = across_rows.Stride();
+  // Source rows are filtered across as the output rows come to need them, into a ring of `taps`
+  // rows: the output rows take ever later source rows, so a row leaves the ring only when no later
+  // output row needs it. The ring stays in the cache, where a whole filtered picture would not.
+  const std::size_t bytes = 4 * static_cast<std::size_t>(width);
+  const int ring_rows = down.taps;
+  std::vector<std::uint8_t> ring(bytes * static_cast<std::size_t>(ring_rows));
+  const auto ring_row = [&](int y) {
+    return ring.data() + bytes * static_cast<std::size_t>(y % ring_rows);
+  };
+  int filtered_end = down.start.front();  // source rows before this are in the ring or done with
   std::vector<std::int32_t> sums(bytes);
   std::vector<std::uint8_t> row(bytes);
   std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.taps));
   for (int j = 0; j < height; ++j) {
-    const int start = down.start[static_cast<std::size_t>(j)] - first_row;
-    for (int k = 0; k < down.taps; ++k)
-      rows[static_cast<std::size_t>(k)] = across_rows.Row(start + k);
+    const int start = down.start[static_cast<std::size_t>(j)];
+    for (int y = std::max(filtered_end, start); y < start + down.taps; ++y) {
+      FilterRow(src.Row(y), across, width, ring_row(y));
+    }
+    filtered_end = std::max(filtered_end, start + down.taps);
+    for (int k = 0; k < down.taps; ++k) rows[static_cast<std::size_t>(k)] = ring_row(start + k);
     FilterColumn(rows.data(), &down.weights[static_cast<std::size_t>(j) * down.taps], down.taps,
                  bytes, sums.data(), row.data());
     CompositeRow(row.data(), width, opaque, canvas.Pixel(x0, y0 + j));
