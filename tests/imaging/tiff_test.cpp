@@ -364,7 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"strip_outside_file",
                    TinyTiff({{256, 4, 4}, {257, 4, 4}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
                              {273, 4, 100000}, {278, 4, 4}, {279, 4, 16}}),
-                   "TIFF"}),
+                   "TIFF"},
+        // 16 bytes that say they are 256 MiB of Deflate pixels: refused before libtiff takes
+        // (and zeroes) a buffer of that size. The data sits at byte 110, after the directory.
+        BrokenInput{"deflate_strip_too_short_for_its_pixels",
+                   TinyTiff({{256, 4, 16384}, {257, 4, 16384}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
+                             {273, 4, 110}, {278, 4, 16384}, {279, 4, 16}}),
+                   "strip 0 of 16 bytes cannot hold its 268435456 bytes of pixels"},
+        BrokenInput{"deflate_tile_too_short_for_its_pixels",
+                   TinyTiff({{256, 4, 16}, {257, 4, 16}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
+                             {322, 3, 16384}, {323, 3, 16384}, {324, 4, 110}, {325, 4, 16}}),
+                   "tile 0 of 16 bytes cannot hold its 268435456 bytes of pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // libtiff's messages go to the decode that caused them, also when decodes run at once.
