@@ -366,15 +366,21 @@ class DibDecoder {
 
   void DecodeRle() {
     if (bits_ == d_.size()) Truncated();
-    image_.pixels.SetSize(width_, height_);
+    image_.pixels.SetSize(width_, height_, Fill::kNone);
     // Pixels that deltas and early ends of lines skip keep colour table entry 0 (black for RLE24).
+    // Rows are filled as the data reaches them and the rest at its end, so that a stream cut
+    // short is refused before the memory of rows it never reached is touched.
     const std::array<std::uint8_t, 4> fill =
         h_.method == Method::kRle24 ? std::array<std::uint8_t, 4>{0, 0, 0, 0xFF} : palette_[0];
-    for (int y = 0; y < height_; ++y) {
-      std::uint8_t* row = image_.pixels.Row(y);
-      for (int x = 0; x < width_; ++x)
-        std::memcpy(row + 4 * static_cast<std::size_t>(x), fill.data(), 4);
-    }
+    std::int64_t rows_filled = 0;
+    auto fill_through = [&](std::int64_t last) {
+      for (; rows_filled <= last; ++rows_filled) {
+        std::uint8_t* out = Out(rows_filled);
+        for (int i = 0; i < width_; ++i) {
+          std::memcpy(out + 4 * static_cast<std::size_t>(i), fill.data(), 4);
+        }
+      }
+    };
 
     const std::size_t end = d_.size();
     std::size_t pos = bits_;
@@ -382,7 +388,10 @@ class DibDecoder {
     std::int64_t x = 0;
     std::int64_t row = 0;
     auto put = [&](const std::uint8_t* bgr) {
-      if (x < width_) std::memcpy(Out(row) + 4 * x, bgr, 3);
+      if (x < width_) {
+        if (row >= rows_filled) fill_through(row);
+        std::memcpy(Out(row) + 4 * x, bgr, 3);
+      }
       ++x;
     };
     auto put_index = [&](unsigned index) { put(palette_[index].data()); };
@@ -455,6 +464,7 @@ class DibDecoder {
         pos = std::min(pos, end);
       }
     }
+    fill_through(height_ - 1);
   }
 
   RasterImage DecodeEmbedded() {
