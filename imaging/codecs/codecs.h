@@ -15,7 +15,8 @@ namespace pixtrel::imaging {
 using Bytes = std::span<const std::uint8_t>;
 
 // Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down rows.
-// The fourth byte of 32-bit pixels is ignored (alpha kNone).
+// The fourth byte of 32-bit pixels is ignored (alpha kNone). A pixel array cut short keeps the rows
+// it holds; the rest are colour table entry 0, or black.
 RasterImage DecodeBmp(Bytes data);
 
 // JPEG at full size: float IDCT, fancy upsampling, block smoothing; CMYK and YCCK converted to RGB;

@@ -290,13 +290,28 @@ class DibDecoder {
         (static_cast<std::uint64_t>(h_.width) * static_cast<std::uint64_t>(h_.bpp) + 7) / 8;
     // The last row's padding may be missing; some writers leave it out.
     const std::uint64_t needed = stride * static_cast<std::uint64_t>(height_ - 1) + row_bytes;
-    if (needed > d_.size() - bits_) Truncated();
+    const std::uint64_t present = d_.size() - bits_;
+    // A pixel array without a single whole row has nothing to show, and its picture is not
+    // allocated (a header alone would otherwise make a gigabyte of black).
+    if (needed > present && (!o_.partial_rows || present < row_bytes)) Truncated();
     image_.pixels.SetSize(width_, height_);
 
     const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]), alpha(h_.masks[3]);
     const std::uint8_t* src_base = d_.data() + bits_;
+    std::vector<std::uint8_t> cut_row;  // a row the data lacks (some of), its missing bytes zero
     for (int row = 0; row < height_; ++row) {
-      const std::uint8_t* src = src_base + stride * static_cast<std::uint64_t>(row);
+      const std::uint64_t at = stride * static_cast<std::uint64_t>(row);
+      const std::uint8_t* src = nullptr;
+      if (at + row_bytes <= present) {
+        src = src_base + at;
+      } else {
+        const std::size_t have = at < present ? static_cast<std::size_t>(present - at) : 0;
+        if (have > 0 || cut_row.empty()) {
+          cut_row.assign(static_cast<std::size_t>(row_bytes), 0);
+          if (have > 0) std::memcpy(cut_row.data(), src_base + at, have);
+        }
+        src = cut_row.data();
+      }
       std::uint8_t* out = Out(row);
       switch (h_.bpp) {
         case 1:
