@@ -165,15 +165,28 @@ RasterImage DecodeGif(Bytes data) {
     left = 0;
     top = 0;
   }
-  RasterImage result{WhiteScreen(screen), Alpha::kNone};
+  CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+  RasterImage result{Bitmap(screen.width, screen.height, Fill::kNone), Alpha::kNone};
   Bitmap& out = result.pixels;
+  // Rows turn white as the image reaches them, the others when it is done: a file cut inside its
+  // image data is refused before the memory of rows it never reached is touched.
+  std::vector<bool> white(static_cast<std::size_t>(screen.height));
+  auto make_white = [&](int y) {
+    if (white[static_cast<std::size_t>(y)]) return;
+    std::memset(out.Row(y), 0xFF, out.Stride());
+    white[static_cast<std::size_t>(y)] = true;
+  };
+  auto finish = [&]() -> RasterImage {
+    for (int y = 0; y < screen.height; ++y) make_white(y);
+    return std::move(result);
+  };
 
   // The screen's columns and rows the image covers.
   const int x0 = std::max(left, 0);
   const int x1 = std::min(left + desc.Width, screen.width);
   const int y0 = std::max(top, 0);
   const int y1 = std::min(top + desc.Height, screen.height);
-  if (x0 >= x1 || y0 >= y1) return result;
+  if (x0 >= x1 || y0 >= y1) return finish();
   const int visible_rows = y1 - y0;
 
   // Pre-filling each row with this index marks pixels the data never delivered when it ends early:
@@ -203,6 +216,7 @@ RasterImage DecodeGif(Bytes data) {
     }
     if (y >= y0 && y < y1) {
       ++rows_done;
+      make_white(y);
       std::uint8_t* p = out.Pixel(x0, y);
       const GifPixelType* src = line.data() + (x0 - left);
       for (int i = 0; i < count; ++i, p += 4) {
@@ -225,7 +239,7 @@ RasterImage DecodeGif(Bytes data) {
     if (ended_early) break;
   }
   if (any_transparent) result.alpha = Alpha::kKey;
-  return result;
+  return finish();
 }
 
 }  // namespace pixtrel::imaging
