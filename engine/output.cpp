@@ -38,9 +38,8 @@ void WriteAll(int fd, const ByteBuffer& bytes) {
 // file under that name, and link() fails on a taken name instead of replacing it.
 class StagedFile {
  public:
-  StagedFile(const std::string& dir, const ByteBuffer& bytes) {
-    const std::string where = dir.empty() ? "." : dir;
-    fd_ = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  StagedFile(const std::string& dir, const ByteBuffer& bytes) : dir_(dir.empty() ? "." : dir) {
+    fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno(errno);
       temp_path_ = dir + kTempPrefix + std::to_string(::getpid()) + "-XXXXXX" + kTempSuffix;
@@ -57,6 +56,9 @@ class StagedFile {
     }
     try {
       WriteAll(fd_, bytes);
+      // The data must be on disk before a name points at it: after a crash of the machine, a
+      // name linked to a file still in the page cache can show an empty or partial file.
+      if (::fsync(fd_) != 0) ThrowErrno(errno);
     } catch (...) {
       // The destructor does not run for a constructor that throws.
       Discard();
@@ -78,12 +80,24 @@ class StagedFile {
     } else {
       rc = ::link(temp_path_.c_str(), path.c_str());
     }
-    if (rc == 0) return true;
+    if (rc == 0) {
+      SyncDirectory();
+      return true;
+    }
     if (errno == EEXIST) return false;
     ThrowErrno(errno);
   }
 
  private:
+  // The new name must outlive a crash as well once the file is reported written. A failure here
+  // is not reported: the file is in place, and the pair did write it.
+  void SyncDirectory() {
+    const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+  }
+
   // Closing the unnamed file frees it; a named temporary file is removed.
   void Discard() {
     if (fd_ >= 0) ::close(fd_);
@@ -92,6 +106,7 @@ class StagedFile {
     temp_path_.clear();
   }
 
+  std::string dir_;  // "." for the current directory
   int fd_ = -1;
   std::string temp_path_;
 };
