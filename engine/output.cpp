@@ -1,6 +1,7 @@
 #include "engine/output.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr char kTempPrefix[] = ".pixtrel-";
 constexpr char kTempSuffix[] = ".part";
+constexpr std::size_t kTempTagLength = 6;
 
 [[noreturn]] void ThrowErrno(int error) { throw WriteError(std::strerror(error)); }
 
@@ -32,27 +34,38 @@ void WriteAll(int fd, const ByteBuffer& bytes) {
   }
 }
 
+// Six random letters and digits for a temporary file's name.
+std::string RandomTag() {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kTempTagLength] = {};
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno);
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  std::string tag;
+  for (unsigned char r : random) tag += kChars[r % (sizeof kChars - 1)];
+  return tag;
+}
+
 // The whole image, written before it has a name: an unnamed file (O_TMPFILE) in the target
 // directory where the file system has them, else a temporary file named ".pixtrel-<pid>-XXXXXX.part".
 // Linking gives it its final name in one step, so a reader, a crash or a kill never sees a partial
-// file under that name, and link() fails on a taken name instead of replacing it.
+// file under that name, and link() fails on a taken name instead of replacing it. Either file is
+// created with the mode the kernel gives any new file (0666 less the umask, or the directory's
+// default ACL), so the process's umask is never touched.
 class StagedFile {
  public:
   StagedFile(const std::string& dir, const ByteBuffer& bytes) : dir_(dir.empty() ? "." : dir) {
     fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno(errno);
-      temp_path_ = dir + kTempPrefix + std::to_string(::getpid()) + "-XXXXXX" + kTempSuffix;
-      fd_ = ::mkostemps(temp_path_.data(), static_cast<int>(sizeof kTempSuffix - 1), O_CLOEXEC);
-      if (fd_ < 0) {
-        const int error = errno;
-        temp_path_.clear();
-        ThrowErrno(error);
-      }
-      // mkostemps makes the file private; give it the mode a new file normally gets.
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd_, 0666 & ~mask);
+      CreateNamed(dir);
     }
     try {
       WriteAll(fd_, bytes);
@@ -89,6 +102,23 @@ class StagedFile {
   }
 
  private:
+  // ".pixtrel-<pid>-XXXXXX.part" in `dir`.
+  void CreateNamed(const std::string& dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string path = dir + kTempPrefix + std::to_string(::getpid()) + "-" +
+                               RandomTag() + kTempSuffix;
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        ThrowErrno(errno);
+      }
+      fd_ = fd;
+      temp_path_ = path;
+      return;
+    }
+    ThrowErrno(EEXIST);
+  }
+
   // The new name must outlive a crash as well once the file is reported written. A failure here
   // is not reported: the file is in place, and the pair did write it.
   void SyncDirectory() {

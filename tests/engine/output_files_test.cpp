@@ -22,11 +22,12 @@
 #include "engine/output.h"
 #include "tests/support/test_support.h"
 
-// How output files come into being: written whole and on disk before they get their name. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the named
+// How output files come into being: written whole, on disk before they get their name, and named
+// with the mode the kernel gives new files. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the named
 // temporary file used where the file system has no unnamed ones, which a child process gets by
 // having open() refuse O_TMPFILE as such a file system does.
 //
-// fsync, link and linkat are replaced in this program by versions that watch what the
+// umask, fsync, link and linkat are replaced in this program by versions that watch what the
 // engine does with them and then make the real system call.
 
 namespace {
@@ -37,6 +38,7 @@ struct SyncRecord {
   std::vector<std::pair<dev_t, ino_t>> synced;
   int links = 0;
   int links_of_unsynced_files = 0;
+  int umask_changes = 0;
 };
 
 SyncRecord& Record() {
@@ -48,7 +50,7 @@ void ResetRecord() {
   SyncRecord& r = Record();
   std::lock_guard lock(r.mutex);
   r.synced.clear();
-  r.links = r.links_of_unsynced_files = 0;
+  r.links = r.links_of_unsynced_files = r.umask_changes = 0;
 }
 
 std::pair<dev_t, ino_t> IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
@@ -66,6 +68,15 @@ void NoteLink(const char* path) {
 }
 
 }  // namespace
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+  const auto old = static_cast<mode_t>(::syscall(SYS_umask, mask));
+  if (old != mask) {
+    std::lock_guard lock(Record().mutex);
+    ++Record().umask_changes;
+  }
+  return old;
+}
 
 extern "C" int fsync(int fd) {
   struct stat st {};
@@ -186,6 +197,22 @@ TEST_P(OutputFiles, AreOnDiskBeforeTheyAreNamedAndTheirNamesAfter) {
     return r.links >= 2 && r.links_of_unsynced_files == 0 && dir_syncs == 2 &&
            r.synced.back() == IdOf(dir_stat) && second == dir / "out(2).png";
   });
+}
+
+TEST_P(OutputFiles, GetTheUmaskWhichNoSaveChanges) {
+  TempDir dir;
+  const mode_t before = ::umask(027);
+  RunStaged(GetParam(), dir.Path(), [&] {
+    ResetRecord();
+    std::string name = dir / "out.bmp";
+    SaveGraphicUnique(SomeBytes(), name);
+    std::lock_guard lock(Record().mutex);
+    return Record().umask_changes == 0;
+  });
+  ::umask(before);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "out.bmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, OutputFiles,
