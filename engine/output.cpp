@@ -1,6 +1,8 @@
 #include "engine/output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "engine/entries.h"
 #include "engine/paths.h"
@@ -34,6 +38,10 @@ void WriteAll(int fd, const ByteBuffer& bytes) {
   }
 }
 
+bool IsAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // Six random letters and digits for a temporary file's name.
 std::string RandomTag() {
   static constexpr char kChars[] =
@@ -53,6 +61,56 @@ std::string RandomTag() {
   return tag;
 }
 
+// Whether `name` is exactly ".pixtrel-<digits>-XXXXXX.part", the name of our temporary files.
+bool IsTempName(std::string_view name) {
+  const std::string_view prefix = kTempPrefix, suffix = kTempSuffix;
+  if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix)) {
+    return false;
+  }
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || name.size() - dash - 1 != kTempTagLength) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i < dash ? !(c >= '0' && c <= '9') : i > dash && !IsAlnum(c)) return false;
+  }
+  return true;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Removes from `dir` the temporary files of runs that were killed while writing there. A live
+// temporary file is locked from its creation until it is removed (StagedFile), by whatever process
+// or machine writes it, so one that can be locked here is left over; a pid in the name would tell
+// nothing, since pids are reused and differ between machines and containers. Files that cannot be
+// opened or locked are left alone.
+void RemoveLeftoverTempFiles(const std::string& dir) {
+  const std::unique_ptr<DIR, DirCloser> listing(::opendir(dir.c_str()));
+  if (!listing) return;
+  const int dir_fd = ::dirfd(listing.get());
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (!IsTempName(entry->d_name)) continue;
+    const int fd =
+        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat locked {}, named {};
+    // The name must still be the file locked: another run may have removed it and a new file
+    // taken the name meanwhile.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+        S_ISREG(locked.st_mode) &&
+        ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+      ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+}
+
 // The whole image, written before it has a name: an unnamed file (O_TMPFILE) in the target
 // directory where the file system has them, else a temporary file named ".pixtrel-<pid>-XXXXXX.part".
 // Linking gives it its final name in one step, so a reader, a crash or a kill never sees a partial
@@ -65,6 +123,7 @@ class StagedFile {
     fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno(errno);
+      RemoveLeftoverTempFiles(dir_);
       CreateNamed(dir);
     }
     try {
@@ -102,7 +161,8 @@ class StagedFile {
   }
 
  private:
-  // ".pixtrel-<pid>-XXXXXX.part" in `dir`.
+  // ".pixtrel-<pid>-XXXXXX.part", locked for as long as it lives so that RemoveLeftoverTempFiles
+  // leaves it alone.
   void CreateNamed(const std::string& dir) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string path = dir + kTempPrefix + std::to_string(::getpid()) + "-" +
@@ -111,6 +171,15 @@ class StagedFile {
       if (fd < 0) {
         if (errno == EEXIST) continue;
         ThrowErrno(errno);
+      }
+      // Where the file system has no locks, no other run can lock the file either, and so none
+      // removes it. Another run may have found the file before the lock and removed it: then
+      // it has no name left, and another is made.
+      (void)::flock(fd, LOCK_EX);
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        ::close(fd);
+        continue;
       }
       fd_ = fd;
       temp_path_ = path;
@@ -128,12 +197,12 @@ class StagedFile {
     ::close(fd);
   }
 
-  // Closing the unnamed file frees it; a named temporary file is removed.
+  // Closing the unnamed file frees it; a named temporary file is removed while still locked.
   void Discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
     if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
     temp_path_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
 
   std::string dir_;  // "." for the current directory

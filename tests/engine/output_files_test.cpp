@@ -3,6 +3,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
@@ -22,8 +24,9 @@
 #include "engine/output.h"
 #include "tests/support/test_support.h"
 
-// How output files come into being: written whole, on disk before they get their name, and named
-// with the mode the kernel gives new files. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the named
+// How output files come into being: written whole, on disk before they get their name, named with
+// the mode the kernel gives new files, and without the temporary files of killed runs staying
+// behind. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the named
 // temporary file used where the file system has no unnamed ones, which a child process gets by
 // having open() refuse O_TMPFILE as such a file system does.
 //
@@ -217,6 +220,99 @@ TEST_P(OutputFiles, GetTheUmaskWhichNoSaveChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Staging, OutputFiles,
                          ::testing::Values(Staging::kUnnamed, Staging::kNamed), StagingName);
+
+std::vector<std::string> TempFilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : testing::ListFiles(dir)) {
+    if (name.rfind(".pixtrel-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// A run killed while it writes without O_TMPFILE leaves its temporary file; the next run that
+// writes into the directory removes it.
+TEST(LeftoverTempFiles, AreRemovedByTheNextRunThatWritesThere) {
+  TempDir dir;
+  const ByteBuffer big = SomeBytes(std::size_t{4} << 20);
+  bool left_over = false;
+  for (int attempt = 0; attempt < 50 && !left_over; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!RefuseUnnamedFiles(dir.Path())) ::_exit(kSkipExit);
+      for (;;) {
+        std::string name = dir / "out.bmp";
+        SaveGraphicUnique(big, name);
+        fs::remove(name);
+      }
+    }
+    // Kill it when it has a temporary file, at a different moment each time.
+    for (int wait = 0; wait < 5000 && TempFilesIn(dir.Path()).empty(); ++wait) ::usleep(200);
+    ::usleep(static_cast<useconds_t>(100 * attempt));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipExit) {
+      GTEST_SKIP() << "cannot refuse O_TMPFILE here";
+    }
+    left_over = !TempFilesIn(dir.Path()).empty();
+  }
+  ASSERT_TRUE(left_over) << "no kill left a temporary file behind";
+
+  RunStaged(Staging::kNamed, dir.Path(), [&] {
+    std::string name = dir / "next.png";
+    SaveGraphicUnique(SomeBytes(), name);
+    return true;
+  });
+  EXPECT_EQ(TempFilesIn(dir.Path()), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(dir / "next.png"));
+}
+
+// Only names of the exact form ".pixtrel-<digits>-XXXXXX.part" are removed, and only when no
+// process holds the file locked (as a live run does, here another process).
+TEST(LeftoverTempFiles, OnlyUnlockedFilesOfTheExactNameAreRemoved) {
+  TempDir dir;
+  const std::vector<std::string> kept_names = {
+      ".pixtrel-12x-abcdef.part", ".pixtrel-12-abcdefg.part", ".pixtrel--abcdef.part",
+      "pixtrel-12-abcdef.part",   ".pixtrel-12-abc_ef.part",  ".pixtrel-12-abcdef.part.jpg",
+  };
+  for (const std::string& name : kept_names) testing::WriteBytes(dir / name, {1});
+  testing::WriteBytes(dir / ".pixtrel-12-abcdef.part", {1});
+  testing::WriteBytes(dir / ".pixtrel-4194304-Zz09Aa.part", {1});
+  const std::string live = ".pixtrel-99-LIVE00.part";
+  testing::WriteBytes(dir / live, {1});
+
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open((dir / live).c_str(), O_RDONLY);
+    char c = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)::write(ready[1], &c, 1);
+    (void)::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 'y');
+
+  RunStaged(Staging::kNamed, dir.Path(), [&] {
+    std::string name = dir / "next.png";
+    SaveGraphicUnique(SomeBytes(), name);
+    return true;
+  });
+  (void)::write(done[1], "x", 1);
+  ::waitpid(holder, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+
+  std::vector<std::string> expected = kept_names;
+  expected.push_back(live);
+  expected.push_back("next.png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(testing::ListFiles(dir.Path()), expected);
+}
 
 }  // namespace
 }  // namespace pixtrel::engine
