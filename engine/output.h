@@ -24,6 +24,10 @@ bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, Byte
 // sets `name` to the path written. A name taken by anything (file, directory, dangling link, a file
 // created a moment ago by someone else) is skipped: the file is created with O_EXCL, so nothing is
 // ever overwritten. On a write error the file created is removed and WriteError is thrown.
+// The file is on disk before it gets its name, and the name after; it gets the mode the kernel
+// gives new files, and the process's umask is never changed. Where the file system has no unnamed
+// files, the bytes go to a temporary ".pixtrel-<pid>-XXXXXX.part" first, and those that killed runs
+// left in the directory are removed. Safe to call from several threads at once.
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name);
 
 }  // namespace pixtrel::engine

@@ -2,7 +2,10 @@
 
 // One decoder per photo format. Each takes the whole file in memory, never reads outside it, checks
 // every size against kMaxPixels before allocating, and throws ImageError with a readable reason
-// for anything it cannot decode. All are safe to call from several threads at once.
+// for anything it cannot decode. Beyond the picture itself, what a decoder takes before it has
+// seen the data (rows, chunks, strips, tiles, working memory) is bounded by what that data can
+// fill, so a small hostile file costs little memory. All are safe to call from several threads at
+// once.
 
 #include <cstdint>
 #include <memory>
