@@ -38,9 +38,12 @@ constexpr std::uint64_t kMinCheckedStrile = std::uint64_t{16} << 20;
 
 // The most bytes one stored byte decodes to. Deflate: 1032 (two bits for a match of 258 bytes);
 // LZW: a code of at least 9 bits for a string of at most 4096 bytes; PackBits: two bytes for a run
-// of 128. The others (JPEG, CCITT, LZMA, ZSTD, ...) get a generous bound of their own.
+// of 128. The others (JPEG, CCITT, LZMA, ZSTD, ...) get a generous bound of their own. 0 for
+// old-style JPEG, whose data may lie outside its strips (JPEGInterchangeFormat): not checked.
 std::uint64_t MaxExpansion(std::uint16_t compression) {
   switch (compression) {
+    case COMPRESSION_OJPEG:
+      return 0;
     case COMPRESSION_NONE:
       return 1;
     case COMPRESSION_PACKBITS:
@@ -186,6 +189,7 @@ void CheckStrilesAgainstData(TIFF* tif, std::uint32_t height) {
   std::uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   const std::uint64_t expansion = MaxExpansion(compression);
+  if (expansion == 0) return;
   const bool tiled = TIFFIsTiled(tif) != 0;
   const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
   std::uint32_t rows_per_strip = height;

@@ -368,8 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 16 bytes that say they are 256 MiB of Deflate pixels: refused before libtiff takes
         // (and zeroes) a buffer of that size. The data sits at byte 110, after the directory.
         BrokenInput{"deflate_strip_too_short_for_its_pixels",
-                   TinyTiff({{256, 4, 16384}, {257, 4, 16384}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
-                             {273, 4, 110}, {278, 4, 16384}, {279, 4, 16}}),
+                   TinyTiff({{256, 4, 16384}, {257, 4, 16384}, {258, 3, 8}, {259, 3, 8},
+                             {262, 3, 1}, {273, 4, 110}, {278, 4, 16384}, {279, 4, 16}}),
                    "strip 0 of 16 bytes cannot hold its 268435456 bytes of pixels"},
         BrokenInput{"deflate_tile_too_short_for_its_pixels",
                    TinyTiff({{256, 4, 16}, {257, 4, 16}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
