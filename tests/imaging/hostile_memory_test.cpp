@@ -18,6 +18,14 @@
 // decoding what little it holds, needs next to nothing. Before the decoders bounded what they take
 // ahead of their data, these files took from 768 MiB to 4 GiB each.
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace pixtrel::imaging {
 namespace {
 
@@ -69,6 +77,11 @@ TEST_P(HostileFile, LoadsWithinTheMemoryBound) {
   const long peak = ChildPeakKiB([&] { LoadPicture(path.string()); });
   ASSERT_GT(baseline, 0);
   ASSERT_GT(peak, 0) << "the child loading " << GetParam() << " did not end normally";
+#ifdef PIXTREL_ADDRESS_SANITIZER
+  // The sanitizer writes the shadow of every allocation, an eighth of its size, so a picture that
+  // is reserved but never touched counts there (128 MiB for 1 GiB); the release build measures.
+  GTEST_SKIP() << "loaded cleanly; AddressSanitizer's shadow memory hides what the decoder took";
+#endif
   EXPECT_LE(peak - baseline, kBoundKiB)
       << GetParam() << " took " << (peak - baseline) / 1024 << " MiB beyond the baseline";
 }
