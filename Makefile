@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all deps configure build run test test-release test-sanitize bench fuzz clean
+# The benchmarks in bench/ (and Google Benchmark) are built only where asked for: by `make bench`,
+# and by `make test` so that they keep compiling. `make run BENCH=ON` builds them too.
+BENCH ?= OFF
+
+.PHONY: all deps configure build run deb test test-release test-sanitize bench fuzz clean
 
 all: build
 
@@ -13,7 +17,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPIXTREL_BUILD_BENCH=$(BENCH)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -21,10 +25,15 @@ build: configure
 run: build
 	$(BUILD_DIR)/pixtrel
 
-# Every test twice: as built for users, then built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the window is left out of the second pass).
-test: test-release test-sanitize
+# The Debian package of the release build: $(BUILD_DIR)/pixtrel_<version>_<arch>.deb.
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
+# The sources' format, then every test twice: as built for users, then built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (the window is left out of the second pass).
+test: format-check test-release test-sanitize
+
+test-release: BENCH = ON
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -35,6 +44,16 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# Every C and C++ source as .clang-format says: format-check lists the files that are not, format
+# formats them.
+.PHONY: format-check format
+format-check: deps
+	bash scripts/format.sh --check
+
+format: deps
+	bash scripts/format.sh
+
+bench: BENCH = ON
 bench: build
 	$(BUILD_DIR)/bench/pixtrel_bench
 

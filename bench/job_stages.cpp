@@ -23,7 +23,6 @@
 #include "engine/output.h"
 #include "engine/paths.h"
 #include "engine/resize_photo.h"
-#include "engine/writers.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/load_picture.h"
 
@@ -106,16 +105,17 @@ void DoPhoto(const std::string& path, const std::string& out_dir, bool fresh) {
       t = Now();
       imaging::Bitmap canvas(cw, ch);
       t = Charge(kCanvas, t);
-      imaging::DrawRaster(image, canvas,
-                          engine::PlacementRect(cw, ch, pw, ph, entry.keep_aspect, entry.same_size));
+      imaging::DrawRaster(
+          image, canvas, engine::PlacementRect(cw, ch, pw, ph, entry.keep_aspect, entry.same_size));
       t = Charge(kDraw, t);
       const bool png = std::strcmp(entry.extension, ".png") == 0;
-      const engine::ByteBuffer encoded = png ? engine::EncodePng(canvas) : engine::EncodeJpeg(canvas);
+      const imaging::ByteBuffer encoded =
+          png ? imaging::EncodePng(canvas) : imaging::EncodeJpeg(canvas);
       t = Charge(png ? kPng : kJpeg, t);
       if (!out_dir.empty()) {
-        std::string name = engine::OutputStem(path, entry.width, entry.height, entry.keep_aspect,
-                                              false, out_dir) +
-                           entry.extension;
+        std::string name =
+            engine::OutputStem(path, entry.width, entry.height, entry.keep_aspect, false, out_dir) +
+            entry.extension;
         engine::SaveGraphicUnique(encoded, name);
         t = Charge(kWrite, t);
       }
@@ -165,14 +165,15 @@ int main(int argc, char** argv) {
 
   std::printf("%d photos x %zu entries, pixel cache %s\n", argc - first, std::size(kEntries),
               fresh ? "emptied after every photo" : "on");
-  std::printf("  %-13s %9s %6s %9s %13s\n", "stage", "CPU (s)", "CPU %", "wall (s)", "minor faults");
+  std::printf("  %-13s %9s %6s %9s %13s\n", "stage", "CPU (s)", "CPU %", "wall (s)",
+              "minor faults");
   for (int s = 0; s < kStageCount; ++s) {
     std::printf("  %-13s %9.3f %5.1f%% %9.3f %13ld\n", kStageNames[s], g_totals[s].cpu,
                 100.0 * g_totals[s].cpu / cpu, g_totals[s].wall, g_totals[s].faults);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("  %-13s %9.3f %6s %9.3f %13ld   peak %ld MiB\n", "total", cpu, "", end.wall - start.wall,
-              end.faults - start.faults, usage.ru_maxrss / 1024);
+  std::printf("  %-13s %9.3f %6s %9.3f %13ld   peak %ld MiB\n", "total", cpu, "",
+              end.wall - start.wall, end.faults - start.faults, usage.ru_maxrss / 1024);
   return 0;
 }

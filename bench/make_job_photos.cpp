@@ -29,13 +29,13 @@
 
 #include <jpeglib.h>
 
-#include "engine/writers.h"
 #include "imaging/bitmap.h"
+#include "imaging/codecs/codecs.h"
 
 namespace {
 
-using pixtrel::engine::ByteBuffer;
 using pixtrel::imaging::Bitmap;
+using pixtrel::imaging::ByteBuffer;
 
 enum class Kind { kJpeg, kProgressiveJpeg, kPng };
 
@@ -252,14 +252,17 @@ Bitmap Render(int number, int width, int height) {
     texture.Row(y, width, texture_row.data());
     grain.Row(y, width, grain_row.data());
     // Per-row noise source, so that the picture does not depend on the order rows are made in.
-    Random noise(0xA5A5A5A5u * static_cast<std::uint64_t>(number + 1) + static_cast<std::uint64_t>(y));
+    Random noise(0xA5A5A5A5u * static_cast<std::uint64_t>(number + 1) +
+                 static_cast<std::uint64_t>(y));
     std::uint8_t* out = bitmap.Row(y);
     for (int x = 0; x < width; ++x, out += 4) {
       const float shade = 1.0f + 0.18f * light_row[x];
       const float detail = amp[x] * (0.6f * texture_row[x] + 0.8f * grain_row[x]);
       const std::uint64_t bits = noise.Next();
       // Sensor noise: luminance plus a little chroma, triangular, about 2 levels.
-      const float luma = (static_cast<float>(bits & 0xFF) + static_cast<float>((bits >> 8) & 0xFF)) / 128.0f - 2.0f;
+      const float luma =
+          (static_cast<float>(bits & 0xFF) + static_cast<float>((bits >> 8) & 0xFF)) / 128.0f -
+          2.0f;
       const float chroma_r = (static_cast<float>((bits >> 16) & 0xFF) - 127.5f) / 128.0f;
       const float chroma_b = (static_cast<float>((bits >> 24) & 0xFF) - 127.5f) / 128.0f;
       const float noise_level = 1.8f;
@@ -379,7 +382,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     std::size_t bytes = 0;
     if (shape.kind == Kind::kPng) {
-      const ByteBuffer png = pixtrel::engine::EncodePng(bitmap);
+      const ByteBuffer png = pixtrel::imaging::EncodePng(bitmap);
       bytes = png.size();
       ok = WriteFile(path, png.data(), png.size());
     } else {

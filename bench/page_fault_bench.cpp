@@ -13,13 +13,12 @@
 #include <iterator>
 #include <random>
 
-#include "engine/writers.h"
 #include "imaging/codecs/codecs.h"
 
 namespace {
 
-using pixtrel::engine::ByteBuffer;
 using pixtrel::imaging::Bitmap;
+using pixtrel::imaging::ByteBuffer;
 using pixtrel::imaging::PixelStore;
 
 ByteBuffer SyntheticJpeg() {
@@ -34,7 +33,7 @@ ByteBuffer SyntheticJpeg() {
       p[2] = static_cast<std::uint8_t>(90 + (x + y) / 50 + noise);
     }
   }
-  return pixtrel::engine::EncodeJpeg(photo);
+  return pixtrel::imaging::EncodeJpeg(photo);
 }
 
 const ByteBuffer& Photo() {

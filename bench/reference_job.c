@@ -42,8 +42,7 @@
 #include <zlib.h>
 
 enum { kStageDecode, kStageDraw, kStagePng, kStageJpeg, kStageCount };
-static const char *const kStageNames[kStageCount] = {"decode", "draw", "png encode",
-                                                     "jpeg encode"};
+static const char* const kStageNames[kStageCount] = {"decode", "draw", "png encode", "jpeg encode"};
 static double g_stage_seconds[kStageCount];
 
 static double CpuSeconds(void) {
@@ -52,18 +51,18 @@ static double CpuSeconds(void) {
   return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
-static void Die(const char *what, const char *detail) {
+static void Die(const char* what, const char* detail) {
   fprintf(stderr, "pixtrel_reference_job: %s: %s\n", what, detail);
   exit(1);
 }
 
 /* Grow-only buffers, kept for the whole process. */
 typedef struct {
-  unsigned char *data;
+  unsigned char* data;
   size_t capacity;
 } Buffer;
 
-static unsigned char *Reserve(Buffer *b, size_t size) {
+static unsigned char* Reserve(Buffer* b, size_t size) {
   if (size > b->capacity) {
     free(b->data);
     b->data = malloc(size);
@@ -75,9 +74,9 @@ static unsigned char *Reserve(Buffer *b, size_t size) {
 
 /* Resized to exactly `size`, so that a small photo after a large one does not keep the large one's
  * memory while its decoder takes its own (the coefficients of a progressive JPEG). */
-static unsigned char *Fit(Buffer *b, size_t size) {
+static unsigned char* Fit(Buffer* b, size_t size) {
   if (size != b->capacity) {
-    unsigned char *data = realloc(b->data, size);
+    unsigned char* data = realloc(b->data, size);
     if (data == NULL) Die("out of memory", "");
     b->data = data;
     b->capacity = size;
@@ -86,7 +85,7 @@ static unsigned char *Fit(Buffer *b, size_t size) {
 }
 
 typedef struct {
-  unsigned char *pixels; /* RGB, rows packed */
+  unsigned char* pixels; /* RGB, rows packed */
   int width, height;
 } Image;
 
@@ -95,16 +94,16 @@ typedef struct {
 static void JpegErrorExit(j_common_ptr cinfo) {
   char message[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, message);
-  Die((const char *)cinfo->client_data, message);
+  Die((const char*)cinfo->client_data, message);
 }
 
-static void DecodeJpeg(const char *path, FILE *file, Buffer *store, Image *out) {
+static void DecodeJpeg(const char* path, FILE* file, Buffer* store, Image* out) {
   struct jpeg_decompress_struct cinfo;
   struct jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
   err.error_exit = JpegErrorExit;
   jpeg_create_decompress(&cinfo);
-  cinfo.client_data = (void *)path;
+  cinfo.client_data = (void*)path;
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
   cinfo.dct_method = JDCT_FLOAT;
@@ -129,7 +128,7 @@ static void DecodeJpeg(const char *path, FILE *file, Buffer *store, Image *out) 
 }
 
 static void PngError(png_structp png, png_const_charp message) {
-  Die((const char *)png_get_error_ptr(png), message);
+  Die((const char*)png_get_error_ptr(png), message);
 }
 
 static void PngWarning(png_structp png, png_const_charp message) {
@@ -137,8 +136,9 @@ static void PngWarning(png_structp png, png_const_charp message) {
   (void)message;
 }
 
-static void DecodePng(const char *path, FILE *file, Buffer *store, Buffer *rows_store, Image *out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, (png_voidp)path, PngError, PngWarning);
+static void DecodePng(const char* path, FILE* file, Buffer* store, Buffer* rows_store, Image* out) {
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, (png_voidp)path, PngError, PngWarning);
   if (png == NULL) Die(path, "out of memory");
   png_infop info = png_create_info_struct(png);
   if (info == NULL) Die(path, "out of memory");
@@ -162,7 +162,7 @@ static void DecodePng(const char *path, FILE *file, Buffer *store, Buffer *rows_
   out->height = (int)height;
   const size_t stride = (size_t)width * 3;
   out->pixels = Fit(store, stride * height);
-  png_bytep *rows = (png_bytep *)Reserve(rows_store, sizeof(png_bytep) * height);
+  png_bytep* rows = (png_bytep*)Reserve(rows_store, sizeof(png_bytep) * height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = out->pixels + stride * y;
   png_read_image(png, rows);
   png_read_end(png, NULL);
@@ -201,12 +201,12 @@ static inline int64_t SourceIndex(int64_t i, int64_t dst, int64_t src) {
 }
 
 /* Canvas cw x ch (RGB): white outside the box, the photo sampled inside it. */
-static void Draw(const Image *photo, const Rect *box, Image *canvas, Buffer *columns_store) {
+static void Draw(const Image* photo, const Rect* box, Image* canvas, Buffer* columns_store) {
   const int cw = canvas->width, ch = canvas->height;
   const size_t stride = (size_t)cw * 3;
   const int bw = box->right - box->left, bh = box->bottom - box->top;
   for (int y = 0; y < ch; ++y) {
-    unsigned char *row = canvas->pixels + stride * (size_t)y;
+    unsigned char* row = canvas->pixels + stride * (size_t)y;
     if (y < box->top || y >= box->bottom) {
       memset(row, 0xFF, stride);
       continue;
@@ -223,21 +223,21 @@ static void Draw(const Image *photo, const Rect *box, Image *canvas, Buffer *col
     }
     return;
   }
-  uint32_t *columns = (uint32_t *)Reserve(columns_store, sizeof(uint32_t) * (size_t)bw);
+  uint32_t* columns = (uint32_t*)Reserve(columns_store, sizeof(uint32_t) * (size_t)bw);
   for (int x = 0; x < bw; ++x) columns[x] = (uint32_t)(SourceIndex(x, bw, photo->width) * 3);
   int64_t previous_sy = -1;
-  unsigned char *previous = NULL;
+  unsigned char* previous = NULL;
   for (int y = 0; y < bh; ++y) {
-    unsigned char *out = canvas->pixels + stride * (size_t)(box->top + y) + (size_t)box->left * 3;
+    unsigned char* out = canvas->pixels + stride * (size_t)(box->top + y) + (size_t)box->left * 3;
     const int64_t sy = SourceIndex(y, bh, photo->height);
     if (sy == previous_sy) {
       memcpy(out, previous, row_bytes);
       continue;
     }
-    const unsigned char *src = photo->pixels + src_stride * (size_t)sy;
-    unsigned char *o = out;
+    const unsigned char* src = photo->pixels + src_stride * (size_t)sy;
+    unsigned char* o = out;
     for (int x = 0; x < bw; ++x, o += 3) {
-      const unsigned char *s = src + columns[x];
+      const unsigned char* s = src + columns[x];
       o[0] = s[0];
       o[1] = s[1];
       o[2] = s[2];
@@ -249,24 +249,24 @@ static void Draw(const Image *photo, const Rect *box, Image *canvas, Buffer *col
 
 /* ---- encoding ---------------------------------------------------------------------------- */
 
-static FILE *CreateOutput(const char *path) {
-  FILE *f = fopen(path, "wbx");
+static FILE* CreateOutput(const char* path) {
+  FILE* f = fopen(path, "wbx");
   if (f == NULL) Die(path, strerror(errno));
   return f;
 }
 
-static void CloseOutput(const char *path, FILE *f) {
+static void CloseOutput(const char* path, FILE* f) {
   if (ferror(f) || fclose(f) != 0) Die(path, "write error");
 }
 
-static void PutBe32(unsigned char *p, uint32_t v) {
+static void PutBe32(unsigned char* p, uint32_t v) {
   p[0] = (unsigned char)(v >> 24);
   p[1] = (unsigned char)(v >> 16);
   p[2] = (unsigned char)(v >> 8);
   p[3] = (unsigned char)v;
 }
 
-static void WriteChunk(FILE *f, const char *type, const unsigned char *data, uint32_t size) {
+static void WriteChunk(FILE* f, const char* type, const unsigned char* data, uint32_t size) {
   unsigned char head[8], tail[4];
   PutBe32(head, size);
   memcpy(head + 4, type, 4);
@@ -280,9 +280,9 @@ static void WriteChunk(FILE *f, const char *type, const unsigned char *data, uin
 
 enum { kIdatSize = 65535 };
 
-static void EncodePng(const char *path, const Image *canvas, Buffer *filtered_store) {
+static void EncodePng(const char* path, const Image* canvas, Buffer* filtered_store) {
   double t = CpuSeconds();
-  FILE *f = CreateOutput(path);
+  FILE* f = CreateOutput(path);
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   fwrite(kSignature, 1, 8, f);
   unsigned char ihdr[13];
@@ -300,9 +300,9 @@ static void EncodePng(const char *path, const Image *canvas, Buffer *filtered_st
   z.next_out = idat;
   z.avail_out = kIdatSize;
   const size_t stride = (size_t)canvas->width * 3;
-  unsigned char *filtered = Reserve(filtered_store, stride + 1);
+  unsigned char* filtered = Reserve(filtered_store, stride + 1);
   for (int y = 0; y < canvas->height; ++y) {
-    const unsigned char *row = canvas->pixels + stride * (size_t)y;
+    const unsigned char* row = canvas->pixels + stride * (size_t)y;
     filtered[0] = 1; /* Sub */
     filtered[1] = row[0];
     filtered[2] = row[1];
@@ -330,15 +330,15 @@ static void EncodePng(const char *path, const Image *canvas, Buffer *filtered_st
   g_stage_seconds[kStagePng] += CpuSeconds() - t;
 }
 
-static void EncodeJpeg(const char *path, const Image *canvas) {
+static void EncodeJpeg(const char* path, const Image* canvas) {
   double t = CpuSeconds();
-  FILE *f = CreateOutput(path);
+  FILE* f = CreateOutput(path);
   struct jpeg_compress_struct cinfo;
   struct jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
   err.error_exit = JpegErrorExit;
   jpeg_create_compress(&cinfo);
-  cinfo.client_data = (void *)path;
+  cinfo.client_data = (void*)path;
   jpeg_stdio_dest(&cinfo, f);
   cinfo.image_width = (JDIMENSION)canvas->width;
   cinfo.image_height = (JDIMENSION)canvas->height;
@@ -367,7 +367,7 @@ static void EncodeJpeg(const char *path, const Image *canvas) {
 typedef struct {
   int width, height; /* -1, -1 for the photo's own size */
   int keep_aspect;
-  const char *extension;
+  const char* extension;
 } Entry;
 
 static const Entry kEntries[] = {
@@ -380,17 +380,17 @@ typedef struct {
   Buffer photo, canvas, rows, columns, filtered;
 } Workspace;
 
-static const char *BaseName(const char *path, size_t *length) {
-  const char *slash = strrchr(path, '/');
-  const char *name = slash ? slash + 1 : path;
-  const char *dot = strrchr(name, '.');
+static const char* BaseName(const char* path, size_t* length) {
+  const char* slash = strrchr(path, '/');
+  const char* name = slash ? slash + 1 : path;
+  const char* dot = strrchr(name, '.');
   *length = dot ? (size_t)(dot - name) : strlen(name);
   return name;
 }
 
-static void DoPhoto(const char *dir, const char *path, Workspace *ws) {
+static void DoPhoto(const char* dir, const char* path, Workspace* ws) {
   double t = CpuSeconds();
-  FILE *file = fopen(path, "rb");
+  FILE* file = fopen(path, "rb");
   if (file == NULL) Die(path, strerror(errno));
   unsigned char magic[4] = {0};
   if (fread(magic, 1, 4, file) != 4) Die(path, "too short");
@@ -405,10 +405,10 @@ static void DoPhoto(const char *dir, const char *path, Workspace *ws) {
   g_stage_seconds[kStageDecode] += CpuSeconds() - t;
 
   size_t base_length;
-  const char *base = BaseName(path, &base_length);
+  const char* base = BaseName(path, &base_length);
   for (size_t e = 0; e < sizeof kEntries / sizeof kEntries[0]; ++e) {
-    const Entry *entry = &kEntries[e];
-    Image canvas = photo;  /* the photo's own size: the canvas would be an exact copy */
+    const Entry* entry = &kEntries[e];
+    Image canvas = photo; /* the photo's own size: the canvas would be an exact copy */
     if (entry->width >= 0) {
       canvas.width = entry->width;
       canvas.height = entry->height;
@@ -431,7 +431,7 @@ static void DoPhoto(const char *dir, const char *path, Workspace *ws) {
   }
 }
 
-static void Work(const char *dir, char **photos, int count, int *next, int worker, int verbose) {
+static void Work(const char* dir, char** photos, int count, int* next, int worker, int verbose) {
   Workspace ws;
   memset(&ws, 0, sizeof ws);
   double start = CpuSeconds();
@@ -450,7 +450,7 @@ static void Work(const char *dir, char **photos, int count, int *next, int worke
   }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   int jobs = 1, verbose = 0, opt;
   while ((opt = getopt(argc, argv, "j:v")) != -1) {
     if (opt == 'j') {
@@ -467,13 +467,13 @@ int main(int argc, char **argv) {
     fprintf(stderr, "Usage: pixtrel_reference_job [-j N] [-v] DIR PHOTO...\n");
     return 2;
   }
-  const char *dir = argv[optind];
-  char **photos = argv + optind + 1;
+  const char* dir = argv[optind];
+  char** photos = argv + optind + 1;
   const int count = argc - optind - 1;
   if (mkdir(dir, 0777) != 0 && errno != EEXIST) Die(dir, strerror(errno));
 
   /* The next photo to take, shared by the workers. */
-  int *next = mmap(NULL, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  int* next = mmap(NULL, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (next == MAP_FAILED) Die("mmap", strerror(errno));
   *next = 0;
   if (jobs == 1) {

@@ -1,6 +1,7 @@
-// The stages of one pair on a 12-megapixel photo: decode, draw onto the canvas, encode. The photo
-// is synthetic (smooth gradients with light noise, which compresses like a camera picture) and is
-// written once to /tmp as a JPEG by our own encoder, so the decode stage reads a real file.
+// The stages of one pair on a 12-megapixel photo: decode, draw onto the canvas, encode, and saving
+// under a name that many files already take. The photo is synthetic (smooth gradients with light
+// noise, which compresses like a camera picture) and is written once to /tmp as a JPEG by our own
+// encoder, so the decode stage reads a real file.
 //
 // The Cjpeg* benchmarks run the library's command-line encoder at the same settings on the same
 // pixels (as PPM) for comparison; they include its process start and PPM parsing, and report an
@@ -17,19 +18,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 
-#include "engine/writers.h"
+#include "engine/output.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
 
 namespace {
 
-using pixtrel::engine::ByteBuffer;
 using pixtrel::imaging::Bitmap;
+using pixtrel::imaging::ByteBuffer;
 using pixtrel::imaging::RasterImage;
 using pixtrel::imaging::Rect;
 
@@ -37,7 +39,9 @@ constexpr int kPhotoWidth = 4000;
 constexpr int kPhotoHeight = 3000;
 // PIXTREL_BENCH_PHOTO names a real JPEG to use instead of the synthetic one (best 4000 x 3000).
 const char* RealPhoto() { return std::getenv("PIXTREL_BENCH_PHOTO"); }
-const char* PhotoPath() { return RealPhoto() != nullptr ? RealPhoto() : "/tmp/pixtrel-bench-12mp.jpg"; }
+const char* PhotoPath() {
+  return RealPhoto() != nullptr ? RealPhoto() : "/tmp/pixtrel-bench-12mp.jpg";
+}
 
 RasterImage MakePhoto() {
   if (RealPhoto() != nullptr) {
@@ -54,10 +58,13 @@ RasterImage MakePhoto() {
       // A sky-to-ground gradient with a few soft blobs and sensor-like noise of a few levels.
       const double fx = static_cast<double>(x) / kPhotoWidth;
       const double fy = static_cast<double>(y) / kPhotoHeight;
-      const double blob = 60.0 * std::exp(-((fx - 0.3) * (fx - 0.3) + (fy - 0.6) * (fy - 0.6)) * 20.0) +
-                          40.0 * std::exp(-((fx - 0.75) * (fx - 0.75) + (fy - 0.3) * (fy - 0.3)) * 35.0);
+      const double blob =
+          60.0 * std::exp(-((fx - 0.3) * (fx - 0.3) + (fy - 0.6) * (fy - 0.6)) * 20.0) +
+          40.0 * std::exp(-((fx - 0.75) * (fx - 0.75) + (fy - 0.3) * (fy - 0.3)) * 35.0);
       const int noise = static_cast<int>(rng() % 7) - 3;
-      const auto clamp = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); };
+      const auto clamp = [](double v) {
+        return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+      };
       p[0] = clamp(210 - 150 * fy + 0.3 * blob + noise);          // blue
       p[1] = clamp(120 + 60 * fx * (1 - fy) + blob + noise);      // green
       p[2] = clamp(70 + 90 * fy + 40 * fx + 0.8 * blob + noise);  // red
@@ -75,9 +82,10 @@ struct Fixture {
 
   Fixture() {
     if (RealPhoto() != nullptr) return;
-    photo_jpeg = pixtrel::engine::EncodeJpeg(photo.pixels);
+    photo_jpeg = pixtrel::imaging::EncodeJpeg(photo.pixels);
     std::ofstream(PhotoPath(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(photo_jpeg.data()), static_cast<std::streamsize>(photo_jpeg.size()));
+        .write(reinterpret_cast<const char*>(photo_jpeg.data()),
+               static_cast<std::streamsize>(photo_jpeg.size()));
   }
 
   Bitmap Draw(int width, int height) const {
@@ -96,7 +104,7 @@ const Fixture& Get() {
 
 void SetPixels(benchmark::State& state, const Bitmap& b) {
   state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(b.Width()) * b.Height() / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DecodeJpeg(benchmark::State& state) {
@@ -129,12 +137,15 @@ void BM_DrawRaster(benchmark::State& state) {
   }
   SetPixels(state, canvas);
 }
-BENCHMARK(BM_DrawRaster)->Args({800, 600})->Args({kPhotoWidth, kPhotoHeight})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRaster)
+    ->Args({800, 600})
+    ->Args({kPhotoWidth, kPhotoHeight})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EncodeJpeg(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
   std::size_t size = 0;
-  for (auto _ : state) size = pixtrel::engine::EncodeJpeg(canvas).size();
+  for (auto _ : state) size = pixtrel::imaging::EncodeJpeg(canvas).size();
   state.counters["bytes"] = static_cast<double>(size);
   SetPixels(state, canvas);
 }
@@ -143,7 +154,7 @@ BENCHMARK(BM_EncodeJpeg)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 void BM_EncodePng(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
   std::size_t size = 0;
-  for (auto _ : state) size = pixtrel::engine::EncodePng(canvas).size();
+  for (auto _ : state) size = pixtrel::imaging::EncodePng(canvas).size();
   state.counters["bytes"] = static_cast<double>(size);
   SetPixels(state, canvas);
 }
@@ -153,7 +164,8 @@ BENCHMARK(BM_EncodePng)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 void BM_ZlibLevel7Floor(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));
   ByteBuffer filtered;
-  filtered.reserve(static_cast<std::size_t>(canvas.Height()) * (1 + 3 * static_cast<std::size_t>(canvas.Width())));
+  filtered.reserve(static_cast<std::size_t>(canvas.Height()) *
+                   (1 + 3 * static_cast<std::size_t>(canvas.Width())));
   for (int y = 0; y < canvas.Height(); ++y) {
     filtered.push_back(1);
     const std::uint8_t* p = canvas.Row(y);
@@ -181,6 +193,48 @@ void BM_ZlibLevel7Floor(benchmark::State& state) {
   SetPixels(state, canvas);
 }
 BENCHMARK(BM_ZlibLevel7Floor)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Saving "photo.bmp" into a folder where it and "photo(2).bmp" ... "photo(<taken>).bmp" exist, as
+// when many photos of the same name are resized into one folder, beside <others> files of other
+// names. Each save ends at "photo(<taken + 1>).bmp"; the time includes removing it again.
+void BM_SaveTakenName(benchmark::State& state) {
+  const int taken = static_cast<int>(state.range(0));
+  const int others = static_cast<int>(state.range(1));
+  char dir_template[] = "/tmp/pixtrel-bench-names-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr) {
+    state.SkipWithError("cannot make a folder in /tmp");
+    return;
+  }
+  const std::string dir = std::string(dir_template) + "/";
+  const auto numbered = [&dir](int n) {
+    return dir + (n == 1 ? std::string("photo") : "photo(" + std::to_string(n) + ")") + ".bmp";
+  };
+  for (int n = 1; n <= taken; ++n) std::ofstream(numbered(n)).put('x');
+  for (int i = 0; i < others; ++i) {
+    std::ofstream(dir + "IMG_" + std::to_string(i) + ".jpg").put('x');
+  }
+  const ByteBuffer bytes(1000, 0x42);
+  for (auto _ : state) {
+    std::string name = dir + "photo.bmp";
+    pixtrel::engine::SaveGraphicUnique(bytes, name);
+    if (name != numbered(taken + 1)) {
+      state.SkipWithError(("saved as " + name).c_str());
+      break;
+    }
+    unlink(name.c_str());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveTakenName)
+    ->ArgNames({"taken", "others"})
+    ->Args({0, 0})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({3, 20000})
+    ->Args({30, 20000})
+    ->Args({1000, 20000})
+    ->Unit(benchmark::kMicrosecond);
 
 // User and system time of the finished child processes: the machine may be busy, so cjpeg is
 // timed by the CPU it used, comparable with the CPU column of our own stages.
@@ -211,7 +265,8 @@ void BM_CjpegReference(benchmark::State& state) {
       out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }
   }
-  std::string args[] = {"cjpeg", "-dct", "float", "-quality", "90", "-outfile", "/dev/null", ppm_path};
+  std::string args[] = {"cjpeg", "-dct",     "float",     "-quality",
+                        "90",    "-outfile", "/dev/null", ppm_path};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
                   args[5].data(), args[6].data(), args[7].data(), nullptr};
   for (auto _ : state) {
@@ -227,6 +282,11 @@ void BM_CjpegReference(benchmark::State& state) {
   }
   SetPixels(state, canvas);
 }
-BENCHMARK(BM_CjpegReference)->ArgName("full")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CjpegReference)
+    ->ArgName("full")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -48,6 +48,8 @@ if [ "${SKIP_BUILD:-0}" != 1 ]; then
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
+  # The benchmark programs are left out of a build unless asked for.
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DPIXTREL_BUILD_BENCH=ON >/dev/null
   cmake --build "$BUILD_DIR" --target pixtrel-batch pixtrel_make_job_photos pixtrel_reference_job \
     -j "$(nproc)" >/dev/null || die "the build failed (run cmake --build $BUILD_DIR to see why)"
 fi

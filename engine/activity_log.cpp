@@ -1,7 +1,5 @@
 #include "engine/activity_log.h"
 
-#include <chrono>
-
 namespace pixtrel::engine {
 
 std::string FormatLogStamp(const std::tm& t) {
@@ -11,13 +9,31 @@ std::string FormatLogStamp(const std::tm& t) {
   return std::string(buffer, n);
 }
 
-void AddLog(ActivityLog& log, const std::string& text, TColor color) {
-  const std::time_t now = std::time(nullptr);
+std::string LogText(const PairOutcome& o) {
+  switch (o.status) {
+    case PairStatus::kWritten:
+      return o.output_path;
+    case PairStatus::kReadFailed:
+      return "Cannot read photo '" + o.photo_path + "': " + o.reason;
+    case PairStatus::kResizeFailed:
+      return "Cannot resize '" + o.photo_path + "': " + o.reason;
+    case PairStatus::kSavePathInvalid:
+      return " Save path '" + o.save_path + "' is not valid!";
+    case PairStatus::kUnsupportedFormat:
+      return "Unsupport File Format: " + o.extension;
+    case PairStatus::kWriteFailed:
+      return "Cannot write '" + o.output_path + "': " + o.reason;
+  }
+  return {};
+}
+
+std::string LogLine(const PairOutcome& outcome) {
+  const std::time_t when = std::chrono::system_clock::to_time_t(outcome.time);
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   std::string line = "[";
-  line.append(FormatLogStamp(local)).append("]:").append(text);
-  log.Append(line, color);
+  line.append(FormatLogStamp(local)).append("]:").append(LogText(outcome));
+  return line;
 }
 
 }  // namespace pixtrel::engine

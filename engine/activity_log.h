@@ -1,29 +1,24 @@
 #pragma once
 
-#include <cstdint>
+// The activity log: the line the window's log pane and pixtrel-batch show for each pair outcome.
+
 #include <ctime>
 #include <string>
 
+#include "engine/run_report.h"
+
 namespace pixtrel::engine {
-
-// Colours as the log pane stores them: blue in the high byte, red in the low byte.
-using TColor = std::uint32_t;
-inline constexpr TColor kRed = 0x0000FF;   // a problem with one photo and entry
-inline constexpr TColor kBlue = 0xFF0000;  // a file written
-
-// Where a run's lines go. Implementations decide whether they are thread safe; a run only calls
-// Append from the thread that runs it.
-class ActivityLog {
- public:
-  virtual ~ActivityLog() = default;
-  virtual void Append(const std::string& line, TColor color) = 0;
-};
 
 // The locale's short date, a blank and the time with seconds; the time is left out at exactly
 // midnight. Uses the C library's current LC_TIME locale.
 std::string FormatLogStamp(const std::tm& local_time);
 
-// Appends "[<stamp>]:<text>" for the current local time.
-void AddLog(ActivityLog& log, const std::string& text, TColor color);
+// The words for an outcome: the path written, or what went wrong ("Cannot read photo '<path>':
+// <reason>", "Cannot resize '<path>': <reason>", " Save path '<dir>' is not valid!",
+// "Unsupport File Format: <ext>", "Cannot write '<path>': <reason>").
+std::string LogText(const PairOutcome& outcome);
+
+// "[<stamp>]:<text>", stamped with the outcome's time in the local time zone. Thread safe.
+std::string LogLine(const PairOutcome& outcome);
 
 }  // namespace pixtrel::engine

@@ -11,16 +11,17 @@ struct PhotoEntry {
   bool operator==(const PhotoEntry&) const = default;
 };
 
-// One row of the resize list: eight texts, in this order everywhere (list columns, dialog, list file).
+// One row of the resize list: eight texts, in this order everywhere (list columns, dialog, list
+// file).
 struct ResizeEntry {
-  std::string width;             // decimal > 0, or "-1" with same size
+  std::string width;  // decimal > 0, or "-1" with same size
   std::string height;
   std::string same_size;         // "Yes" / "No"
   std::string keep_aspect;       // "Yes" / "No"
   std::string save_to_original;  // "Yes" / "No"
   std::string save_path;         // directory, possibly empty
   std::string same_format;       // "Yes" / "No"
-  std::string file_format;       // "", ".png", ".jpg", ".jpeg", ".bmp" or ".ico"
+  std::string file_format;       // "" or "." and an extension of a written format (".png")
   bool operator==(const ResizeEntry&) const = default;
 };
 

@@ -14,7 +14,9 @@
 #include <string_view>
 
 #include "engine/entries.h"
+#include "engine/numbered_names.h"
 #include "engine/paths.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::engine {
 
@@ -44,8 +46,7 @@ bool IsAlnum(char c) {
 
 // Six random letters and digits for a temporary file's name.
 std::string RandomTag() {
-  static constexpr char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[kTempTagLength] = {};
   std::size_t got = 0;
   while (got < sizeof random) {
@@ -95,10 +96,10 @@ void RemoveLeftoverTempFiles(const std::string& dir) {
   const int dir_fd = ::dirfd(listing.get());
   while (const dirent* entry = ::readdir(listing.get())) {
     if (!IsTempName(entry->d_name)) continue;
-    const int fd =
-        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat locked {}, named {};
+    struct stat locked {
+    }, named{};
     // The name must still be the file locked: another run may have removed it and a new file
     // taken the name meanwhile.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
@@ -112,11 +113,11 @@ void RemoveLeftoverTempFiles(const std::string& dir) {
 }
 
 // The whole image, written before it has a name: an unnamed file (O_TMPFILE) in the target
-// directory where the file system has them, else a temporary file named ".pixtrel-<pid>-XXXXXX.part".
-// Linking gives it its final name in one step, so a reader, a crash or a kill never sees a partial
-// file under that name, and link() fails on a taken name instead of replacing it. Either file is
-// created with the mode the kernel gives any new file (0666 less the umask, or the directory's
-// default ACL), so the process's umask is never touched.
+// directory where the file system has them, else a temporary file named
+// ".pixtrel-<pid>-XXXXXX.part". Linking gives it its final name in one step, so a reader, a crash
+// or a kill never sees a partial file under that name, and link() fails on a taken name instead of
+// replacing it. Either file is created with the mode the kernel gives any new file (0666 less the
+// umask, or the directory's default ACL), so the process's umask is never touched.
 class StagedFile {
  public:
   StagedFile(const std::string& dir, const ByteBuffer& bytes) : dir_(dir.empty() ? "." : dir) {
@@ -165,8 +166,8 @@ class StagedFile {
   // leaves it alone.
   void CreateNamed(const std::string& dir) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string path = dir + kTempPrefix + std::to_string(::getpid()) + "-" +
-                               RandomTag() + kTempSuffix;
+      const std::string path =
+          dir + kTempPrefix + std::to_string(::getpid()) + "-" + RandomTag() + kTempSuffix;
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
         if (errno == EEXIST) continue;
@@ -218,29 +219,21 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
 }
 
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
-  if (extension == ".png") {
-    out = EncodePng(canvas);
-  } else if (extension == ".jpg" || extension == ".jpeg") {
-    out = EncodeJpeg(canvas);
-  } else if (extension == ".bmp") {
-    out = EncodeBmp(canvas);
-  } else if (extension == ".ico") {
-    out = EncodeIco(BitmapToIcon(canvas));
-  } else {
-    return false;
-  }
+  if (extension.empty() || extension.front() != '.') return false;
+  const imaging::Format* format = imaging::FindFormat(std::string_view(extension).substr(1));
+  if (format == nullptr || format->encode == nullptr) return false;
+  out = format->encode(canvas);
   return true;
 }
 
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name) {
-  const std::string dir = ExtractFileDir(name);
-  const std::string base = ExtractBaseName(name);
-  const std::string ext = ExtractFileExt(name);
-  StagedFile file(dir, bytes);
-  std::string candidate = name;
-  for (long long n = 2; !file.LinkTo(candidate); ++n) {
-    candidate = dir + base + "(" + std::to_string(n) + ")" + ext;
-  }
+  StagedFile file(ExtractFileDir(name), bytes);
+  if (file.LinkTo(name)) return;
+  NumberedNames numbered(name);
+  std::string candidate;
+  do {
+    candidate = numbered.Next();
+  } while (!file.LinkTo(candidate));
   name = candidate;
 }
 

@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
 
 namespace pixtrel::engine {
+
+using imaging::Bitmap;
+using imaging::ByteBuffer;
 
 // A file that could not be created or written; the message names the reason.
 class WriteError : public std::runtime_error {
@@ -17,17 +20,22 @@ class WriteError : public std::runtime_error {
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
 
-// Encodes `canvas` for the extension, or returns false for an extension no writer takes.
+// Encodes `canvas` with the encoder the table of formats has for `extension` (with its dot, as
+// ".png"; letter case ignored), or returns false for an extension no encoder takes. Throws what
+// the encoder throws.
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out);
 
 // Writes `bytes` to `name`, or to the first of "<dir><base>(2)<ext>", "(3)", ... that is free, and
-// sets `name` to the path written. A name taken by anything (file, directory, dangling link, a file
-// created a moment ago by someone else) is skipped: the file is created with O_EXCL, so nothing is
-// ever overwritten. On a write error the file created is removed and WriteError is thrown.
+// sets `name` to the path written. The bytes are written in full to a file without a name in that
+// directory (or a hidden temporary one where the file system has no unnamed files), which is then
+// linked under the name. A link fails on a name taken by anything (file, directory, dangling link,
+// a file created a moment ago by someone else), so such a name is skipped, nothing is ever
+// overwritten, and no file is ever seen half-written under its name. On an error the staged file is
+// removed and WriteError is thrown.
 // The file is on disk before it gets its name, and the name after; it gets the mode the kernel
 // gives new files, and the process's umask is never changed. Where the file system has no unnamed
-// files, the bytes go to a temporary ".pixtrel-<pid>-XXXXXX.part" first, and those that killed runs
-// left in the directory are removed. Safe to call from several threads at once.
+// files, the temporary ".pixtrel-<pid>-XXXXXX.part" files that killed runs left in the directory
+// are removed first. Safe to call from several threads at once.
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name);
 
 }  // namespace pixtrel::engine

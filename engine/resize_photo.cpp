@@ -1,5 +1,6 @@
 #include "engine/resize_photo.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -104,10 +105,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
     const imaging::Rect box = PlacementRect(canvas_width, canvas_height, picture.Width(),
                                             picture.Height(), s.keep_aspect, s.same_size);
-    // White shows only where the photo leaves the canvas uncovered.
-    const bool covered = picture.CoversDest() && box == imaging::Rect{0, 0, canvas_width, canvas_height};
-    canvas = Bitmap(canvas_width, canvas_height, covered ? imaging::Fill::kNone : imaging::Fill::kWhite);
-    picture.Draw(canvas, box);
+    canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
@@ -128,47 +126,68 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   return pair;
 }
 
-void CommitPair(ActivityLog& log, const PreparedPair& pair, const std::string& photo_path,
-                const PairSettings& s) {
+ConvertedEntry ConvertEntry(const ResizeEntry& entry) {
+  ConvertedEntry converted;
+  try {
+    const int height = StrToInt(entry.height);
+    const int width = StrToInt(entry.width);
+    converted.settings = MakePairSettings(entry, width, height);
+  } catch (const ConversionError& e) {
+    converted.error = e;
+  }
+  return converted;
+}
+
+PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
+                       const PairSettings& s) {
   using Outcome = PreparedPair::Outcome;
+  PairOutcome outcome;
+  outcome.photo_path = photo_path;
+  outcome.extension = pair.extension;
+  outcome.reason = pair.reason;
+  const auto finish = [&](PairStatus status) {
+    outcome.status = status;
+    outcome.time = std::chrono::system_clock::now();
+    return outcome;
+  };
   switch (pair.outcome) {
     case Outcome::kReadFailed:
-      return AddLog(log, "Cannot read photo '" + photo_path + "': " + pair.reason, kRed);
+      return finish(PairStatus::kReadFailed);
     case Outcome::kResizeFailed:
-      return AddLog(log, "Cannot resize '" + photo_path + "': " + pair.reason, kRed);
+      return finish(PairStatus::kResizeFailed);
     default:
       break;
   }
   // The directory is made before the format is looked at, as the user sees it: an unsupported
   // format still leaves the new directories behind.
   if (!s.save_to_original && !MakeSaveDirectory(s.save_path)) {
-    return AddLog(log, " Save path '" + s.save_path + "' is not valid!", kRed);
+    outcome.save_path = s.save_path;
+    outcome.reason.clear();  // an encoding error, if any, never came to matter
+    return finish(PairStatus::kSavePathInvalid);
   }
-  if (pair.outcome == Outcome::kUnsupported) {
-    return AddLog(log, "Unsupport File Format: " + pair.extension, kRed);
-  }
-  std::string name =
+  if (pair.outcome == Outcome::kUnsupported) return finish(PairStatus::kUnsupportedFormat);
+  outcome.output_path =
       OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original, s.save_path) +
       pair.extension;
-  if (pair.outcome == Outcome::kEncodeFailed) {
-    return AddLog(log, "Cannot write '" + name + "': " + pair.reason, kRed);
-  }
+  if (pair.outcome == Outcome::kEncodeFailed) return finish(PairStatus::kWriteFailed);
   try {
-    SaveGraphicUnique(pair.bytes, name);
+    SaveGraphicUnique(pair.bytes, outcome.output_path);
   } catch (const std::exception& e) {
-    return AddLog(log, "Cannot write '" + name + "': " + Reason(e), kRed);
+    outcome.reason = Reason(e);
+    return finish(PairStatus::kWriteFailed);
   }
-  AddLog(log, name, kBlue);
+  return finish(PairStatus::kWritten);
 }
 
-void ResizePhoto(ActivityLog& log, const std::string& photo_path, int width, int height,
+void ResizePhoto(RunReport& report, const std::string& photo_path, int width, int height,
                  const std::string& same_size, const std::string& keep_aspect,
                  const std::string& save_to_original, const std::string& save_path,
                  const std::string& same_format, const std::string& file_format) {
   const PairSettings settings = MakePairSettings(
-      {"", "", same_size, keep_aspect, save_to_original, save_path, same_format, file_format}, width,
-      height);
-  CommitPair(log, PreparePair(LoadPhoto(photo_path), photo_path, settings), photo_path, settings);
+      {"", "", same_size, keep_aspect, save_to_original, save_path, same_format, file_format},
+      width, height);
+  report.PairFinished(
+      CommitPair(PreparePair(LoadPhoto(photo_path), photo_path, settings), photo_path, settings));
 }
 
 }  // namespace pixtrel::engine

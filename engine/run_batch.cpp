@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,7 +13,6 @@
 #include <set>
 #include <thread>
 
-#include "engine/int_conversion.h"
 #include "engine/resize_photo.h"
 
 namespace pixtrel::engine {
@@ -48,35 +47,73 @@ class Progress {
   RunProgress progress_;
 };
 
+// Counts what happens in the result and passes it on to the report.
+class Tally {
+ public:
+  Tally(RunReport& report, RunResult& result) : report_(report), result_(result) {}
+
+  void PairFinished(PairOutcome outcome, std::size_t photo_index, std::size_t entry_index) {
+    outcome.photo_index = photo_index;
+    outcome.entry_index = entry_index;
+    ++(outcome.status == PairStatus::kWritten ? result_.files_written : result_.pairs_failed);
+    ++result_.pairs_done;
+    report_.PairFinished(outcome);
+  }
+
+  void PhotoMissing(std::size_t photo_index, const std::string& photo_path,
+                    std::size_t pairs_skipped) {
+    ++result_.photos_missing;
+    result_.pairs_done += pairs_skipped;
+    report_.PhotoMissing(photo_index, photo_path);
+  }
+
+  void Stopped() {
+    result_.stopped = true;
+    report_.RunStopped(result_.pairs_done);
+  }
+
+ private:
+  RunReport& report_;
+  RunResult& result_;
+};
+
+std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entries) {
+  std::vector<ConvertedEntry> converted;
+  converted.reserve(entries.size());
+  for (const ResizeEntry& entry : entries) converted.push_back(ConvertEntry(entry));
+  return converted;
+}
+
 RunResult RunSequential(const std::vector<PhotoEntry>& photos,
-                        const std::vector<ResizeEntry>& entries, ActivityLog& log,
+                        const std::vector<ConvertedEntry>& entries, RunReport& report,
                         const RunOptions& options) {
   RunResult result;
+  Tally tally(report, result);
   Progress progress(options, photos.size() * entries.size());
-  for (const PhotoEntry& photo : photos) {
+  for (std::size_t p = 0; p < photos.size(); ++p) {
+    const std::string& path = photos[p].path;
     if (StopRequested(options)) {
-      result.stopped = true;
+      tally.Stopped();
       return result;
     }
-    progress.Report(result.pairs_done, photo.path);
-    if (!IsExistingFile(photo.path)) {
-      result.pairs_done += entries.size();
-      progress.Report(result.pairs_done, photo.path);
+    progress.Report(result.pairs_done, path);
+    if (!IsExistingFile(path)) {
+      tally.PhotoMissing(p, path, entries.size());
+      progress.Report(result.pairs_done, path);
       continue;
     }
     std::optional<LoadedPhoto> loaded;
-    for (const ResizeEntry& entry : entries) {
+    for (std::size_t e = 0; e < entries.size(); ++e) {
       if (StopRequested(options)) {
-        result.stopped = true;
+        tally.Stopped();
         return result;
       }
-      const int height = StrToInt(entry.height);
-      const int width = StrToInt(entry.width);
-      if (!loaded) loaded = LoadPhoto(photo.path);
-      const PairSettings settings = MakePairSettings(entry, width, height);
-      CommitPair(log, PreparePair(*loaded, photo.path, settings), photo.path, settings);
-      ++result.pairs_done;
-      progress.Report(result.pairs_done, photo.path);
+      const ConvertedEntry& entry = entries[e];
+      if (entry.error) throw *entry.error;
+      if (!loaded) loaded = LoadPhoto(path);
+      tally.PairFinished(
+          CommitPair(PreparePair(*loaded, path, entry.settings), path, entry.settings), p, e);
+      progress.Report(result.pairs_done, path);
     }
   }
   return result;
@@ -88,11 +125,11 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
 // or starts decoding the next photo, before it waits for another worker's decode.
 class ParallelRun {
  public:
-  ParallelRun(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
-              ActivityLog& log, const RunOptions& options, unsigned jobs)
+  ParallelRun(const std::vector<PhotoEntry>& photos, const std::vector<ConvertedEntry>& entries,
+              RunReport& report, const RunOptions& options, unsigned jobs)
       : photos_(photos),
         entries_(entries),
-        log_(log),
+        report_(report),
         options_(options),
         jobs_(jobs),
         per_photo_(entries.size()),
@@ -213,14 +250,9 @@ class ParallelRun {
       if (slot.missing) {
         prepared.missing = true;
       } else {
-        const ResizeEntry& entry = entries_[i % per_photo_];
-        try {
-          const int height = StrToInt(entry.height);
-          const int width = StrToInt(entry.width);
-          prepared.pair = PreparePair(slot.photo, path, MakePairSettings(entry, width, height));
-        } catch (const ConversionError&) {
-          // The committer converts the same texts and stops the run there.
-        }
+        // An entry that did not convert is left to the committer, which stops the run there.
+        const ConvertedEntry& entry = entries_[i % per_photo_];
+        if (!entry.error) prepared.pair = PreparePair(slot.photo, path, entry.settings);
       }
       claim.slot.reset();
       {
@@ -236,7 +268,8 @@ class ParallelRun {
   void Advance(std::size_t i) {
     std::lock_guard lock(mutex_);
     const auto claimed_end = claimed_.lower_bound(i);
-    const auto claimed_before = static_cast<std::size_t>(std::distance(claimed_.begin(), claimed_end));
+    const auto claimed_before =
+        static_cast<std::size_t>(std::distance(claimed_.begin(), claimed_end));
     claims_total_ += (i - committed_) - claimed_before;
     claimed_.erase(claimed_.begin(), claimed_end);
     results_.erase(results_.begin(), results_.lower_bound(i));
@@ -247,11 +280,12 @@ class ParallelRun {
 
   RunResult Commit() {
     RunResult result;
+    Tally tally(report_, result);
     Progress progress(options_, total_);
     std::size_t i = 0;
     while (i < total_) {
       if (StopRequested(options_)) {
-        result.stopped = true;
+        tally.Stopped();
         break;
       }
       const std::size_t p = i / per_photo_;
@@ -265,14 +299,13 @@ class ParallelRun {
         results_.erase(i);
       }
       if (prepared.missing) {
-        result.pairs_done += per_photo_ - i % per_photo_;
+        tally.PhotoMissing(p, path, per_photo_ - i % per_photo_);
         i = (p + 1) * per_photo_;
       } else {
-        const ResizeEntry& entry = entries_[i % per_photo_];
-        const int height = StrToInt(entry.height);
-        const int width = StrToInt(entry.width);
-        CommitPair(log_, prepared.pair, path, MakePairSettings(entry, width, height));
-        ++result.pairs_done;
+        const std::size_t e = i % per_photo_;
+        const ConvertedEntry& entry = entries_[e];
+        if (entry.error) throw *entry.error;
+        tally.PairFinished(CommitPair(prepared.pair, path, entry.settings), p, e);
         ++i;
       }
       Advance(i);
@@ -282,8 +315,8 @@ class ParallelRun {
   }
 
   const std::vector<PhotoEntry>& photos_;
-  const std::vector<ResizeEntry>& entries_;
-  ActivityLog& log_;
+  const std::vector<ConvertedEntry>& entries_;
+  RunReport& report_;
   const RunOptions& options_;
   const unsigned jobs_;
   const std::size_t per_photo_;
@@ -295,8 +328,8 @@ class ParallelRun {
   std::condition_variable work_cv_;  // workers wait for something to claim
   std::condition_variable done_cv_;  // the committer waits for the next pair
   bool abort_ = false;
-  std::size_t committed_ = 0;     // pairs before this are committed or skipped
-  std::size_t claims_total_ = 0;  // pairs claimed or skipped
+  std::size_t committed_ = 0;      // pairs before this are committed or skipped
+  std::size_t claims_total_ = 0;   // pairs claimed or skipped
   std::set<std::size_t> claimed_;  // claimed pairs from committed_ on
   std::map<std::size_t, std::shared_ptr<PhotoSlot>> slots_;
   std::map<std::size_t, Prepared> results_;
@@ -305,13 +338,14 @@ class ParallelRun {
 }  // namespace
 
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
-                   ActivityLog& log, const RunOptions& options) {
+                   RunReport& report, const RunOptions& options) {
+  const std::vector<ConvertedEntry> converted = ConvertEntries(entries);
   unsigned jobs = options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   if (jobs == 1 || photos.empty() || entries.empty()) {
-    return RunSequential(photos, entries, log, options);
+    return RunSequential(photos, converted, report, options);
   }
-  return ParallelRun(photos, entries, log, options, jobs).Run();
+  return ParallelRun(photos, converted, report, options, jobs).Run();
 }
 
 }  // namespace pixtrel::engine

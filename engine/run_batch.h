@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/activity_log.h"
 #include "engine/entries.h"
+#include "engine/run_report.h"
 
 namespace pixtrel::engine {
 
@@ -27,19 +27,24 @@ struct RunOptions {
 };
 
 struct RunResult {
-  std::size_t pairs_done = 0;
+  std::size_t pairs_done = 0;      // pairs finished, the skipped pairs of missing photos included
+  std::size_t files_written = 0;   // pairs reported kWritten
+  std::size_t pairs_failed = 0;    // pairs reported with any other status
+  std::size_t photos_missing = 0;  // photo rows reported missing
   bool stopped = false;
 };
 
-// The Resize run: for each photo row whose file exists (links followed; only a regular file counts),
-// for each resize row, Height then Width are converted and the pair is resized and written. A size
-// text that is not an integer throws ConversionError after the pairs before it are done.
+// The Resize run: for each photo row whose file exists (links followed; only a regular file
+// counts), for each resize row, the pair is resized and written, and its outcome reported. Each
+// entry's Width and Height are converted once, before the first pair; an entry whose text is not
+// an integer throws its ConversionError at its first pair of an existing photo, after the pairs
+// before it are done.
 //
 // Each photo is decoded once for all its entries. With several jobs, worker threads load, draw and
 // encode pairs ahead in memory while the calling thread commits them in list order (directories,
-// names, files, log lines, progress), so files, names and log lines are exactly those of a run with
+// names, files, outcomes, progress), so files, names and outcomes are exactly those of a run with
 // one job. At most a few pairs per worker are in flight.
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
-                   ActivityLog& log, const RunOptions& options = {});
+                   RunReport& report, const RunOptions& options = {});
 
 }  // namespace pixtrel::engine

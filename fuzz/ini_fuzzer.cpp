@@ -14,9 +14,16 @@ namespace {
 
 using pixtrel::lists::IniFile;
 
-constexpr const char* kKeys[] = {
-    "Photo", "Path", "Width", "Height", "SameSizeAsTheOriginalPhoto", "KeepAspectRatio",
-    "SaveToOriginalPhotoDirectory", "SavePath", "SameFileFormatAsTheOriginalPhoto", "FileFormat"};
+constexpr const char* kKeys[] = {"Photo",
+                                 "Path",
+                                 "Width",
+                                 "Height",
+                                 "SameSizeAsTheOriginalPhoto",
+                                 "KeepAspectRatio",
+                                 "SaveToOriginalPhotoDirectory",
+                                 "SavePath",
+                                 "SameFileFormatAsTheOriginalPhoto",
+                                 "FileFormat"};
 
 [[noreturn]] void Fail(const char* what, const std::string& section, const char* key) {
   std::fprintf(stderr, "%s: [%s] %s\n", what, section.c_str(), key);
@@ -26,8 +33,7 @@ constexpr const char* kKeys[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const IniFile ini =
-      IniFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  const IniFile ini = IniFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
 
   struct Value {
     std::string section;
@@ -41,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string row = "Section" + std::to_string(i);
     for (const char* key : kKeys) {
       std::string text = ini.ReadString(sections[i], key, "invalid");
-      if (text.size() > 4 * IniFile::kMaxValueChars) Fail("value longer than the cut", sections[i], key);
+      if (text.size() > 4 * IniFile::kMaxValueChars)
+        Fail("value longer than the cut", sections[i], key);
       if (IniFile::UnstorableReason(text) != nullptr) continue;
       copy.WriteString(row, key, text);
       values.push_back({row, key, std::move(text)});

@@ -15,8 +15,10 @@ bool IsPlainDecimal(const std::string& text, std::size_t& number_start) {
   std::size_t i = text.find_first_not_of(" \t");
   if (i == std::string::npos) return false;
   number_start = i;
-  if (text[i] == '+') number_start = ++i;  // from_chars takes "-" but not "+"
-  else if (text[i] == '-') ++i;
+  if (text[i] == '+')
+    number_start = ++i;  // from_chars takes "-" but not "+"
+  else if (text[i] == '-')
+    ++i;
   return i < text.size() && text.find_first_not_of("0123456789", i) == std::string::npos;
 }
 

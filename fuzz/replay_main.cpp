@@ -6,8 +6,8 @@
 // reported as a timeout).
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Every target has fixtures; finding none means a broken checkout, not a pass.
+  if (files.empty()) {
+    std::fprintf(stderr, "no inputs to replay\n");
+    return 2;
+  }
   std::sort(files.begin(), files.end());
 
   std::vector<std::uint8_t> bytes;
@@ -58,13 +63,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     // A copy of exactly the file's size, so that a sanitizer sees any read past its end.
-    const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[std::max<std::size_t>(bytes.size(), 1)]);
+    const std::unique_ptr<std::uint8_t[]> copy(
+        new std::uint8_t[std::max<std::size_t>(bytes.size(), 1)]);
     std::copy(bytes.begin(), bytes.end(), copy.get());
     const std::clock_t start = std::clock();
     LLVMFuzzerTestOneInput(copy.get(), bytes.size());
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     if (seconds > kMaxSeconds) {
-      std::fprintf(stderr, "%s: took %.1f s (more than %.0f s)\n", file.c_str(), seconds, kMaxSeconds);
+      std::fprintf(stderr, "%s: took %.1f s (more than %.0f s)\n", file.c_str(), seconds,
+                   kMaxSeconds);
       return 1;
     }
   }

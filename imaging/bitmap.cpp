@@ -42,7 +42,8 @@ class BlockCache {
   Block Take(std::size_t size) {
     auto best = blocks_.end();
     for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-      if (it->capacity >= size && (best == blocks_.end() || it->capacity < best->capacity)) best = it;
+      if (it->capacity >= size && (best == blocks_.end() || it->capacity < best->capacity))
+        best = it;
     }
     if (best != blocks_.end()) {
       const Block b = *best;
@@ -57,8 +58,9 @@ class BlockCache {
     blocks_.push_back(b);
     if (blocks_.size() > kPooledBlocksPerThread) {
       // Drop the smallest: the large ones are the expensive ones to fault in again.
-      auto smallest = std::min_element(blocks_.begin(), blocks_.end(),
-                                       [](const Block& x, const Block& y) { return x.capacity < y.capacity; });
+      auto smallest =
+          std::min_element(blocks_.begin(), blocks_.end(),
+                           [](const Block& x, const Block& y) { return x.capacity < y.capacity; });
       ::operator delete(smallest->data);
       blocks_.erase(smallest);
     }

@@ -63,8 +63,9 @@ enum class Fill {
   kNone,   // whatever the memory held: only for a decoder that writes every pixel or throws
 };
 
-// A 32-bit picture in memory: each pixel is blue, green, red and a fourth byte, rows top-down with no
-// padding. Sizing fills every byte with 0xFF, so a new bitmap is white (and its fourth byte opaque).
+// A 32-bit picture in memory: each pixel is blue, green, red and a fourth byte, rows top-down with
+// no padding. Sizing fills every byte with 0xFF, so a new bitmap is white (and its fourth byte
+// opaque).
 class Bitmap {
  public:
   Bitmap() = default;

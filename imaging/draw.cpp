@@ -9,7 +9,8 @@ namespace pixtrel::imaging {
 namespace {
 
 // The source index for destination index i when `dst` pixels cover `src` pixels: the source pixel
-// under the destination pixel's centre. Whole rows and columns are dropped or repeated, never mixed.
+// under the destination pixel's centre. Whole rows and columns are dropped or repeated, never
+// mixed.
 inline std::uint32_t SourceIndex(std::int64_t i, std::int64_t dst, std::int64_t src) {
   return static_cast<std::uint32_t>(((2 * i + 1) * src) / (2 * dst));
 }
@@ -41,8 +42,8 @@ void CompositeRow(const std::uint8_t* src_row, const std::uint32_t* cols, int co
         } else if constexpr (kKind == Alpha::kPalette) {
           out[c] = static_cast<std::uint8_t>((photo * a + canvas * (255 - a) + 255) >> 8);
         } else {
-          out[c] = static_cast<std::uint8_t>(
-              std::min(255u, photo + (canvas * (255 - a) + 127) / 255));
+          out[c] =
+              static_cast<std::uint8_t>(std::min(255u, photo + (canvas * (255 - a) + 127) / 255));
         }
       }
       out[3] = 0xFF;
@@ -51,8 +52,7 @@ void CompositeRow(const std::uint8_t* src_row, const std::uint32_t* cols, int co
 }
 
 template <Alpha kKind>
-void DrawRows(const Bitmap& src, Bitmap& canvas, const Rect& dest, int x0, int x1, int y0,
-              int y1) {
+void DrawRows(const Bitmap& src, Bitmap& canvas, const Rect& dest, int x0, int x1, int y0, int y1) {
   std::vector<std::uint32_t> cols(static_cast<std::size_t>(x1 - x0));
   for (int x = x0; x < x1; ++x) {
     cols[static_cast<std::size_t>(x - x0)] = SourceIndex(x - dest.left, dest.Width(), src.Width());
@@ -97,6 +97,13 @@ void DrawRaster(const RasterImage& image, Bitmap& canvas, const Rect& dest) {
     case Alpha::kPremultiplied:
       return DrawRows<Alpha::kPremultiplied>(src, canvas, dest, x0, x1, y0, y1);
   }
+}
+
+Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box) {
+  const bool covered = picture.CoversDest() && box == Rect{0, 0, width, height};
+  Bitmap canvas(width, height, covered ? Fill::kNone : Fill::kWhite);
+  picture.Draw(canvas, box);
+  return canvas;
 }
 
 }  // namespace pixtrel::imaging

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::imaging {
 
@@ -36,10 +35,6 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-std::unique_ptr<Picture> Raster(RasterImage image) {
-  return std::make_unique<RasterPicture>(std::move(image));
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
@@ -64,34 +59,11 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path) {
-  const std::string ext_as_written = ExtensionOf(path);
-  std::string ext = ext_as_written;
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-
-  using Decoder = std::unique_ptr<Picture> (*)(Bytes);
-  static const struct {
-    const char* ext;
-    Decoder decode;
-  } kDecoders[] = {
-      {"bmp", [](Bytes b) { return Raster(DecodeBmp(b)); }},
-      {"jpg", [](Bytes b) { return Raster(DecodeJpeg(b)); }},
-      {"jpeg", [](Bytes b) { return Raster(DecodeJpeg(b)); }},
-      {"png", [](Bytes b) { return Raster(DecodePng(b)); }},
-      {"gif", [](Bytes b) { return Raster(DecodeGif(b)); }},
-      {"ico", [](Bytes b) { return Raster(DecodeIco(b)); }},
-      {"tif", [](Bytes b) { return Raster(DecodeTiff(b)); }},
-      {"tiff", [](Bytes b) { return Raster(DecodeTiff(b)); }},
-      {"wmf", DecodeWmf},
-      {"emf", DecodeEmf},
-  };
-  for (const auto& d : kDecoders) {
-    if (ext == d.ext) {
-      const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-      return d.decode(bytes);
-    }
-  }
-  throw ImageError("Unknown picture file extension (." + ext_as_written + ")");
+  const std::string extension = ExtensionOf(path);
+  const Format* format = FindFormat(extension);
+  if (format == nullptr) throw ImageError("Unknown picture file extension (." + extension + ")");
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  return format->decode(bytes);
 }
 
 }  // namespace pixtrel::imaging

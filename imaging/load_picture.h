@@ -12,9 +12,10 @@ namespace pixtrel::imaging {
 // Reads a whole file. Throws ImageError naming the reason (errno text) when it cannot.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
-// Loads a photo, choosing the decoder by the file name's extension alone (case ignored): bmp, jpg,
-// jpeg, png, gif, ico, tif, tiff, wmf, emf. Throws ImageError("Unknown picture file extension (.%s)")
-// for any other extension, and ImageError with a readable reason for a file that cannot be decoded.
+// Loads a photo, choosing the decoder by the file name's extension alone (case ignored) from the
+// table of formats (imaging/formats.h). Throws ImageError("Unknown picture file extension (.%s)",
+// the extension as written) for an extension no format has, and ImageError with a readable reason
+// for a file that cannot be decoded.
 std::unique_ptr<Picture> LoadPicture(const std::string& path);
 
 }  // namespace pixtrel::imaging

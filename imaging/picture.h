@@ -23,7 +23,8 @@ enum class Alpha {
   kKey,            // 0 leaves the canvas as it is, anything else takes the photo
   kStraight,       // a: (canvas * (255 - a) + photo * a + 127) / 255
   kPalette,        // t per palette entry: (photo * t + canvas * (255 - t) + 255) >> 8
-  kPremultiplied,  // a, colour already multiplied by a: photo + canvas * (255 - a) / 255
+  kPremultiplied,  // a, colour already multiplied by a:
+                   //   min(255, photo + (canvas * (255 - a) + 127) / 255)
 };
 
 // A decoded raster photo: its pixels and the meaning of their fourth byte.
@@ -62,5 +63,10 @@ class RasterPicture final : public Picture {
  private:
   RasterImage image_;
 };
+
+// A new width x height canvas, white, with `picture` drawn into `box`: a photo resized the way a
+// run resizes it. The white is left out where the picture covers the whole canvas. Throws
+// ImageError when the canvas size is refused (as a "bitmap") or the picture cannot be drawn.
+Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box);
 
 }  // namespace pixtrel::imaging

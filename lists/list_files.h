@@ -15,8 +15,8 @@ class ListFileError : public std::runtime_error {
 };
 
 // Every section of the file, whatever its name, becomes one row, in file order; a missing key
-// reads as "invalid" (photo list) or "1" (resize list). Throws ListFileError when the file cannot be
-// read.
+// reads as "invalid" (photo list) or "1" (resize list). Throws ListFileError when the file cannot
+// be read.
 std::vector<engine::PhotoEntry> LoadPhotoList(const std::string& path);
 std::vector<engine::ResizeEntry> LoadResizeList(const std::string& path);
 

@@ -7,8 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libcairo2-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libjpeg-turbo-progs
+  file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
 )
 
 [ $# -gt 0 ] && packages=("$@")

@@ -6,12 +6,14 @@
 # Inputs that make a target fail land in build-fuzz/findings/<name>/; the script then exits 1.
 #
 #   FUZZ_SECONDS=60 FUZZ_TARGETS="bmp png" FUZZ_MAX_LEN=65536 scripts/run-fuzz.sh
+#
+# The photo formats, their targets and the extensions that seed them come from the table of
+# formats, which the program fuzz_formats prints (one line a format: its name, its extensions).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"bmp jpeg png gif ico tiff wmf emf ini int"}
 max_len=${FUZZ_MAX_LEN:-65536}
 corpora=$root/../shared/corpora
 
@@ -19,21 +21,17 @@ bash "$root/scripts/install-fuzz-deps.sh"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIXTREL_BUILD_GUI=OFF -DPIXTREL_SANITIZE=ON -DPIXTREL_FUZZ=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_formats
+formats=$("$build/fuzz/fuzz_formats")
+targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int"}
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 
 # The file name patterns that seed each target.
 patterns() {
   case $1 in
-    bmp) echo '*.bmp *.dib' ;;
-    jpeg) echo '*.jpg *.jpeg' ;;
-    png) echo '*.png' ;;
-    gif) echo '*.gif' ;;
-    ico) echo '*.ico *.cur' ;;
-    tiff) echo '*.tif *.tiff' ;;
-    wmf) echo '*.wmf' ;;
-    emf) echo '*.emf' ;;
     ini) echo '*.ini' ;;
     int) echo '' ;;
+    *) awk -v name="$1" '$1 == name { for (i = 2; i <= NF; i++) printf "*.%s ", $i }' <<<"$formats" ;;
   esac
 }
 

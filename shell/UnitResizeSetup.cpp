@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "engine/int_conversion.h"
+#include "imaging/formats.h"
 #include "shell/message_dialogs.h"
 
 namespace pixtrel::shell {
@@ -50,7 +51,14 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   CheckBox4->setChecked(true);
   Label4 = new QLabel("File Format:", this);
   ComboBox1 = new QComboBox(this);
-  ComboBox1->addItems({"", ".png", ".jpg", ".jpeg", ".bmp", ".ico"});
+  // An empty item first, then every output extension of the table of formats.
+  ComboBox1->addItem("");
+  for (const imaging::Format& format : imaging::Formats()) {
+    if (!format.OfferedIn(imaging::kOfferedAsOutput)) continue;
+    for (const std::string_view extension : format.extensions) {
+      ComboBox1->addItem("." + QString::fromUtf8(extension.data(), extension.size()));
+    }
+  }
   ComboBox1->setCurrentIndex(0);
   Button1 = new QPushButton("OK", this);
   Button1->setDefault(true);

@@ -1,7 +1,7 @@
 #include "shell/application.h"
 
 #include <QIcon>
-#include <exception>
+#include <functional>
 
 #include "shell/message_dialogs.h"
 
@@ -15,14 +15,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    ui::ShowError(QString::fromUtf8(error.what()));
-  } catch (...) {
-    ui::ShowError("Unknown error");
-  }
-  return false;
+  bool handled = false;
+  const auto deliver = [&] { handled = QApplication::notify(receiver, event); };
+  // Passed by reference, so that no copy of the handler is allocated for every event.
+  ui::RunHandler(std::ref(deliver));
+  return handled;
 }
 
 }  // namespace pixtrel::shell

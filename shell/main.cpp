@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,14 +24,16 @@
 #include <functional>
 #include <utility>
 
+#include "engine/activity_log.h"
 #include "engine/paths.h"
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "imaging/load_picture.h"
-#include "shell/UnitResizeSetup.h"
 #include "lists/list_files.h"
-#include "shell/message_dialogs.h"
 #include "shell/UnitAbout.h"
+#include "shell/UnitResizeSetup.h"
 #include "shell/fit_image.h"
+#include "shell/message_dialogs.h"
 #include "shell/report_list_view.h"
 
 namespace pixtrel::shell {
@@ -41,6 +44,7 @@ constexpr int kPhotoColumns = 2;
 constexpr int kResizeColumns = 8;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 QString Cell(const QStandardItemModel* model, int row, int column) {
@@ -102,33 +106,30 @@ void SetItemIndex(QAbstractItemView* view, int row) {
 // memory instead of copying it, which matters for large photos.
 QImage LoadPreview(const std::string& path) {
   const std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(path);
-  auto* canvas = new imaging::Bitmap(picture->Width(), picture->Height());
-  try {
-    picture->Draw(*canvas, imaging::Rect{0, 0, canvas->Width(), canvas->Height()});
-  } catch (...) {
-    delete canvas;
-    throw;
-  }
+  const int width = picture->Width();
+  const int height = picture->Height();
+  auto* canvas =
+      new imaging::Bitmap(imaging::DrawOnWhite(*picture, width, height, {0, 0, width, height}));
   return QImage(
       canvas->Data(), canvas->Width(), canvas->Height(), static_cast<qsizetype>(canvas->Stride()),
       QImage::Format_RGB32, [](void* bitmap) { delete static_cast<imaging::Bitmap*>(bitmap); },
       canvas);
 }
 
-QColor ToQColor(engine::TColor color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
+// The log pane shows a file written in blue and a problem in red.
+QColor LogColour(engine::PairStatus status) {
+  return status == engine::PairStatus::kWritten ? QColor(Qt::blue) : QColor(Qt::red);
 }
 
-// Sends every line of a run to a function, on the run's thread.
-class ForwardingLog : public engine::ActivityLog {
+// Sends every pair outcome of a run to a function, on the run's thread.
+class ForwardingReport : public engine::RunReport {
  public:
-  explicit ForwardingLog(std::function<void(const std::string&, engine::TColor)> sink)
+  explicit ForwardingReport(std::function<void(const engine::PairOutcome&)> sink)
       : sink_(std::move(sink)) {}
-  void Append(const std::string& line, engine::TColor color) override { sink_(line, color); }
+  void PairFinished(const engine::PairOutcome& outcome) override { sink_(outcome); }
 
  private:
-  std::function<void(const std::string&, engine::TColor)> sink_;
+  std::function<void(const engine::PairOutcome&)> sink_;
 };
 
 QLabel* HeaderBar(const QString& caption, QWidget* parent) {
@@ -184,8 +185,31 @@ QString ChooseListToLoad(QWidget* parent, const QString& proposed_name) {
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName("FrmMain");
   setWindowTitle("Pixtrel");
+  CreateMenus();
+  QWidget* photo_area = CreatePhotoArea();
+  QWidget* resize_area = CreateResizeArea();
+  CreateLog();
+  auto* splitter = new QSplitter(Qt::Vertical);
+  splitter->setObjectName("Splitter");
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(photo_area);
+  splitter->addWidget(resize_area);
+  splitter->addWidget(RichEdit1);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 0);
+  setCentralWidget(splitter);
+  CreateStatusBar();
+  SetStartGeometry(splitter);
 
-  // Menus.
+  list_controls_ = {btn1,         btn5,  btn26, btn27, btn3,  ToolButton2, btn7,
+                    ToolButton10, btn11, btn29, btn30, btn10, ToolButton6};
+  list_actions_ = {AddPhoto1, AddResize1, pm2AddPhoto, pm2DeletePhoto, pm3Add, pm3Edit, pm3Delete};
+
+  FormCreate();
+}
+
+void TFrmMain::CreateMenus() {
   File1 = menuBar()->addMenu("File");
   File1->setObjectName("File1");
   AddPhoto1 = File1->addAction("Add Photo");
@@ -202,7 +226,16 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   pm3Edit = pm3->addAction("Edit");
   pm3Delete = pm3->addAction("Delete");
 
-  // Photo area: header, tool bar, then the list beside the preview.
+  const std::pair<QAction*, const char*> action_names[] = {
+      {AddPhoto1, "AddPhoto1"}, {AddResize1, "AddResize1"},   {Exit1, "Exit1"},
+      {Ablout1, "Ablout1"},     {pm2AddPhoto, "pm2AddPhoto"}, {pm2DeletePhoto, "pm2DeletePhoto"},
+      {pm3Add, "pm3Add"},       {pm3Edit, "pm3Edit"},         {pm3Delete, "pm3Delete"}};
+  for (const auto& [action, name] : action_names) action->setObjectName(name);
+}
+
+// Header, tool bar, then the list beside the preview.
+QWidget* TFrmMain::CreatePhotoArea() {
+  constexpr int kButtonWidth = 82;
   auto* photo_area = new QWidget;
   photo_area->setObjectName("PhotoArea");
   auto* photo_layout = new QVBoxLayout(photo_area);
@@ -210,19 +243,19 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   photo_layout->setSpacing(0);
   photo_layout->addWidget(HeaderBar("Photo List", photo_area));
   tlb1 = MakeToolBar("tlb1", photo_area);
-  btn1 = ToolBarButton(tlb1, "btn1", "Add", 82);
+  btn1 = ToolBarButton(tlb1, "btn1", "Add", kButtonWidth);
   tlb1->addSeparator();
-  btn5 = ToolBarButton(tlb1, "btn5", "Delete", 82);
+  btn5 = ToolBarButton(tlb1, "btn5", "Delete", kButtonWidth);
   tlb1->addSeparator();
-  btn26 = ToolBarButton(tlb1, "btn26", "Up", 82);
+  btn26 = ToolBarButton(tlb1, "btn26", "Up", kButtonWidth);
   tlb1->addSeparator();
-  btn27 = ToolBarButton(tlb1, "btn27", "Down", 82);
+  btn27 = ToolBarButton(tlb1, "btn27", "Down", kButtonWidth);
   tlb1->addSeparator();
-  btn3 = ToolBarButton(tlb1, "btn3", "Clear", 82);
+  btn3 = ToolBarButton(tlb1, "btn3", "Clear", kButtonWidth);
   tlb1->addSeparator();
-  ToolButton2 = ToolBarButton(tlb1, "ToolButton2", "Load Photo List", 82);
+  ToolButton2 = ToolBarButton(tlb1, "ToolButton2", "Load Photo List", kButtonWidth);
   tlb1->addSeparator();
-  ToolButton4 = ToolBarButton(tlb1, "ToolButton4", "Save Photo List", 82);
+  ToolButton4 = ToolBarButton(tlb1, "ToolButton4", "Save Photo List", kButtonWidth);
   photo_layout->addWidget(tlb1);
   auto* photo_row = new QHBoxLayout;
   photo_row->setSpacing(0);
@@ -238,8 +271,12 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   photo_row->addWidget(lv1);
   photo_row->addWidget(Image1, 1);
   photo_layout->addLayout(photo_row, 1);
+  return photo_area;
+}
 
-  // Resize area: header, tool bar, list, and the bar with the Resize button.
+// Header, tool bar, list, and the bar with the Resize button.
+QWidget* TFrmMain::CreateResizeArea() {
+  constexpr int kButtonWidth = 86;
   auto* resize_area = new QWidget;
   resize_area->setObjectName("ResizeArea");
   auto* resize_layout = new QVBoxLayout(resize_area);
@@ -247,21 +284,21 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   resize_layout->setSpacing(0);
   resize_layout->addWidget(HeaderBar("Resize List", resize_area));
   tlb2 = MakeToolBar("tlb2", resize_area);
-  btn7 = ToolBarButton(tlb2, "btn7", "Add", 86);
+  btn7 = ToolBarButton(tlb2, "btn7", "Add", kButtonWidth);
   tlb2->addSeparator();
-  ToolButton10 = ToolBarButton(tlb2, "ToolButton10", "Edit", 86);
+  ToolButton10 = ToolBarButton(tlb2, "ToolButton10", "Edit", kButtonWidth);
   tlb2->addSeparator();
-  btn11 = ToolBarButton(tlb2, "btn11", "Delete", 86);
+  btn11 = ToolBarButton(tlb2, "btn11", "Delete", kButtonWidth);
   tlb2->addSeparator();
-  btn29 = ToolBarButton(tlb2, "btn29", "Up", 86);
+  btn29 = ToolBarButton(tlb2, "btn29", "Up", kButtonWidth);
   tlb2->addSeparator();
-  btn30 = ToolBarButton(tlb2, "btn30", "Down", 86);
+  btn30 = ToolBarButton(tlb2, "btn30", "Down", kButtonWidth);
   tlb2->addSeparator();
-  btn10 = ToolBarButton(tlb2, "btn10", "Clear", 86);
+  btn10 = ToolBarButton(tlb2, "btn10", "Clear", kButtonWidth);
   tlb2->addSeparator();
-  ToolButton6 = ToolBarButton(tlb2, "ToolButton6", "Load Resize List", 86);
+  ToolButton6 = ToolBarButton(tlb2, "ToolButton6", "Load Resize List", kButtonWidth);
   tlb2->addSeparator();
-  ToolButton8 = ToolBarButton(tlb2, "ToolButton8", "Save Resize List", 86);
+  ToolButton8 = ToolBarButton(tlb2, "ToolButton8", "Save Resize List", kButtonWidth);
   resize_layout->addWidget(tlb2);
   resize_model_ = new QStandardItemModel(this);
   lv2 = new ReportListView(resize_area);
@@ -270,7 +307,12 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   lv2->setSelectionMode(QAbstractItemView::SingleSelection);
   lv2->setContextMenuPolicy(Qt::CustomContextMenu);
   resize_layout->addWidget(lv2, 1);
-  auto* run_bar = new QWidget(resize_area);
+  resize_layout->addWidget(CreateRunBar(resize_area));
+  return resize_area;
+}
+
+QWidget* TFrmMain::CreateRunBar(QWidget* parent) {
+  auto* run_bar = new QWidget(parent);
   run_bar->setObjectName("RunBar");
   run_bar->setFixedHeight(41);
   auto* run_layout = new QHBoxLayout(run_bar);
@@ -283,26 +325,19 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   Button3->setFont(bold);
   run_layout->addWidget(Button3);
   run_layout->addStretch(1);
-  resize_layout->addWidget(run_bar);
+  return run_bar;
+}
 
+void TFrmMain::CreateLog() {
   RichEdit1 = new QTextEdit;
   RichEdit1->setObjectName("RichEdit1");
   RichEdit1->setAcceptRichText(false);
   RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
 
-  auto* splitter = new QSplitter(Qt::Vertical);
-  splitter->setObjectName("Splitter");
-  splitter->setChildrenCollapsible(false);
-  splitter->addWidget(photo_area);
-  splitter->addWidget(resize_area);
-  splitter->addWidget(RichEdit1);
-  splitter->setStretchFactor(0, 0);
-  splitter->setStretchFactor(1, 1);
-  splitter->setStretchFactor(2, 0);
-  setCentralWidget(splitter);
-
+void TFrmMain::CreateStatusBar() {
   StatusPanel0 = new QLabel;
   StatusPanel0->setObjectName("StatusPanel0");
   StatusPanel0->setFixedWidth(150);
@@ -311,31 +346,23 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   StatusPanel1->setFixedWidth(500);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1);
+}
 
-  // The client area below the menu bar is 1025 x 617; the photo area and the log keep their
-  // heights when the window grows.
-  resize(1025, 617 + menuBar()->sizeHint().height());
-  const int log_height = 77;
-  const int photo_height = 219;
-  splitter->setSizes({photo_height,
-                      617 - photo_height - log_height - 2 * splitter->handleWidth() -
+// The client area below the menu bar is 1025 x 617; the photo area and the log keep their heights
+// when the window grows. The window starts in the middle of the screen.
+void TFrmMain::SetStartGeometry(QSplitter* splitter) {
+  constexpr int kClientWidth = 1025;
+  constexpr int kClientHeight = 617;
+  constexpr int kLogHeight = 77;
+  constexpr int kPhotoHeight = 219;
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  splitter->setSizes({kPhotoHeight,
+                      kClientHeight - kPhotoHeight - kLogHeight - 2 * splitter->handleWidth() -
                           statusBar()->sizeHint().height(),
-                      log_height});
+                      kLogHeight});
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   }
-
-  const std::pair<QAction*, const char*> action_names[] = {
-      {AddPhoto1, "AddPhoto1"}, {AddResize1, "AddResize1"},   {Exit1, "Exit1"},
-      {Ablout1, "Ablout1"},     {pm2AddPhoto, "pm2AddPhoto"}, {pm2DeletePhoto, "pm2DeletePhoto"},
-      {pm3Add, "pm3Add"},       {pm3Edit, "pm3Edit"},         {pm3Delete, "pm3Delete"}};
-  for (const auto& [action, name] : action_names) action->setObjectName(name);
-
-  list_controls_ = {btn1,         btn5,  btn26, btn27, btn3,  ToolButton2, btn7,
-                    ToolButton10, btn11, btn29, btn30, btn10, ToolButton6};
-  list_actions_ = {AddPhoto1, AddResize1, pm2AddPhoto, pm2DeletePhoto, pm3Add, pm3Edit, pm3Delete};
-
-  FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
@@ -456,12 +483,19 @@ QStringList TFrmMain::PictureFilters() {
     for (const QString& extension : extensions) patterns.append(any_case(extension));
     return caption + " (" + patterns.join(' ') + ")";
   };
-  return {filter("All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)", {"png", "jpg", "jpeg", "bmp", "ico"}),
-          filter("Portable Network Graphics (*.png)", {"png"}),
-          filter("JPEG Image File (*.jpg)", {"jpg"}),
-          filter("JPEG Image File (*.jpeg)", {"jpeg"}),
-          filter("Bitmaps (*.bmp)", {"bmp"}),
-          filter("Icons (*.ico)", {"ico"})};
+  // "All (*.png;*.jpg;...)" with every offered extension, then one filter per extension.
+  QStringList all;
+  QStringList filters;
+  for (const imaging::Format& format : imaging::Formats()) {
+    if (!format.OfferedIn(imaging::kOfferedInOpenDialog)) continue;
+    for (const std::string_view extension : format.extensions) {
+      const QString ext = Q(extension);
+      all.append(ext);
+      filters.append(filter(Q(format.open_dialog_caption) + " (*." + ext + ")", {ext}));
+    }
+  }
+  filters.prepend(filter("All (*." + all.join(";*.") + ")", all));
+  return filters;
 }
 
 // Photo list.
@@ -479,8 +513,10 @@ void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
   if (target != lv1 || running_) return;
   for (const QString& path : paths) {
     const std::string file = S(path);
-    const std::string extension = engine::ToLowerAscii(engine::ExtractFileExt(file));
-    if (extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp") {
+    const std::string extension = engine::ExtractFileExt(file);
+    const imaging::Format* format =
+        extension.empty() ? nullptr : imaging::FindFormat(std::string_view(extension).substr(1));
+    if (format != nullptr && format->OfferedIn(imaging::kOfferedForDrop)) {
       AppendPhotoRow({engine::ExtractFileName(file), file});
     }
   }
@@ -629,9 +665,13 @@ void TFrmMain::Button3Click() {
 void TFrmMain::RunWorker(const std::vector<engine::PhotoEntry>& photos,
                          const std::vector<engine::ResizeEntry>& entries) {
   // Everything goes back to the window as queued calls, which arrive in the order they were made.
-  ForwardingLog log([this](const std::string& line, engine::TColor color) {
+  ForwardingReport report([this](const engine::PairOutcome& outcome) {
     QMetaObject::invokeMethod(
-        this, [this, text = Q(line), color] { AppendLogLine(text, color); }, Qt::QueuedConnection);
+        this,
+        [this, text = Q(engine::LogLine(outcome)), color = LogColour(outcome.status)] {
+          AppendLogLine(text, color);
+        },
+        Qt::QueuedConnection);
   });
   engine::RunOptions options;
   options.stop = &stop_;
@@ -645,7 +685,7 @@ void TFrmMain::RunWorker(const std::vector<engine::PhotoEntry>& photos,
   };
   std::exception_ptr error;
   try {
-    engine::RunBatch(photos, entries, log, options);
+    engine::RunBatch(photos, entries, report, options);
   } catch (...) {
     error = std::current_exception();
   }
@@ -675,12 +715,12 @@ void TFrmMain::SetRunning(bool running) {
   Button3->setEnabled(true);
 }
 
-void TFrmMain::AppendLogLine(const QString& line, engine::TColor color) {
+void TFrmMain::AppendLogLine(const QString& line, const QColor& color) {
   QTextCursor cursor(RichEdit1->document());
   cursor.movePosition(QTextCursor::End);
   if (!RichEdit1->document()->isEmpty()) cursor.insertBlock();
   QTextCharFormat format;
-  format.setForeground(ToQColor(color));
+  format.setForeground(color);
   cursor.insertText(line, format);
   RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());
 }

@@ -7,13 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/activity_log.h"
 #include "engine/entries.h"
 
 class QAction;
+class QColor;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStandardItemModel;
 class QTextEdit;
 class QToolBar;
@@ -46,7 +47,8 @@ class TFrmMain : public QMainWindow {
   void AppendResizeRow(const engine::ResizeEntry& row);
   bool Running() const { return running_; }
 
-  // The picture dialog's filters: the extensions match in any letter case.
+  // The picture dialog's filters, from the formats the table offers in the open dialog: "All"
+  // first, then one per extension. The extensions match in any letter case.
   static QStringList PictureFilters();
 
   // Handlers. They are virtual so that a test can see which one a user action reaches; an
@@ -57,7 +59,8 @@ class TFrmMain : public QMainWindow {
   virtual void btn27Click();
   virtual void btn3Click();
   virtual void lv1Click();
-  // Files dropped on `target`: photos of the four dropped kinds are appended when it is lv1.
+  // Files dropped on `target`: when it is lv1, those of a format offered for dropping (the table
+  // of formats: .jpg, .jpeg, .png, .bmp in any case) are appended.
   virtual void AppMessage(QWidget* target, const QStringList& paths);
   virtual void ToolButton2Click();
   virtual void ToolButton4Click();
@@ -122,6 +125,15 @@ class TFrmMain : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The parts of the window, made by the constructor.
+  void CreateMenus();
+  QWidget* CreatePhotoArea();
+  QWidget* CreateResizeArea();
+  QWidget* CreateRunBar(QWidget* parent);
+  void CreateLog();
+  void CreateStatusBar();
+  void SetStartGeometry(QSplitter* splitter);
+
   void FormCreate();
   void FormShow();
   void SetRunning(bool running);
@@ -129,7 +141,7 @@ class TFrmMain : public QMainWindow {
                  const std::vector<engine::ResizeEntry>& entries);
   void ShowProgress(std::size_t done, std::size_t total, const QString& photo);
   void FinishRun(std::exception_ptr error);
-  void AppendLogLine(const QString& line, engine::TColor color);
+  void AppendLogLine(const QString& line, const QColor& color);
 
   QStandardItemModel* photo_model_;
   QStandardItemModel* resize_model_;

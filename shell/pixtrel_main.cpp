@@ -1,10 +1,14 @@
-#include "shell/UnitResizeSetup.h"
 #include "shell/UnitAbout.h"
+#include "shell/UnitResizeSetup.h"
 #include "shell/application.h"
+#include "shell/command_line.h"
 #include "shell/main.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = pixtrel::shell::AnswerInfoOptions(argc, argv)) return *status;
   pixtrel::shell::Application application(argc, argv);
+  const auto files = pixtrel::shell::StartFiles(QCoreApplication::arguments());
+  if (!files) return 2;
   // The main window first, then the two dialogs it shows again and again. The dialogs are
   // destroyed before the window that is their parent.
   pixtrel::shell::TFrmMain FrmMain;
@@ -12,5 +16,6 @@ int main(int argc, char** argv) {
   pixtrel::shell::TfrmAbout frmAbout(&FrmMain);
   FrmMain.SetDialogs(&frmResizeSetup, &frmAbout);
   FrmMain.show();
+  pixtrel::shell::AddStartFiles(FrmMain, *files);
   return application.exec();
 }

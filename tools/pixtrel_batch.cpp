@@ -251,20 +251,18 @@ class ProgressBar {
   bool shown_ = false;
 };
 
-// The activity log on standard output, in run order.
-class ConsoleLog : public engine::ActivityLog {
+// The activity log on standard output, in run order: a file written in blue, a problem in red.
+class ConsoleLog : public engine::RunReport {
  public:
   ConsoleLog(bool color, bool terminal, ProgressBar& bar)
       : color_(color), terminal_(terminal), bar_(bar) {}
 
-  void Append(const std::string& line, engine::TColor color) override {
-    if (color == engine::kRed) ++red_lines_;
-    if (color == engine::kBlue) ++blue_lines_;
+  void PairFinished(const engine::PairOutcome& outcome) override {
     bar_.Erase();
+    const std::string line = engine::LogLine(outcome);
     const std::string text = terminal_ ? Printable(line) : line;
     const char* start = "";
-    if (color_ && color == engine::kRed) start = "\033[31m";
-    if (color_ && color == engine::kBlue) start = "\033[34m";
+    if (color_) start = outcome.status == engine::PairStatus::kWritten ? "\033[34m" : "\033[31m";
     const char* end = *start != '\0' ? "\033[0m" : "";
     std::printf("%s%s%s\n", start, text.c_str(), end);
     // Flushed line by line, so that the log keeps its place between redraws of the bar and a
@@ -273,15 +271,10 @@ class ConsoleLog : public engine::ActivityLog {
     bar_.Redraw();
   }
 
-  std::size_t red_lines() const { return red_lines_; }
-  std::size_t blue_lines() const { return blue_lines_; }
-
  private:
   bool color_;
   bool terminal_;
   ProgressBar& bar_;
-  std::size_t red_lines_ = 0;
-  std::size_t blue_lines_ = 0;
 };
 
 struct Arguments {
@@ -438,7 +431,5 @@ int main(int argc, char** argv) {
                  result.pairs_done, photos.size() * entries.size());
     return kExitInterrupted;
   }
-  const bool all_written =
-      log.red_lines() == 0 && log.blue_lines() == photos.size() * entries.size();
-  return all_written ? kExitAllWritten : kExitSomeFailed;
+  return result.files_written == photos.size() * entries.size() ? kExitAllWritten : kExitSomeFailed;
 }

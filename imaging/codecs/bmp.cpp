@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "imaging/codecs/codecs.h"
@@ -9,11 +11,6 @@ namespace pixtrel::imaging {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
-
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
-         std::uint32_t{d[at + 3]} << 24;
-}
 
 bool StartsWith(Bytes d, std::size_t at, const char (&tag)[3]) {
   return d.size() >= at + 2 && d[at] == tag[0] && d[at + 1] == tag[1];
@@ -48,7 +45,7 @@ RasterImage DecodeBmp(Bytes data) {
   if (data.size() < dib_start + 4) throw ImageError("BMP file header is truncated");
 
   // The file size field is unreliable (some writers put the header size there) and is ignored.
-  const std::uint32_t bits_offset = U32(data, file_header + 10);
+  const std::uint32_t bits_offset = ByteReader(data).U32(file_header + 10);
   DibOptions options;
   options.format = "BMP";
   options.partial_rows = true;
@@ -62,6 +59,38 @@ RasterImage DecodeBmp(Bytes data) {
   }
   options.bits_offset = bits_offset - dib_start;
   return DecodeDib(data.subspan(dib_start), options);
+}
+
+ByteBuffer EncodeBmp(const Bitmap& canvas) {
+  if (canvas.Empty()) throw ImageError("BMP: the canvas has no pixels");
+  constexpr std::uint64_t kHeadersSize = kFileHeaderSize + kDibInfoHeaderSize;
+  // 32-bit rows are always a multiple of 4 bytes, so the canvas rows need no padding.
+  const std::uint64_t stride = canvas.Stride();
+  const std::uint64_t image_size = stride * static_cast<std::uint64_t>(canvas.Height());
+  if (kHeadersSize + image_size > std::numeric_limits<std::uint32_t>::max()) {
+    throw ImageError("BMP: the canvas is too large for a bitmap file");
+  }
+  const auto file_size = static_cast<std::uint32_t>(kHeadersSize + image_size);
+
+  ByteBuffer out;
+  out.reserve(file_size);
+  out.push_back('B');
+  out.push_back('M');
+  PutLe32(out, file_size);
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe32(out, static_cast<std::uint32_t>(kHeadersSize));
+  PutDibInfoHeader(out, static_cast<std::uint32_t>(canvas.Width()),
+                   static_cast<std::uint32_t>(canvas.Height()),
+                   static_cast<std::uint32_t>(image_size));
+
+  // The canvas is already blue, green, red, fourth byte: rows are copied as they are, bottom first.
+  out.resize(file_size);
+  std::uint8_t* dst = out.data() + kHeadersSize;
+  for (int y = canvas.Height() - 1; y >= 0; --y, dst += stride) {
+    std::memcpy(dst, canvas.Row(y), stride);
+  }
+  return out;
 }
 
 }  // namespace pixtrel::imaging

@@ -1,29 +1,37 @@
 #pragma once
 
-// One decoder per photo format. Each takes the whole file in memory, never reads outside it, checks
-// every size against kMaxPixels before allocating, and throws ImageError with a readable reason
-// for anything it cannot decode. Beyond the picture itself, what a decoder takes before it has
-// seen the data (rows, chunks, strips, tiles, working memory) is bounded by what that data can
-// fill, so a small hostile file costs little memory. All are safe to call from several threads at
-// once.
+// One decoder per photo format, and one encoder per format that is written. Each decoder takes the
+// whole file in memory, never reads outside it, checks every size against kMaxPixels before
+// allocating, and throws ImageError with a readable reason for anything it cannot decode. Beyond
+// the picture itself, what a decoder takes before it has seen the data (rows, chunks, strips,
+// tiles, working memory) is bounded by what that data can fill, so a small hostile file costs
+// little memory. Each encoder builds the whole file in memory and touches no disk. All are safe to
+// call from several threads at once.
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
+#include <vector>
 
+#include "imaging/byte_reader.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging {
 
-using Bytes = std::span<const std::uint8_t>;
+using ByteBuffer = std::vector<std::uint8_t>;
 
-// Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down rows.
-// The fourth byte of 32-bit pixels is ignored (alpha kNone). A pixel array cut short keeps the rows
-// it holds; the rest are colour table entry 0, or black.
+// The eight bytes every PNG stream starts with (also inside icon files).
+inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
+                                                              '\r', '\n', 0x1A, '\n'};
+
+// Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down
+// rows. The fourth byte of 32-bit pixels is ignored (alpha kNone). A pixel array cut short keeps
+// the rows it holds; the rest are colour table entry 0, or black.
 RasterImage DecodeBmp(Bytes data);
 
 // JPEG at full size: float IDCT, fancy upsampling, block smoothing; CMYK and YCCK converted to RGB;
-// greyscale quantised to 236 levels with Floyd-Steinberg; turned upright by an EXIF orientation 2-8.
+// greyscale quantised to 236 levels with Floyd-Steinberg; turned upright by an EXIF orientation
+// 2-8.
 RasterImage DecodeJpeg(Bytes data);
 
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
@@ -41,5 +49,30 @@ RasterImage DecodeTiff(Bytes data);
 // Metafiles held as vectors; Width and Height are the frame at 96 pixels per inch.
 std::unique_ptr<Picture> DecodeWmf(Bytes data);
 std::unique_ptr<Picture> DecodeEmf(Bytes data);
+
+// Windows bitmap: 14 + 40 byte headers, 32 bits per pixel, bottom-up rows, no colour table.
+// Throws ImageError on an empty canvas.
+ByteBuffer EncodeBmp(const Bitmap& canvas);
+
+// PNG: IHDR (8-bit RGB), IDAT chunks of exactly 65535 bytes but the last, IEND; Sub filter on every
+// row; zlib level 7, window 15, memory level 8. Throws ImageError on an empty canvas.
+ByteBuffer EncodePng(const Bitmap& canvas);
+
+// Baseline JFIF 1.01, quality 90, 4:2:0, float DCT, standard Huffman tables, no other markers.
+// Throws ImageError for a side above 65500 pixels; an empty canvas gives no bytes.
+ByteBuffer EncodeJpeg(const Bitmap& canvas);
+
+// The two images an icon is made of: the colour image, with key-coloured pixels black, and the
+// mask, 1 where the canvas had the key colour (the colour of its bottom-left pixel).
+struct IconImage {
+  Bitmap color;                    // fourth byte 0xFF where opaque, 0 where transparent
+  std::vector<std::uint8_t> mask;  // one byte per pixel, row-major top-down, 1 = transparent
+};
+// Throws ImageError on an empty canvas.
+IconImage BitmapToIcon(const Bitmap& canvas);
+
+// The one-image .ico file of an icon. Throws ImageError for an empty icon, a mask that does not
+// match the colour image, or sizes the file's 32-bit fields cannot hold.
+ByteBuffer EncodeIco(const IconImage& icon);
 
 }  // namespace pixtrel::imaging

@@ -24,19 +24,40 @@ constexpr std::uint32_t kBiAlphaBitfields = 6;
 constexpr std::uint32_t kOs2Huffman1d = 3;
 constexpr std::uint32_t kOs2Rle24 = 4;
 
-std::uint16_t U16(Bytes d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
-}
-
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
-         std::uint32_t{d[at + 3]} << 24;
-}
-
-std::int32_t I32(Bytes d, std::size_t at) { return static_cast<std::int32_t>(U32(d, at)); }
+// Sizes of the info header. The core header has 16-bit sizes and 3-byte colour table entries; 40
+// is the Windows info header, 52 and 56 add the colour masks (56 with alpha), 108 and 124 colour
+// spaces. OS/2 2.x headers may end after any field, from 16 to 64 bytes; their fields agree with
+// the Windows ones except for two compression codes.
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kV2HeaderSize = 52;
+constexpr std::uint32_t kV3HeaderSize = 56;
+constexpr std::uint32_t kV4HeaderSize = 108;
+constexpr std::uint32_t kV5HeaderSize = 124;
+constexpr std::uint32_t kOs2SmallestHeaderSize = 16;
+constexpr std::uint32_t kOs2LargestHeaderSize = 64;
 
 // How the pixels are stored, independent of which header said so.
 enum class Method { kRgb, kRle8, kRle4, kRle24, kBitfields, kJpeg, kPng };
+
+// Whether `method` stores pixels of `bpp` bits.
+bool DepthFits(Method method, int bpp) {
+  switch (method) {
+    case Method::kRgb:
+      return bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32 ||
+             bpp == 64;
+    case Method::kRle8:
+      return bpp == 8;
+    case Method::kRle4:
+      return bpp == 4;
+    case Method::kRle24:
+      return bpp == 24;
+    case Method::kBitfields:
+      return bpp == 16 || bpp == 32;
+    default:
+      return false;
+  }
+}
 
 struct Header {
   std::uint32_t size = 0;
@@ -83,7 +104,7 @@ struct Channel {
 
 class DibDecoder {
  public:
-  DibDecoder(Bytes dib, const DibOptions& options) : d_(dib), o_(options) {}
+  DibDecoder(Bytes dib, const DibOptions& options) : d_(dib), r_(dib), o_(options) {}
 
   RasterImage Decode() {
     ReadHeader();
@@ -114,35 +135,58 @@ class DibDecoder {
   [[noreturn]] void Truncated() const { Fail("pixel data is truncated"); }
 
   void ReadHeader() {
+    const bool os2 = ReadFields();
+    h_.method = MethodOf(os2);
+    if (o_.icon && h_.method != Method::kRgb && h_.method != Method::kBitfields) {
+      Fail("icon entry with compressed pixel data (compression " + std::to_string(h_.compression) +
+           ") is not supported");
+    }
+    if (h_.method == Method::kJpeg || h_.method == Method::kPng) return;
+    if (!DepthFits(h_.method, h_.bpp)) {
+      Fail(std::to_string(h_.bpp) + " bits per pixel with compression " +
+           std::to_string(h_.compression) + " is not supported");
+    }
+    if (h_.top_down &&
+        (h_.method == Method::kRle8 || h_.method == Method::kRle4 || h_.method == Method::kRle24)) {
+      Fail("RLE-compressed pixel data cannot be stored top-down");
+    }
+    ReadMasks();
+  }
+
+  // The fields of the info header as far as its size reaches. Returns whether it is an OS/2 2.x
+  // header.
+  bool ReadFields() {
     if (d_.size() < 4) Fail("info header is truncated");
-    h_.size = U32(d_, 0);
+    h_.size = r_.U32(0);
     const std::uint32_t s = h_.size;
-    const bool known = s == 12 || (s >= 16 && s <= 64) || s == 108 || s == 124;
+    const bool known = s == kCoreHeaderSize ||
+                       (s >= kOs2SmallestHeaderSize && s <= kOs2LargestHeaderSize) ||
+                       s == kV4HeaderSize || s == kV5HeaderSize;
     if (!known) Fail("info header size " + std::to_string(s) + " is not a known kind");
     if (s > d_.size()) Fail("info header is truncated");
-    // 40, 52, 56, 108 and 124 are the Windows headers; the other sizes from 16 to 64 are OS/2 2.x,
-    // whose fields agree with the Windows ones except for two compression codes.
-    const bool os2 = s != 12 && s != 40 && s != 52 && s != 56 && s != 108 && s != 124;
+    const bool os2 = s != kCoreHeaderSize && s != kInfoHeaderSize && s != kV2HeaderSize &&
+                     s != kV3HeaderSize && s != kV4HeaderSize && s != kV5HeaderSize;
     std::int64_t raw_height = 0;
-    if (s == 12) {
+    if (s == kCoreHeaderSize) {
       h_.core = true;
-      h_.width = U16(d_, 4);
-      raw_height = U16(d_, 6);
-      h_.planes = U16(d_, 8);
-      h_.bpp = U16(d_, 10);
+      h_.width = r_.U16(4);
+      raw_height = r_.U16(6);
+      h_.planes = r_.U16(8);
+      h_.bpp = r_.U16(10);
     } else {
-      h_.width = I32(d_, 4);
-      raw_height = I32(d_, 8);
-      h_.planes = U16(d_, 12);
-      h_.bpp = U16(d_, 14);
-      if (s >= 20) h_.compression = U32(d_, 16);
-      if (s >= 24) h_.image_size = U32(d_, 20);
-      if (s >= 36) h_.colors_used = U32(d_, 32);
-      if (!os2 && s >= 52) {
-        h_.masks[0] = U32(d_, 40);
-        h_.masks[1] = U32(d_, 44);
-        h_.masks[2] = U32(d_, 48);
-        if (s >= 56) h_.masks[3] = U32(d_, 52);
+      h_.width = r_.I32(4);
+      raw_height = r_.I32(8);
+      h_.planes = r_.U16(12);
+      h_.bpp = r_.U16(14);
+      // A field counts when the header reaches past its end.
+      if (s >= 20) h_.compression = r_.U32(16);
+      if (s >= 24) h_.image_size = r_.U32(20);
+      if (s >= 36) h_.colors_used = r_.U32(32);
+      if (!os2 && s >= kV2HeaderSize) {
+        h_.masks[0] = r_.U32(40);
+        h_.masks[1] = r_.U32(44);
+        h_.masks[2] = r_.U32(48);
+        if (s >= kV3HeaderSize) h_.masks[3] = r_.U32(52);
       }
     }
     if (raw_height < 0) {
@@ -153,79 +197,45 @@ class DibDecoder {
     if (h_.planes != 1) {
       Fail("header gives " + std::to_string(h_.planes) + " colour planes where 1 is required");
     }
+    return os2;
+  }
 
+  // How the pixels are stored, from the compression code and the kind of header.
+  Method MethodOf(bool os2) const {
+    static_assert(kOs2Huffman1d == kBiBitfields && kOs2Rle24 == kBiJpeg);
     switch (h_.compression) {
       case kBiRgb:
-        h_.method = Method::kRgb;
-        break;
+        return Method::kRgb;
       case kBiRle8:
-        h_.method = Method::kRle8;
-        break;
+        return Method::kRle8;
       case kBiRle4:
-        h_.method = Method::kRle4;
-        break;
-      case 3:  // kBiBitfields / kOs2Huffman1d
+        return Method::kRle4;
+      case kBiBitfields:  // kOs2Huffman1d
         if (os2) Fail("pixel data with Huffman 1D compression is not supported");
-        h_.method = Method::kBitfields;
-        break;
-      case 4:  // kBiJpeg / kOs2Rle24
-        h_.method = os2 ? Method::kRle24 : Method::kJpeg;
-        break;
+        return Method::kBitfields;
+      case kBiJpeg:  // kOs2Rle24
+        return os2 ? Method::kRle24 : Method::kJpeg;
       case kBiPng:
-        h_.method = Method::kPng;
-        break;
+        return Method::kPng;
       case kBiAlphaBitfields:
-        h_.method = Method::kBitfields;
-        break;
+        return Method::kBitfields;
       default:
         Fail("compression " + std::to_string(h_.compression) + " is not supported");
     }
-    static_assert(kOs2Huffman1d == kBiBitfields && kOs2Rle24 == kBiJpeg);
+  }
 
-    if (o_.icon && h_.method != Method::kRgb && h_.method != Method::kBitfields) {
-      Fail("icon entry with compressed pixel data (compression " + std::to_string(h_.compression) +
-           ") is not supported");
-    }
-    if (h_.method == Method::kJpeg || h_.method == Method::kPng) return;
-
+  // The colour masks of 16- and 32-bit pixels: stored after a header too short to hold them, or
+  // the defaults of the depth.
+  void ReadMasks() {
     const int b = h_.bpp;
-    bool depth_ok = false;
-    switch (h_.method) {
-      case Method::kRgb:
-        depth_ok = b == 1 || b == 2 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32 || b == 64;
-        break;
-      case Method::kRle8:
-        depth_ok = b == 8;
-        break;
-      case Method::kRle4:
-        depth_ok = b == 4;
-        break;
-      case Method::kRle24:
-        depth_ok = b == 24;
-        break;
-      case Method::kBitfields:
-        depth_ok = b == 16 || b == 32;
-        break;
-      default:
-        break;
-    }
-    if (!depth_ok) {
-      Fail(std::to_string(b) + " bits per pixel with compression " +
-           std::to_string(h_.compression) + " is not supported");
-    }
-    if (h_.top_down &&
-        (h_.method == Method::kRle8 || h_.method == Method::kRle4 || h_.method == Method::kRle24)) {
-      Fail("RLE-compressed pixel data cannot be stored top-down");
-    }
-
     if (h_.method == Method::kBitfields) {
       const bool with_alpha = h_.compression == kBiAlphaBitfields;
-      if (h_.size < 52) {
+      if (h_.size < kV2HeaderSize) {
         // A 40-byte header is followed by the masks (three, or four with alpha).
         h_.masks_after_header = with_alpha ? 16 : 12;
         if (h_.size + h_.masks_after_header > d_.size()) Fail("colour masks are truncated");
         for (std::size_t i = 0; i < h_.masks_after_header / 4; ++i) {
-          h_.masks[i] = U32(d_, h_.size + 4 * i);
+          h_.masks[i] = r_.U32(h_.size + 4 * i);
         }
       }
     } else if (b == 16) {
@@ -330,7 +340,7 @@ class DibDecoder {
         }
         case 16:
           for (int x = 0; x < width_; ++x, src += 2, out += 4) {
-            const std::uint32_t p = static_cast<std::uint32_t>(src[0] | src[1] << 8);
+            const std::uint32_t p = LoadU16Le(src);
             out[0] = blue(p);
             out[1] = green(p);
             out[2] = red(p);
@@ -346,8 +356,7 @@ class DibDecoder {
           break;
         case 32:
           for (int x = 0; x < width_; ++x, src += 4, out += 4) {
-            const std::uint32_t p = std::uint32_t{src[0]} | std::uint32_t{src[1]} << 8 |
-                                    std::uint32_t{src[2]} << 16 | std::uint32_t{src[3]} << 24;
+            const std::uint32_t p = LoadU32Le(src);
             out[0] = blue(p);
             out[1] = green(p);
             out[2] = red(p);
@@ -356,7 +365,7 @@ class DibDecoder {
           break;
         case 64:
           for (int x = 0; x < width_; ++x, src += 8, out += 4) {
-            for (int c = 0; c < 3; ++c) out[c] = FromFixedLinear(U16(Bytes(src, 8), 2 * c));
+            for (int c = 0; c < 3; ++c) out[c] = FromFixedLinear(LoadU16Le(src + 2 * c));
           }
           break;
       }
@@ -528,6 +537,7 @@ class DibDecoder {
   }
 
   Bytes d_;
+  ByteReader r_;  // the same bytes, for the header fields
   const DibOptions& o_;
   Header h_;
   std::size_t bits_ = 0;
@@ -542,6 +552,30 @@ class DibDecoder {
 
 RasterImage DecodeDib(Bytes dib, const DibOptions& options) {
   return DibDecoder(dib, options).Decode();
+}
+
+void PutLe16(ByteBuffer& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutLe32(ByteBuffer& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutDibInfoHeader(ByteBuffer& out, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t image_size) {
+  PutLe32(out, kDibInfoHeaderSize);
+  PutLe32(out, width);
+  PutLe32(out, height);
+  PutLe16(out, 1);   // planes
+  PutLe16(out, 32);  // bits per pixel
+  PutLe32(out, kBiRgb);
+  PutLe32(out, image_size);
+  PutLe32(out, 0);  // horizontal resolution
+  PutLe32(out, 0);  // vertical resolution
+  PutLe32(out, 0);  // colours used
+  PutLe32(out, 0);  // colours important
 }
 
 }  // namespace pixtrel::imaging

@@ -5,6 +5,7 @@
 // file.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "imaging/codecs/codecs.h"
@@ -52,5 +53,17 @@ struct DibOptions {
 // Never reads outside `dib`; checks the size with CheckPictureSize before allocating. Throws
 // ImageError with a readable reason for anything it cannot decode. Thread-safe (no shared state).
 RasterImage DecodeDib(Bytes dib, const DibOptions& options);
+
+// Writing: little-endian fields and the info header the BMP and icon encoders store.
+void PutLe16(ByteBuffer& out, std::uint32_t v);
+void PutLe32(ByteBuffer& out, std::uint32_t v);
+
+inline constexpr std::uint32_t kDibInfoHeaderSize = 40;
+
+// Appends a 40-byte info header: 1 plane, 32 bits per pixel, uncompressed, no resolution and no
+// colour table. `height` is the stored height: positive for bottom-up rows, twice the image height
+// inside an icon.
+void PutDibInfoHeader(ByteBuffer& out, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t image_size);
 
 }  // namespace pixtrel::imaging

@@ -10,26 +10,7 @@ namespace {
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kTypeShort = 3;
 constexpr std::size_t kEntrySize = 12;
-
-// Reads unsigned integers of a TIFF block in its own byte order; callers check the bounds.
-struct TiffReader {
-  const std::uint8_t* base;
-  std::size_t size;
-  bool big_endian;
-
-  std::uint16_t U16(std::size_t at) const {
-    const std::uint8_t* p = base + at;
-    return big_endian ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
-                      : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    const std::uint8_t* p = base + at;
-    return big_endian ? std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
-                            std::uint32_t{p[2]} << 8 | p[3]
-                      : std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
-                            std::uint32_t{p[1]} << 8 | p[0];
-  }
-};
+constexpr std::uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 inline std::uint32_t LoadPixel(const std::uint8_t* p) {
   std::uint32_t v;
@@ -60,8 +41,8 @@ void FlipRows(Bitmap& b) {
 // Orientations 5-8: the output pixel (x, y) comes from source column sx(y) and source row sy(x).
 // Walking in tiles keeps both the reads and the writes within a few cache lines.
 Bitmap Transpose(const Bitmap& in, bool mirror_x, bool mirror_y) {
-  const int w = in.Width();   // the output's height
-  const int h = in.Height();  // the output's width
+  const int w = in.Width();       // the output's height
+  const int h = in.Height();      // the output's width
   Bitmap out(h, w, Fill::kNone);  // every pixel is written below
   constexpr int kTile = 64;
   for (int ty = 0; ty < w; ty += kTile) {
@@ -83,20 +64,22 @@ Bitmap Transpose(const Bitmap& in, bool mirror_x, bool mirror_y) {
 
 }  // namespace
 
+bool IsExif(Bytes app1) {
+  return app1.size() >= sizeof kExifId && std::memcmp(app1.data(), kExifId, sizeof kExifId) == 0;
+}
+
 int ReadExifOrientation(Bytes app1) {
-  static constexpr std::uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
-  if (app1.size() < sizeof kExifId || std::memcmp(app1.data(), kExifId, sizeof kExifId) != 0) {
-    return 1;
-  }
+  if (!IsExif(app1)) return 1;
   // Offsets inside EXIF count from the TIFF header, which follows the identifier.
   const Bytes tiff = app1.subspan(sizeof kExifId);
   if (tiff.size() < 8) return 1;
-  TiffReader r{tiff.data(), tiff.size(), false};
+  ByteReader::Order order = ByteReader::Order::kLittleEndian;
   if (tiff[0] == 'M' && tiff[1] == 'M') {
-    r.big_endian = true;
+    order = ByteReader::Order::kBigEndian;
   } else if (!(tiff[0] == 'I' && tiff[1] == 'I')) {
     return 1;
   }
+  const ByteReader r(tiff, order);
   if (r.U16(2) != 42) return 1;
   const std::uint32_t ifd = r.U32(4);
   if (ifd < 8 || ifd > tiff.size() - 2) return 1;

@@ -62,18 +62,14 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
                    (text != nullptr ? text : "unknown error " + std::to_string(code)));
 }
 
-std::uint16_t ReadLittle16(Bytes data, std::size_t pos) {
-  return static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
-}
-
-// Rows of an interlaced image come in four passes: every 8th row from 0, every 8th from 4, every 4th
-// from 2, every 2nd from 1. Returns the image row of the `index`-th row in the data.
+// Rows of an interlaced image come in four passes: every 8th row from 0, every 8th from 4, every
+// 4th from 2, every 2nd from 1. Returns the image row of the `index`-th row in the data.
 int InterlacedRow(int index, int height) {
   static constexpr std::array<int, 4> kStart = {0, 4, 2, 1};
   static constexpr std::array<int, 4> kStep = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass) {
-    const int rows = height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass]
-                                           : 0;
+    const int rows =
+        height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
     if (index < rows) return kStart[pass] + index * kStep[pass];
     index -= rows;
   }
@@ -90,110 +86,138 @@ Bitmap WhiteScreen(const Screen& screen) {
   return Bitmap(screen.width, screen.height);
 }
 
-}  // namespace
+// The screen an image is drawn on. Its rows turn white as the image reaches them, the others when
+// it is done: a file cut inside its image data is refused before the memory of rows it never
+// reached is touched.
+class ScreenRows {
+ public:
+  explicit ScreenRows(const Screen& screen)
+      : pixels_(Unfilled(screen)), white_(static_cast<std::size_t>(screen.height)) {}
 
-RasterImage DecodeGif(Bytes data) {
-  MemoryReader reader{data, 0, false};
-  int error = 0;
-  GifHandle gif(DGifOpen(&reader, ReadFromMemory, &error));
-  if (!gif) ThrowGifError(error, reader);
+  Bitmap& Pixels() { return pixels_; }
 
-  Screen screen{gif->SWidth, gif->SHeight};
-  const bool screen_empty = screen.width <= 0 || screen.height <= 0;
-  // A hostile screen size is refused before anything is decoded.
-  if (!screen_empty) CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+  // Row `y`, white unless it was already reached.
+  std::uint8_t* Reach(int y) {
+    if (!white_[static_cast<std::size_t>(y)]) {
+      std::memset(pixels_.Row(y), 0xFF, pixels_.Stride());
+      white_[static_cast<std::size_t>(y)] = true;
+    }
+    return pixels_.Row(y);
+  }
 
-  int transparent_index = -1;  // none
+  // The finished screen: rows the image never reached are white.
+  Bitmap Finish() {
+    for (int y = 0; y < pixels_.Height(); ++y) Reach(y);
+    return std::move(pixels_);
+  }
+
+ private:
+  static Bitmap Unfilled(const Screen& screen) {
+    CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+    return Bitmap(screen.width, screen.height, Fill::kNone);
+  }
+
+  Bitmap pixels_;
+  std::vector<bool> white_;
+};
+
+// Bit 0 of a graphic control extension's flags: its transparent index is in use.
+constexpr GifByteType kHasTransparentIndex = 0x01;
+
+// Reads one extension; a graphic control extension sets the transparent index, or -1 for none.
+void ReadExtension(GifFileType* gif, const MemoryReader& reader, int& transparent_index) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+  // Graphic control: flags, delay (2 bytes), transparent index. A shorter block is ignored.
+  if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+    transparent_index = (block[1] & kHasTransparentIndex) ? block[4] : -1;
+  }
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+  }
+}
+
+// Reads the records before the first image descriptor, keeping the transparent index the
+// extensions set. Returns false when the file ends before any image.
+bool SkipToFirstImage(GifFileType* gif, const MemoryReader& reader, int& transparent_index) {
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) ThrowGifError(gif->Error, reader);
-    if (record == TERMINATE_RECORD_TYPE) {
-      if (screen_empty) throw ImageError("GIF file has an empty logical screen and no image");
-      return {WhiteScreen(screen), Alpha::kNone};
-    }
-    if (record == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
-        ThrowGifError(gif->Error, reader);
-      }
-      // Graphic control: flags, delay (2 bytes), transparent index. A shorter block is ignored.
-      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
-        transparent_index = (block[1] & 0x01) ? block[4] : -1;
-      }
-      while (block != nullptr) {
-        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) ThrowGifError(gif->Error, reader);
-      }
-      continue;
-    }
-    if (record == IMAGE_DESC_RECORD_TYPE) break;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+    if (record == TERMINATE_RECORD_TYPE) return false;
+    if (record == IMAGE_DESC_RECORD_TYPE) return true;
+    if (record == EXTENSION_RECORD_TYPE) ReadExtension(gif, reader, transparent_index);
   }
+}
 
-  // The image descriptor follows in the file: left, top, width, height. An image without pixels
-  // draws nothing whatever its data says, so it is not handed to the decoder (which refuses some).
-  if (reader.data.size() - reader.pos < 9) throw ImageError("GIF file is truncated");
-  const int frame_width = ReadLittle16(data, reader.pos + 4);
-  const int frame_height = ReadLittle16(data, reader.pos + 6);
-  if (frame_width == 0 || frame_height == 0) {
-    if (screen_empty) throw ImageError("GIF file has an empty logical screen and an empty image");
-    return {WhiteScreen(screen), Alpha::kNone};
-  }
-  // A frame we would decode in full must stay within the pixel limit like any picture; this also
-  // bounds the work a small file can ask for.
-  CheckPictureSize(frame_width, frame_height, "GIF image");
-  // giflib refuses an LZW minimum code size above 8 with a misleading read error; say what it is.
-  const std::uint8_t flags = data[reader.pos + 8];
+// giflib refuses an LZW minimum code size above 8 with a misleading read error; say what it is.
+// `descriptor` is where the image descriptor starts: left, top, width, height, flags, then the
+// local colour table and the code size.
+void CheckCodeSize(Bytes data, std::size_t descriptor) {
+  // Flags: the top bit says a local table follows, the low three bits give its size.
+  constexpr std::uint8_t kHasLocalTable = 0x80;
+  constexpr std::uint8_t kTableSizeBits = 0x07;
+  const std::uint8_t flags = data[descriptor + 8];
   const std::size_t code_size_at =
-      reader.pos + 9 + ((flags & 0x80) ? 3 * (std::size_t{2} << (flags & 7)) : 0);
+      descriptor + 9 +
+      ((flags & kHasLocalTable) ? 3 * (std::size_t{2} << (flags & kTableSizeBits)) : 0);
   if (code_size_at < data.size() && data[code_size_at] > 8) {
     throw ImageError("GIF image has an LZW code size of " + std::to_string(data[code_size_at]) +
                      "; at most 8 is supported");
   }
+}
 
-  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+// The colours an image's indices stand for.
+struct Palette {
+  const GifColorType* colors = nullptr;
+  int count = 0;               // at most 256
+  int transparent_index = -1;  // none
+};
+
+// Paints `count` indices onto the screen row at `p`: the transparent index clears the fourth byte,
+// the others set the colour. Returns whether any was transparent.
+bool PaintRun(const GifPixelType* src, int count, const Palette& palette, std::uint8_t* p) {
+  bool any_transparent = false;
+  for (int i = 0; i < count; ++i, p += 4) {
+    const int c = src[i];
+    if (c == palette.transparent_index) {
+      p[3] = 0;
+      any_transparent = true;
+      continue;
+    }
+    if (c >= palette.count) {
+      throw ImageError("GIF pixel uses colour " + std::to_string(c) +
+                       " outside the colour table of " + std::to_string(palette.count) +
+                       " entries");
+    }
+    const GifColorType& rgb = palette.colors[c];
+    p[0] = rgb.Blue;
+    p[1] = rgb.Green;
+    p[2] = rgb.Red;
+  }
+  return any_transparent;
+}
+
+// Decodes the rows of the image at (left, top) onto `out`, the screen, clipped to it; decoding
+// stops after the last visible row. Returns whether any pixel drawn was transparent.
+bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& palette, int left,
+               int top, ScreenRows& screen) {
   const GifImageDesc& desc = gif->Image;
-  const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-  if (colors == nullptr || colors->Colors == nullptr || colors->ColorCount <= 0) {
-    throw ImageError("GIF image has no colour table");
-  }
-  const int color_count = std::min(colors->ColorCount, 256);
-
-  int left = desc.Left;
-  int top = desc.Top;
-  if (screen_empty) {
-    screen = {desc.Width, desc.Height};
-    left = 0;
-    top = 0;
-  }
-  CheckPictureSize(screen.width, screen.height, "GIF logical screen");
-  RasterImage result{Bitmap(screen.width, screen.height, Fill::kNone), Alpha::kNone};
-  Bitmap& out = result.pixels;
-  // Rows turn white as the image reaches them, the others when it is done: a file cut inside its
-  // image data is refused before the memory of rows it never reached is touched.
-  std::vector<bool> white(static_cast<std::size_t>(screen.height));
-  auto make_white = [&](int y) {
-    if (white[static_cast<std::size_t>(y)]) return;
-    std::memset(out.Row(y), 0xFF, out.Stride());
-    white[static_cast<std::size_t>(y)] = true;
-  };
-  auto finish = [&]() -> RasterImage {
-    for (int y = 0; y < screen.height; ++y) make_white(y);
-    return std::move(result);
-  };
-
+  const Bitmap& out = screen.Pixels();
   // The screen's columns and rows the image covers.
   const int x0 = std::max(left, 0);
-  const int x1 = std::min(left + desc.Width, screen.width);
+  const int x1 = std::min(left + desc.Width, out.Width());
   const int y0 = std::max(top, 0);
-  const int y1 = std::min(top + desc.Height, screen.height);
-  if (x0 >= x1 || y0 >= y1) return finish();
+  const int y1 = std::min(top + desc.Height, out.Height());
+  if (x0 >= x1 || y0 >= y1) return false;
   const int visible_rows = y1 - y0;
 
   // Pre-filling each row with this index marks pixels the data never delivered when it ends early:
   // the transparent index, or an index past the table, draws white anyway.
   const std::uint8_t unset =
-      transparent_index >= 0 ? static_cast<std::uint8_t>(transparent_index)
-                        : static_cast<std::uint8_t>(color_count < 256 ? color_count : 0);
+      palette.transparent_index >= 0
+          ? static_cast<std::uint8_t>(palette.transparent_index)
+          : static_cast<std::uint8_t>(palette.count < 256 ? palette.count : 0);
 
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   int rows_done = 0;
@@ -201,7 +225,7 @@ RasterImage DecodeGif(Bytes data) {
   for (int index = 0; index < desc.Height && rows_done < visible_rows; ++index) {
     std::fill(line.begin(), line.end(), unset);
     bool ended_early = false;
-    if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+    if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
       if (gif->Error != D_GIF_ERR_EOF_TOO_SOON) ThrowGifError(gif->Error, reader);
       ended_early = true;
     }
@@ -216,30 +240,69 @@ RasterImage DecodeGif(Bytes data) {
     }
     if (y >= y0 && y < y1) {
       ++rows_done;
-      make_white(y);
-      std::uint8_t* p = out.Pixel(x0, y);
-      const GifPixelType* src = line.data() + (x0 - left);
-      for (int i = 0; i < count; ++i, p += 4) {
-        const int c = src[i];
-        if (c == transparent_index) {
-          p[3] = 0;
-          any_transparent = true;
-          continue;
-        }
-        if (c >= color_count) {
-          throw ImageError("GIF pixel uses colour " + std::to_string(c) + " outside the colour table of " +
-                           std::to_string(color_count) + " entries");
-        }
-        const GifColorType& rgb = colors->Colors[c];
-        p[0] = rgb.Blue;
-        p[1] = rgb.Green;
-        p[2] = rgb.Red;
+      std::uint8_t* row = screen.Reach(y);
+      if (PaintRun(line.data() + (x0 - left), count, palette, row + std::size_t{4} * x0)) {
+        any_transparent = true;
       }
     }
     if (ended_early) break;
   }
-  if (any_transparent) result.alpha = Alpha::kKey;
-  return finish();
+  return any_transparent;
+}
+
+}  // namespace
+
+RasterImage DecodeGif(Bytes data) {
+  MemoryReader reader{data, 0, false};
+  int error = 0;
+  GifHandle gif(DGifOpen(&reader, ReadFromMemory, &error));
+  if (!gif) ThrowGifError(error, reader);
+
+  Screen screen{gif->SWidth, gif->SHeight};
+  const bool screen_empty = screen.width <= 0 || screen.height <= 0;
+  // A hostile screen size is refused before anything is decoded.
+  if (!screen_empty) CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+
+  Palette palette;
+  if (!SkipToFirstImage(gif.get(), reader, palette.transparent_index)) {
+    if (screen_empty) throw ImageError("GIF file has an empty logical screen and no image");
+    return {WhiteScreen(screen), Alpha::kNone};
+  }
+
+  // The image descriptor follows in the file: left, top, width, height. An image without pixels
+  // draws nothing whatever its data says, so it is not handed to the decoder (which refuses some).
+  if (reader.data.size() - reader.pos < 9) throw ImageError("GIF file is truncated");
+  const ByteReader file(data);
+  const int frame_width = file.U16(reader.pos + 4);
+  const int frame_height = file.U16(reader.pos + 6);
+  if (frame_width == 0 || frame_height == 0) {
+    if (screen_empty) throw ImageError("GIF file has an empty logical screen and an empty image");
+    return {WhiteScreen(screen), Alpha::kNone};
+  }
+  // A frame we would decode in full must stay within the pixel limit like any picture; this also
+  // bounds the work a small file can ask for.
+  CheckPictureSize(frame_width, frame_height, "GIF image");
+  CheckCodeSize(data, reader.pos);
+
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) ThrowGifError(gif->Error, reader);
+  const GifImageDesc& desc = gif->Image;
+  const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+  if (colors == nullptr || colors->Colors == nullptr || colors->ColorCount <= 0) {
+    throw ImageError("GIF image has no colour table");
+  }
+  palette.colors = colors->Colors;
+  palette.count = std::min(colors->ColorCount, 256);
+
+  int left = desc.Left;
+  int top = desc.Top;
+  if (screen_empty) {
+    screen = {desc.Width, desc.Height};
+    left = 0;
+    top = 0;
+  }
+  ScreenRows rows(screen);
+  const bool any_transparent = DrawImage(gif.get(), reader, palette, left, top, rows);
+  return {rows.Finish(), any_transparent ? Alpha::kKey : Alpha::kNone};
 }
 
 }  // namespace pixtrel::imaging

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "imaging/codecs/codecs.h"
@@ -11,18 +12,18 @@
 // A Windows icon file: a directory of images, of which the one closest to the standard icon size of
 // 32 x 32 is decoded.
 //
-// "Closest" is the smallest |width - 32| + |height - 32|, with the width and height of the directory
-// entry (0 meaning 256). Ties go to the entry with more bits per pixel (taken from the entry's own
-// header, since writers often leave the directory's field 0), then to the entry that comes first in
-// the directory. Cursor files (type 2) share the layout and are read the same way.
+// "Closest" is the smallest |width - 32| + |height - 32|, with the width and height of the
+// directory entry (0 meaning 256). Ties go to the entry with more bits per pixel (taken from the
+// entry's own header, since writers often leave the directory's field 0), then to the entry that
+// comes first in the directory. Cursor files (type 2) share the layout and are read the same way.
 //
 // An entry whose data does not start inside the file (after the directory) is skipped; bitmap data
 // running past the end of the file is cut at the end (the bitmap decoder then treats missing mask
-// rows as opaque, and refuses missing colour rows). The chosen entry must decode, or the file fails:
-// no other size is tried.
+// rows as opaque, and refuses missing colour rows). The chosen entry must decode, or the file
+// fails: no other size is tried.
 //
-// Bitmap entries are decoded by DecodeDib in its icon mode (AND mask as Alpha::kKey, 32-bit alpha as
-// Alpha::kStraight); entries that start with the PNG signature go to DecodePng.
+// Bitmap entries are decoded by DecodeDib in its icon mode (AND mask as Alpha::kKey, 32-bit alpha
+// as Alpha::kStraight); entries that start with the PNG signature go to DecodePng.
 
 namespace pixtrel::imaging {
 
@@ -31,20 +32,10 @@ namespace {
 constexpr int kStandardSize = 32;
 constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kEntrySize = 16;
-constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-std::uint16_t U16(Bytes d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8);
-}
-
-std::uint32_t U32(Bytes d, std::size_t at) {
-  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8 | std::uint32_t{d[at + 2]} << 16 |
-         std::uint32_t{d[at + 3]} << 24;
-}
 
 bool IsPng(Bytes entry) {
-  return entry.size() >= sizeof kPngSignature &&
-         std::memcmp(entry.data(), kPngSignature, sizeof kPngSignature) == 0;
+  return entry.size() >= kPngSignature.size() &&
+         std::memcmp(entry.data(), kPngSignature.data(), kPngSignature.size()) == 0;
 }
 
 // Bits per pixel from the entry's own header, 0 when it cannot be read.
@@ -68,10 +59,10 @@ int EntryBitsPerPixel(Bytes entry) {
     }
   }
   if (entry.size() < 12) return 0;
-  const std::uint32_t header_size = U32(entry, 0);
-  if (header_size == 12) return U16(entry, 10);
+  const ByteReader header(entry);
+  if (header.U32(0) == 12) return header.U16(10);
   if (entry.size() < 16) return 0;
-  return U16(entry, 14);
+  return header.U16(14);
 }
 
 struct Candidate {
@@ -84,9 +75,10 @@ struct Candidate {
 
 RasterImage DecodeIco(Bytes data) {
   if (data.size() < kDirectoryHeader) throw ImageError("ICO file is too short for its header");
-  const std::uint16_t reserved = U16(data, 0);
-  const std::uint16_t type = U16(data, 2);
-  const std::uint16_t count = U16(data, 4);
+  const ByteReader file(data);
+  const std::uint16_t reserved = file.U16(0);
+  const std::uint16_t type = file.U16(2);
+  const std::uint16_t count = file.U16(4);
   if (reserved != 0 || (type != 1 && type != 2)) {
     char start[32];
     std::snprintf(start, sizeof start, "0x%02X 0x%02X 0x%02X 0x%02X", data[0], data[1], data[2],
@@ -105,8 +97,8 @@ RasterImage DecodeIco(Bytes data) {
     const std::size_t at = kDirectoryHeader + kEntrySize * i;
     const int width = data[at] == 0 ? 256 : data[at];
     const int height = data[at + 1] == 0 ? 256 : data[at + 1];
-    const std::uint32_t size = U32(data, at + 8);
-    const std::uint32_t offset = U32(data, at + 12);
+    const std::uint32_t size = file.U32(at + 8);
+    const std::uint32_t offset = file.U32(at + 12);
     if (offset < directory_end || offset >= data.size() || size == 0) continue;
     const std::size_t length = std::min<std::size_t>(size, data.size() - offset);
     Candidate c{data.subspan(offset, length),
@@ -130,6 +122,93 @@ RasterImage DecodeIco(Bytes data) {
   options.icon = true;
   options.format = "ICO";
   return DecodeDib(best.data, options);
+}
+
+namespace {
+
+constexpr std::uint64_t kIconDirSize = kDirectoryHeader + kEntrySize;
+
+std::uint32_t Rgb(const std::uint8_t* pixel) {
+  return std::uint32_t{pixel[0]} | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16;
+}
+
+}  // namespace
+
+IconImage BitmapToIcon(const Bitmap& canvas) {
+  if (canvas.Empty()) throw ImageError("ICO: the canvas has no pixels");
+  const int width = canvas.Width();
+  const int height = canvas.Height();
+  // The colour key is the bottom-left pixel, whatever else the picture holds.
+  const std::uint32_t key = Rgb(canvas.Pixel(0, height - 1));
+
+  IconImage icon;
+  icon.color = canvas;
+  icon.mask.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  std::uint8_t* mask = icon.mask.data();
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* p = icon.color.Row(y);
+    for (int x = 0; x < width; ++x, p += 4, ++mask) {
+      if (Rgb(p) == key) {
+        std::memset(p, 0, 4);
+        *mask = 1;
+      } else {
+        p[3] = 0xFF;
+      }
+    }
+  }
+  return icon;
+}
+
+ByteBuffer EncodeIco(const IconImage& icon) {
+  const Bitmap& color = icon.color;
+  if (color.Empty()) throw ImageError("ICO: the icon has no pixels");
+  const std::uint64_t width = static_cast<std::uint64_t>(color.Width());
+  const std::uint64_t height = static_cast<std::uint64_t>(color.Height());
+  if (icon.mask.size() != width * height) {
+    throw ImageError("ICO: the mask does not match the colour image");
+  }
+  const std::uint64_t color_stride = width * 4;
+  const std::uint64_t color_bytes = color_stride * height;
+  const std::uint64_t mask_stride = (width + 31) / 32 * 4;
+  const std::uint64_t mask_bytes = mask_stride * height;
+  const std::uint64_t image_bytes = kDibInfoHeaderSize + color_bytes + mask_bytes;
+  // The stored height (colour rows plus mask rows) is a signed 32-bit field.
+  if (kIconDirSize + image_bytes > std::numeric_limits<std::uint32_t>::max() ||
+      2 * height > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw ImageError("ICO: the icon is too large for an icon file");
+  }
+
+  ByteBuffer out;
+  out.reserve(kIconDirSize + image_bytes);
+  PutLe16(out, 0);  // reserved
+  PutLe16(out, 1);  // icon
+  PutLe16(out, 1);  // one image
+  out.push_back(static_cast<std::uint8_t>(width % 256));
+  out.push_back(static_cast<std::uint8_t>(height % 256));
+  // Where the usual layout has a colour count and a reserved byte, these files carry one word,
+  // planes times bits per pixel, followed by two zero words.
+  PutLe16(out, 1 * 32);
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe32(out, static_cast<std::uint32_t>(image_bytes));
+  PutLe32(out, static_cast<std::uint32_t>(kIconDirSize));
+  PutDibInfoHeader(out, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(2 * height),
+                   static_cast<std::uint32_t>(color_bytes));
+
+  const std::size_t color_start = out.size();
+  out.resize(kIconDirSize + image_bytes, 0);
+  std::uint8_t* dst = out.data() + color_start;
+  for (int y = color.Height() - 1; y >= 0; --y, dst += color_stride) {
+    std::memcpy(dst, color.Row(y), color_stride);
+  }
+  // The mask: one bit a pixel, leftmost pixel in the top bit; the padding bits stay 0.
+  for (int y = color.Height() - 1; y >= 0; --y, dst += mask_stride) {
+    const std::uint8_t* bits = icon.mask.data() + static_cast<std::size_t>(y) * width;
+    for (std::uint64_t x = 0; x < width; ++x) {
+      if (bits[x] != 0) dst[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    }
+  }
+  return out;
 }
 
 }  // namespace pixtrel::imaging

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/exif.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
 // Orientation tag.
@@ -69,8 +70,8 @@ struct MemoryFile {
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
   auto* file = static_cast<MemoryFile*>(handle);
   if (size <= 0 || file->pos >= file->data.size()) return 0;
-  const std::uint64_t n = std::min<std::uint64_t>(file->data.size() - file->pos,
-                                                  static_cast<std::uint64_t>(size));
+  const std::uint64_t n =
+      std::min<std::uint64_t>(file->data.size() - file->pos, static_cast<std::uint64_t>(size));
   std::memcpy(buffer, file->data.data() + file->pos, static_cast<std::size_t>(n));
   file->pos += n;
   return static_cast<tmsize_t>(n);
@@ -131,59 +132,6 @@ struct TiffCloser {
                    (file.last_error.empty() ? fallback : file.last_error.c_str()));
 }
 
-// Stored row r, column c of orientation 5-8 is visual column x, row y of the upright picture.
-Bitmap Transpose(const Bitmap& stored, int orientation) {
-  const int sw = stored.Width();
-  const int sh = stored.Height();
-  Bitmap upright(sh, sw);
-  for (int r = 0; r < sh; ++r) {
-    const auto* src = reinterpret_cast<const std::uint32_t*>(stored.Row(r));
-    const int x = (orientation == 5 || orientation == 8) ? r : sh - 1 - r;
-    for (int c = 0; c < sw; ++c) {
-      const int y = (orientation == 5 || orientation == 6) ? c : sw - 1 - c;
-      std::memcpy(upright.Pixel(x, y), src + c, 4);
-    }
-  }
-  return upright;
-}
-
-void MirrorRows(Bitmap& bitmap) {
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(bitmap.Row(y));
-    std::reverse(row, row + bitmap.Width());
-  }
-}
-
-void FlipVertically(Bitmap& bitmap) {
-  for (int top = 0, bottom = bitmap.Height() - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(bitmap.Row(top), bitmap.Row(top) + bitmap.Stride(), bitmap.Row(bottom));
-  }
-}
-
-// Turns a picture in stored order upright as the Orientation tag (1-8) says.
-void MakeUpright(Bitmap& bitmap, int orientation) {
-  switch (orientation) {
-    case 2:
-      MirrorRows(bitmap);
-      break;
-    case 3:
-      MirrorRows(bitmap);
-      FlipVertically(bitmap);
-      break;
-    case 4:
-      FlipVertically(bitmap);
-      break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-      bitmap = Transpose(bitmap, orientation);
-      break;
-    default:
-      break;
-  }
-}
-
 // Refuses a strip or tile above kMinCheckedStrile bytes whose stored bytes cannot decode to it.
 void CheckStrilesAgainstData(TIFF* tif, std::uint32_t height) {
   std::uint16_t compression = COMPRESSION_NONE;
@@ -225,9 +173,9 @@ RasterImage DecodeTiff(Bytes data) {
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAlloc);
 
-  std::unique_ptr<TIFF, TiffCloser> tif(
-      TIFFClientOpenExt("TIFF photo", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc,
-                        SizeProc, MapProc, UnmapProc, options.get()));
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("TIFF photo", "r", &file, ReadProc,
+                                                          WriteProc, SeekProc, CloseProc, SizeProc,
+                                                          MapProc, UnmapProc, options.get()));
   if (!tif) ThrowTiffError(file, "not a TIFF file");
 
   std::uint32_t width = 0;
@@ -292,7 +240,7 @@ RasterImage DecodeTiff(Bytes data) {
   }
   if (any_translucent) result.alpha = Alpha::kPremultiplied;
 
-  MakeUpright(pixels, orientation);
+  pixels = OrientUpright(std::move(pixels), orientation);
   return result;
 }
 

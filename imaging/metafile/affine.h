@@ -33,8 +33,10 @@ struct Affine {
   }
   // The map that applies `first`, then `second`.
   static Affine Then(const Affine& first, const Affine& second) {
-    return {first.a * second.a + first.b * second.c, first.a * second.b + first.b * second.d,
-            first.c * second.a + first.d * second.c, first.c * second.b + first.d * second.d,
+    return {first.a * second.a + first.b * second.c,
+            first.a * second.b + first.b * second.d,
+            first.c * second.a + first.d * second.c,
+            first.c * second.b + first.d * second.d,
             first.e * second.a + first.f * second.c + second.e,
             first.e * second.b + first.f * second.d + second.f};
   }

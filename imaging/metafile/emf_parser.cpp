@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "imaging/metafile/byte_reader.h"
+#include "imaging/byte_reader.h"
 #include "imaging/metafile/metafile_data.h"
 #include "imaging/metafile/parse_util.h"
 
@@ -13,24 +13,88 @@ namespace pixtrel::imaging::metafile {
 namespace {
 
 enum EmrType : std::uint32_t {
-  kHeader = 1, kPolyBezier = 2, kPolygon = 3, kPolyline = 4, kPolyBezierTo = 5, kPolylineTo = 6,
-  kPolyPolyline = 7, kPolyPolygon = 8, kSetWindowExtEx = 9, kSetWindowOrgEx = 10,
-  kSetViewportExtEx = 11, kSetViewportOrgEx = 12, kEof = 14, kSetPixelV = 15, kSetMapMode = 17,
-  kSetBkMode = 18, kSetPolyFillMode = 19, kSetRop2 = 20, kSetTextAlign = 22, kSetTextColor = 24,
-  kSetBkColor = 25, kMoveToEx = 27, kExcludeClipRect = 29, kIntersectClipRect = 30,
-  kScaleViewportExtEx = 31, kScaleWindowExtEx = 32, kSaveDc = 33, kRestoreDc = 34,
-  kSetWorldTransform = 35, kModifyWorldTransform = 36, kSelectObject = 37, kCreatePen = 38,
-  kCreateBrushIndirect = 39, kDeleteObject = 40, kAngleArc = 41, kEllipse = 42, kRectangle = 43,
-  kRoundRect = 44, kArc = 45, kChord = 46, kPie = 47, kLineTo = 54, kArcTo = 55, kPolyDraw = 56,
-  kSetArcDirection = 57, kSetMiterLimit = 58, kBeginPath = 59, kEndPath = 60, kCloseFigure = 61,
-  kFillPath = 62, kStrokeAndFillPath = 63, kStrokePath = 64, kSelectClipPath = 67,
-  kAbortPath = 68, kFillRgn = 71, kFrameRgn = 72, kInvertRgn = 73, kPaintRgn = 74,
-  kExtSelectClipRgn = 75, kBitBlt = 76, kStretchBlt = 77, kMaskBlt = 78, kSetDiBitsToDevice = 80,
-  kStretchDiBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84,
-  kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87, kPolyBezierTo16 = 88,
-  kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kPolyDraw16 = 92,
-  kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
-  kSmallTextOut = 108, kAlphaBlend = 114, kTransparentBlt = 116, kComment = 70,
+  kHeader = 1,
+  kPolyBezier = 2,
+  kPolygon = 3,
+  kPolyline = 4,
+  kPolyBezierTo = 5,
+  kPolylineTo = 6,
+  kPolyPolyline = 7,
+  kPolyPolygon = 8,
+  kSetWindowExtEx = 9,
+  kSetWindowOrgEx = 10,
+  kSetViewportExtEx = 11,
+  kSetViewportOrgEx = 12,
+  kEof = 14,
+  kSetPixelV = 15,
+  kSetMapMode = 17,
+  kSetBkMode = 18,
+  kSetPolyFillMode = 19,
+  kSetRop2 = 20,
+  kSetTextAlign = 22,
+  kSetTextColor = 24,
+  kSetBkColor = 25,
+  kMoveToEx = 27,
+  kExcludeClipRect = 29,
+  kIntersectClipRect = 30,
+  kScaleViewportExtEx = 31,
+  kScaleWindowExtEx = 32,
+  kSaveDc = 33,
+  kRestoreDc = 34,
+  kSetWorldTransform = 35,
+  kModifyWorldTransform = 36,
+  kSelectObject = 37,
+  kCreatePen = 38,
+  kCreateBrushIndirect = 39,
+  kDeleteObject = 40,
+  kAngleArc = 41,
+  kEllipse = 42,
+  kRectangle = 43,
+  kRoundRect = 44,
+  kArc = 45,
+  kChord = 46,
+  kPie = 47,
+  kLineTo = 54,
+  kArcTo = 55,
+  kPolyDraw = 56,
+  kSetArcDirection = 57,
+  kSetMiterLimit = 58,
+  kBeginPath = 59,
+  kEndPath = 60,
+  kCloseFigure = 61,
+  kFillPath = 62,
+  kStrokeAndFillPath = 63,
+  kStrokePath = 64,
+  kSelectClipPath = 67,
+  kAbortPath = 68,
+  kFillRgn = 71,
+  kFrameRgn = 72,
+  kInvertRgn = 73,
+  kPaintRgn = 74,
+  kExtSelectClipRgn = 75,
+  kBitBlt = 76,
+  kStretchBlt = 77,
+  kMaskBlt = 78,
+  kSetDiBitsToDevice = 80,
+  kStretchDiBits = 81,
+  kExtCreateFontIndirectW = 82,
+  kExtTextOutA = 83,
+  kExtTextOutW = 84,
+  kPolyBezier16 = 85,
+  kPolygon16 = 86,
+  kPolyline16 = 87,
+  kPolyBezierTo16 = 88,
+  kPolylineTo16 = 89,
+  kPolyPolyline16 = 90,
+  kPolyPolygon16 = 91,
+  kPolyDraw16 = 92,
+  kCreateMonoBrush = 93,
+  kCreateDibPatternBrushPt = 94,
+  kExtCreatePen = 95,
+  kSmallTextOut = 108,
+  kAlphaBlend = 114,
+  kTransparentBlt = 116,
+  kComment = 70,
 };
 // The highest record type defined.
 constexpr std::uint32_t kMaxType = 122;
@@ -76,7 +140,8 @@ class EmfParser {
       record_at_ = at;
       type_ = type;
       if (type == kEof) break;
-      if (type == kHeader) Fail("EMF record %zu at byte %zu is a second header", record_number_, at);
+      if (type == kHeader)
+        Fail("EMF record %zu at byte %zu is a second header", record_number_, at);
       Record(type);
       previous_type_ = type;
       at += size;
@@ -147,9 +212,7 @@ class EmfParser {
   }
 
   Op& Emit(OpCode code) {
-    if (code >= OpCode::kMoveTo && code != OpCode::kSaveDc && code != OpCode::kRestoreDc) {
-      drawing_started_ = true;
-    }
+    if (StartsDrawing(code)) drawing_started_ = true;
     mf_.ops.push_back(Op{});
     mf_.ops.back().code = code;
     return mf_.ops.back();
@@ -198,7 +261,8 @@ class EmfParser {
     AddPoints(op, 32 + 4 * std::size_t(polys), total, small);
     op.first_count = static_cast<std::uint32_t>(mf_.counts.size());
     op.count_count = polys;
-    for (std::uint32_t i = 0; i < polys; ++i) mf_.counts.push_back(record_.U32(32 + 4 * std::size_t(i)));
+    for (std::uint32_t i = 0; i < polys; ++i)
+      mf_.counts.push_back(record_.U32(32 + 4 * std::size_t(i)));
   }
 
   void PolyDraw(bool small) {
@@ -210,7 +274,8 @@ class EmfParser {
     AddPoints(op, 28, count, small);
     op.first_count = static_cast<std::uint32_t>(mf_.counts.size());
     op.count_count = count;
-    for (std::uint32_t i = 0; i < count; ++i) mf_.counts.push_back(record_.U8(28 + count * element + i));
+    for (std::uint32_t i = 0; i < count; ++i)
+      mf_.counts.push_back(record_.U8(28 + count * element + i));
   }
 
   // A region's rectangles from RGNDATA of cb bytes at `at`.
@@ -277,7 +342,8 @@ class EmfParser {
     for (int y = 0; y < img.pixels.Height(); ++y) {
       for (int x = 0; x < img.pixels.Width(); ++x) {
         std::uint8_t* p = img.pixels.Pixel(x, y);
-        bool match = p[2] == (key & 0xFF) && p[1] == (key >> 8 & 0xFF) && p[0] == (key >> 16 & 0xFF);
+        bool match =
+            p[2] == (key & 0xFF) && p[1] == (key >> 8 & 0xFF) && p[0] == (key >> 16 & 0xFF);
         if (match) p[0] = p[1] = p[2] = p[3] = 0;
       }
     }
@@ -424,7 +490,8 @@ class EmfParser {
     constexpr std::uint32_t kPsUserStyle = 7, kPsNull = 5, kBsNull = 1;
     if ((pen.style & 0xF) == kPsUserStyle) {
       if (!record_.FitsArray(52, entries, 4)) Bad("its style entries run past the record");
-      for (std::uint32_t i = 0; i < entries && i < 16; ++i) pen.dashes.push_back(record_.U32(52 + 4 * i));
+      for (std::uint32_t i = 0; i < entries && i < 16; ++i)
+        pen.dashes.push_back(record_.U32(52 + 4 * i));
     }
     if (brush_style == kBsNull) pen.style = (pen.style & ~0xFu) | kPsNull;
     AddObject(record_.U32(8), std::move(object));
@@ -472,43 +539,101 @@ class EmfParser {
 
   void Record(std::uint32_t type) {
     switch (type) {
-      case kPolyBezier: return Poly(OpCode::kPolyBezier, false);
-      case kPolygon: return Poly(OpCode::kPolygon, false);
-      case kPolyline: return Poly(OpCode::kPolyline, false);
-      case kPolyBezierTo: return Poly(OpCode::kPolyBezierTo, false);
-      case kPolylineTo: return Poly(OpCode::kPolylineTo, false);
-      case kPolyBezier16: return Poly(OpCode::kPolyBezier, true);
-      case kPolygon16: return Poly(OpCode::kPolygon, true);
-      case kPolyline16: return Poly(OpCode::kPolyline, true);
-      case kPolyBezierTo16: return Poly(OpCode::kPolyBezierTo, true);
-      case kPolylineTo16: return Poly(OpCode::kPolylineTo, true);
-      case kPolyPolyline: return PolyPoly(OpCode::kPolyPolyline, false);
-      case kPolyPolygon: return PolyPoly(OpCode::kPolyPolygon, false);
-      case kPolyPolyline16: return PolyPoly(OpCode::kPolyPolyline, true);
-      case kPolyPolygon16: return PolyPoly(OpCode::kPolyPolygon, true);
-      case kPolyDraw: return PolyDraw(false);
-      case kPolyDraw16: return PolyDraw(true);
-      case kSetWindowExtEx: EmitI(OpCode::kSetWindowExt, 8, 2); return;
-      case kSetWindowOrgEx: EmitI(OpCode::kSetWindowOrg, 8, 2); return;
-      case kSetViewportExtEx: EmitI(OpCode::kSetViewportExt, 8, 2); return;
-      case kSetViewportOrgEx: EmitI(OpCode::kSetViewportOrg, 8, 2); return;
-      case kScaleViewportExtEx: EmitI(OpCode::kScaleViewportExt, 8, 4); return;
-      case kScaleWindowExtEx: EmitI(OpCode::kScaleWindowExt, 8, 4); return;
-      case kSetPixelV: EmitI(OpCode::kSetPixel, 8, 2).u = record_.U32(16); return;
-      case kSetMapMode: EmitU(OpCode::kSetMapMode, 8); return;
-      case kSetBkMode: EmitU(OpCode::kSetBkMode, 8); return;
-      case kSetPolyFillMode: EmitU(OpCode::kSetPolyFillMode, 8); return;
-      case kSetRop2: EmitU(OpCode::kSetRop2, 8); return;
-      case kSetTextAlign: EmitU(OpCode::kSetTextAlign, 8); return;
-      case kSetTextColor: EmitU(OpCode::kSetTextColor, 8); return;
-      case kSetBkColor: EmitU(OpCode::kSetBkColor, 8); return;
-      case kSetArcDirection: EmitU(OpCode::kSetArcDirection, 8); return;
-      case kMoveToEx: EmitI(OpCode::kMoveTo, 8, 2); return;
-      case kLineTo: EmitI(OpCode::kLineTo, 8, 2); return;
-      case kExcludeClipRect: EmitI(OpCode::kExcludeClipRect, 8, 4); return;
-      case kIntersectClipRect: EmitI(OpCode::kIntersectClipRect, 8, 4); return;
-      case kSaveDc: Emit(OpCode::kSaveDc); return;
-      case kRestoreDc: EmitI(OpCode::kRestoreDc, 8, 1); return;
+      case kPolyBezier:
+        return Poly(OpCode::kPolyBezier, false);
+      case kPolygon:
+        return Poly(OpCode::kPolygon, false);
+      case kPolyline:
+        return Poly(OpCode::kPolyline, false);
+      case kPolyBezierTo:
+        return Poly(OpCode::kPolyBezierTo, false);
+      case kPolylineTo:
+        return Poly(OpCode::kPolylineTo, false);
+      case kPolyBezier16:
+        return Poly(OpCode::kPolyBezier, true);
+      case kPolygon16:
+        return Poly(OpCode::kPolygon, true);
+      case kPolyline16:
+        return Poly(OpCode::kPolyline, true);
+      case kPolyBezierTo16:
+        return Poly(OpCode::kPolyBezierTo, true);
+      case kPolylineTo16:
+        return Poly(OpCode::kPolylineTo, true);
+      case kPolyPolyline:
+        return PolyPoly(OpCode::kPolyPolyline, false);
+      case kPolyPolygon:
+        return PolyPoly(OpCode::kPolyPolygon, false);
+      case kPolyPolyline16:
+        return PolyPoly(OpCode::kPolyPolyline, true);
+      case kPolyPolygon16:
+        return PolyPoly(OpCode::kPolyPolygon, true);
+      case kPolyDraw:
+        return PolyDraw(false);
+      case kPolyDraw16:
+        return PolyDraw(true);
+      case kSetWindowExtEx:
+        EmitI(OpCode::kSetWindowExt, 8, 2);
+        return;
+      case kSetWindowOrgEx:
+        EmitI(OpCode::kSetWindowOrg, 8, 2);
+        return;
+      case kSetViewportExtEx:
+        EmitI(OpCode::kSetViewportExt, 8, 2);
+        return;
+      case kSetViewportOrgEx:
+        EmitI(OpCode::kSetViewportOrg, 8, 2);
+        return;
+      case kScaleViewportExtEx:
+        EmitI(OpCode::kScaleViewportExt, 8, 4);
+        return;
+      case kScaleWindowExtEx:
+        EmitI(OpCode::kScaleWindowExt, 8, 4);
+        return;
+      case kSetPixelV:
+        EmitI(OpCode::kSetPixel, 8, 2).u = record_.U32(16);
+        return;
+      case kSetMapMode:
+        EmitU(OpCode::kSetMapMode, 8);
+        return;
+      case kSetBkMode:
+        EmitU(OpCode::kSetBkMode, 8);
+        return;
+      case kSetPolyFillMode:
+        EmitU(OpCode::kSetPolyFillMode, 8);
+        return;
+      case kSetRop2:
+        EmitU(OpCode::kSetRop2, 8);
+        return;
+      case kSetTextAlign:
+        EmitU(OpCode::kSetTextAlign, 8);
+        return;
+      case kSetTextColor:
+        EmitU(OpCode::kSetTextColor, 8);
+        return;
+      case kSetBkColor:
+        EmitU(OpCode::kSetBkColor, 8);
+        return;
+      case kSetArcDirection:
+        EmitU(OpCode::kSetArcDirection, 8);
+        return;
+      case kMoveToEx:
+        EmitI(OpCode::kMoveTo, 8, 2);
+        return;
+      case kLineTo:
+        EmitI(OpCode::kLineTo, 8, 2);
+        return;
+      case kExcludeClipRect:
+        EmitI(OpCode::kExcludeClipRect, 8, 4);
+        return;
+      case kIntersectClipRect:
+        EmitI(OpCode::kIntersectClipRect, 8, 4);
+        return;
+      case kSaveDc:
+        Emit(OpCode::kSaveDc);
+        return;
+      case kRestoreDc:
+        EmitI(OpCode::kRestoreDc, 8, 1);
+        return;
       case kSetWorldTransform:
       case kModifyWorldTransform: {
         Need(type == kSetWorldTransform ? 32 : 36);
@@ -518,14 +643,24 @@ class EmfParser {
         if (type == kModifyWorldTransform) op.u = record_.U32(32);
         return;
       }
-      case kSelectObject: EmitU(OpCode::kSelectObject, 8); return;
-      case kDeleteObject: EmitU(OpCode::kDeleteObject, 8); return;
-      case kCreatePen: return CreatePen();
-      case kExtCreatePen: return ExtCreatePen();
-      case kCreateBrushIndirect: return CreateBrush();
-      case kCreateMonoBrush: return CreatePatternBrush(true);
-      case kCreateDibPatternBrushPt: return CreatePatternBrush(false);
-      case kExtCreateFontIndirectW: return CreateFont();
+      case kSelectObject:
+        EmitU(OpCode::kSelectObject, 8);
+        return;
+      case kDeleteObject:
+        EmitU(OpCode::kDeleteObject, 8);
+        return;
+      case kCreatePen:
+        return CreatePen();
+      case kExtCreatePen:
+        return ExtCreatePen();
+      case kCreateBrushIndirect:
+        return CreateBrush();
+      case kCreateMonoBrush:
+        return CreatePatternBrush(true);
+      case kCreateDibPatternBrushPt:
+        return CreatePatternBrush(false);
+      case kExtCreateFontIndirectW:
+        return CreateFont();
       case kAngleArc: {
         Need(28);
         Op& op = Emit(OpCode::kAngleArc);
@@ -536,22 +671,54 @@ class EmfParser {
         op.v[4] = record_.F32(24);
         return;
       }
-      case kEllipse: EmitI(OpCode::kEllipse, 8, 4); return;
-      case kRectangle: EmitI(OpCode::kRectangle, 8, 4); return;
-      case kRoundRect: EmitI(OpCode::kRoundRect, 8, 6); return;
-      case kArc: EmitI(OpCode::kArc, 8, 8); return;
-      case kArcTo: EmitI(OpCode::kArcTo, 8, 8); return;
-      case kChord: EmitI(OpCode::kChord, 8, 8); return;
-      case kPie: EmitI(OpCode::kPie, 8, 8); return;
-      case kSetMiterLimit: EmitU(OpCode::kSetMiterLimit, 8); return;
-      case kBeginPath: Emit(OpCode::kBeginPath); return;
-      case kEndPath: Emit(OpCode::kEndPath); return;
-      case kCloseFigure: Emit(OpCode::kCloseFigure); return;
-      case kFillPath: Emit(OpCode::kFillPath); return;
-      case kStrokeAndFillPath: Emit(OpCode::kStrokeAndFillPath); return;
-      case kStrokePath: Emit(OpCode::kStrokePath); return;
-      case kAbortPath: Emit(OpCode::kAbortPath); return;
-      case kSelectClipPath: EmitU(OpCode::kSelectClipPath, 8); return;
+      case kEllipse:
+        EmitI(OpCode::kEllipse, 8, 4);
+        return;
+      case kRectangle:
+        EmitI(OpCode::kRectangle, 8, 4);
+        return;
+      case kRoundRect:
+        EmitI(OpCode::kRoundRect, 8, 6);
+        return;
+      case kArc:
+        EmitI(OpCode::kArc, 8, 8);
+        return;
+      case kArcTo:
+        EmitI(OpCode::kArcTo, 8, 8);
+        return;
+      case kChord:
+        EmitI(OpCode::kChord, 8, 8);
+        return;
+      case kPie:
+        EmitI(OpCode::kPie, 8, 8);
+        return;
+      case kSetMiterLimit:
+        EmitU(OpCode::kSetMiterLimit, 8);
+        return;
+      case kBeginPath:
+        Emit(OpCode::kBeginPath);
+        return;
+      case kEndPath:
+        Emit(OpCode::kEndPath);
+        return;
+      case kCloseFigure:
+        Emit(OpCode::kCloseFigure);
+        return;
+      case kFillPath:
+        Emit(OpCode::kFillPath);
+        return;
+      case kStrokeAndFillPath:
+        Emit(OpCode::kStrokeAndFillPath);
+        return;
+      case kStrokePath:
+        Emit(OpCode::kStrokePath);
+        return;
+      case kAbortPath:
+        Emit(OpCode::kAbortPath);
+        return;
+      case kSelectClipPath:
+        EmitU(OpCode::kSelectClipPath, 8);
+        return;
       case kExtSelectClipRgn: {
         Need(16);
         int region = AddRegion(16, record_.U32(8));
@@ -583,16 +750,26 @@ class EmfParser {
         Emit(type == kPaintRgn ? OpCode::kPaintRegion : OpCode::kInvertRegion).index = region;
         return;
       }
-      case kBitBlt: return BitBlt(false, false, false);
-      case kMaskBlt: return BitBlt(false, false, false);
-      case kStretchBlt: return BitBlt(true, false, false);
-      case kAlphaBlend: return BitBlt(true, true, false);
-      case kTransparentBlt: return BitBlt(true, false, true);
-      case kStretchDiBits: return StretchDiBits();
-      case kSetDiBitsToDevice: return SetDiBitsToDevice();
-      case kExtTextOutA: return Text(false);
-      case kExtTextOutW: return Text(true);
-      case kSmallTextOut: return SmallTextOut();
+      case kBitBlt:
+        return BitBlt(false, false, false);
+      case kMaskBlt:
+        return BitBlt(false, false, false);
+      case kStretchBlt:
+        return BitBlt(true, false, false);
+      case kAlphaBlend:
+        return BitBlt(true, true, false);
+      case kTransparentBlt:
+        return BitBlt(true, false, true);
+      case kStretchDiBits:
+        return StretchDiBits();
+      case kSetDiBitsToDevice:
+        return SetDiBitsToDevice();
+      case kExtTextOutA:
+        return Text(false);
+      case kExtTextOutW:
+        return Text(true);
+      case kSmallTextOut:
+        return SmallTextOut();
       default:
         // Comments (EMF+ among them), palettes, colour management and everything else that
         // does not change the picture are skipped.

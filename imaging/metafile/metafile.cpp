@@ -55,7 +55,8 @@ void Play(const Metafile& mf, Bitmap& canvas, const Rect& dest) {
 }
 
 RectD InkBounds(const Metafile& mf) {
-  CairoPtr<cairo_surface_t> surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+  CairoPtr<cairo_surface_t> surface(
+      cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
   {
     CairoPtr<cairo_t> cr(cairo_create(surface.get()));
     constexpr double kFar = 1 << 22;

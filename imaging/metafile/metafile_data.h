@@ -94,48 +94,50 @@ struct Blit {
   int image = -1;  // index into Metafile::images, or -1 for a pattern-only operation
 };
 
+// The order of the codes is used by StartsDrawing and HasBox below: a new code goes into the group
+// it belongs to.
 enum class OpCode : std::uint8_t {
-  kSetMapMode,         // u = mode
-  kSetWindowOrg,       // v0, v1
-  kSetWindowExt,       // v0, v1
-  kSetViewportOrg,     // v0, v1 (device units)
-  kSetViewportExt,     // v0, v1
-  kOffsetWindowOrg,    // v0, v1
-  kOffsetViewportOrg,  // v0, v1
-  kScaleWindowExt,     // v0 x num, v1 x denom, v2 y num, v3 y denom
-  kScaleViewportExt,   // as above
-  kSetWorldTransform,  // v0..v5 = m11, m12, m21, m22, dx, dy
+  kSetMapMode,            // u = mode
+  kSetWindowOrg,          // v0, v1
+  kSetWindowExt,          // v0, v1
+  kSetViewportOrg,        // v0, v1 (device units)
+  kSetViewportExt,        // v0, v1
+  kOffsetWindowOrg,       // v0, v1
+  kOffsetViewportOrg,     // v0, v1
+  kScaleWindowExt,        // v0 x num, v1 x denom, v2 y num, v3 y denom
+  kScaleViewportExt,      // as above
+  kSetWorldTransform,     // v0..v5 = m11, m12, m21, m22, dx, dy
   kModifyWorldTransform,  // v0..v5, u = MWT_* mode
-  kSetBkColor,         // u = colour
-  kSetTextColor,       // u = colour
-  kSetBkMode,          // u
-  kSetPolyFillMode,    // u
-  kSetRop2,            // u
-  kSetTextAlign,       // u
-  kSetArcDirection,    // u
-  kSetMiterLimit,      // u
-  kCreateObject,       // u = table slot, index = object
-  kSelectObject,       // u = table slot or stock object (0x80000000 | n)
-  kDeleteObject,       // u = table slot
-  kMoveTo,             // v0, v1
-  kLineTo,             // v0, v1
-  kPolyline,           // points
-  kPolylineTo,         // points
-  kPolygon,            // points
-  kPolyPolygon,        // points and counts
-  kPolyPolyline,       // points and counts
-  kPolyBezier,         // points
-  kPolyBezierTo,       // points
-  kPolyDraw,           // points, counts hold one type byte per point
-  kRectangle,          // v0..v3 box
-  kRoundRect,          // v0..v3 box, v4, v5 corner width and height
-  kEllipse,            // v0..v3 box
-  kArc,                // v0..v3 box, v4..v7 start and end points
+  kSetBkColor,            // u = colour
+  kSetTextColor,          // u = colour
+  kSetBkMode,             // u
+  kSetPolyFillMode,       // u
+  kSetRop2,               // u
+  kSetTextAlign,          // u
+  kSetArcDirection,       // u
+  kSetMiterLimit,         // u
+  kCreateObject,          // u = table slot, index = object
+  kSelectObject,          // u = table slot or stock object (0x80000000 | n)
+  kDeleteObject,          // u = table slot
+  kMoveTo,                // v0, v1
+  kLineTo,                // v0, v1
+  kPolyline,              // points
+  kPolylineTo,            // points
+  kPolygon,               // points
+  kPolyPolygon,           // points and counts
+  kPolyPolyline,          // points and counts
+  kPolyBezier,            // points
+  kPolyBezierTo,          // points
+  kPolyDraw,              // points, counts hold one type byte per point
+  kRectangle,             // v0..v3 box
+  kRoundRect,             // v0..v3 box, v4, v5 corner width and height
+  kEllipse,               // v0..v3 box
+  kArc,                   // v0..v3 box, v4..v7 start and end points
   kArcTo,
   kChord,
   kPie,
-  kAngleArc,           // v0, v1 centre, v2 radius, v3 start, v4 sweep (degrees)
-  kSetPixel,           // v0, v1, u = colour
+  kAngleArc,  // v0, v1 centre, v2 radius, v3 start, v4 sweep (degrees)
+  kSetPixel,  // v0, v1, u = colour
   kBeginPath,
   kEndPath,
   kCloseFigure,
@@ -143,31 +145,40 @@ enum class OpCode : std::uint8_t {
   kFillPath,
   kStrokePath,
   kStrokeAndFillPath,
-  kSelectClipPath,     // u = RGN_* mode
-  kIntersectClipRect,  // v0..v3
-  kExcludeClipRect,    // v0..v3
-  kSelectClipRegion,   // u = RGN_* mode, index = region in regions (device units) or -1 to reset
-  kSelectClipObject,   // u = table slot of a region object (logical units)
-  kFillRegion,         // index = region (logical units), u = brush slot
-  kFrameRegion,        // index = region, u = brush slot, v0, v1 = stroke size
-  kPaintRegion,        // index = region
-  kInvertRegion,       // index = region
-  kFillRegionObject,   // u = region slot, v0 = brush slot
-  kFrameRegionObject,  // u = region slot, v0 = brush slot, v1, v2 = stroke size
-  kPaintRegionObject,  // u = region slot
-  kInvertRegionObject, // u = region slot
+  kSelectClipPath,      // u = RGN_* mode
+  kIntersectClipRect,   // v0..v3
+  kExcludeClipRect,     // v0..v3
+  kSelectClipRegion,    // u = RGN_* mode, index = region in regions (device units) or -1 to reset
+  kSelectClipObject,    // u = table slot of a region object (logical units)
+  kFillRegion,          // index = region (logical units), u = brush slot
+  kFrameRegion,         // index = region, u = brush slot, v0, v1 = stroke size
+  kPaintRegion,         // index = region
+  kInvertRegion,        // index = region
+  kFillRegionObject,    // u = region slot, v0 = brush slot
+  kFrameRegionObject,   // u = region slot, v0 = brush slot, v1, v2 = stroke size
+  kPaintRegionObject,   // u = region slot
+  kInvertRegionObject,  // u = region slot
   kSaveDc,
-  kRestoreDc,          // v0 = relative (negative) or absolute level
-  kText,               // index = text run
-  kBlit,               // index = blit
+  kRestoreDc,  // v0 = relative (negative) or absolute level
+  kText,       // index = text run
+  kBlit,       // index = blit
 };
+
+// Whether an operation draws, paints or clips rather than setting up the device context: every code
+// from kMoveTo on except kSaveDc and kRestoreDc.
+constexpr bool StartsDrawing(OpCode code) {
+  return code >= OpCode::kMoveTo && code != OpCode::kSaveDc && code != OpCode::kRestoreDc;
+}
+
+// Whether v0..v3 of an operation is the box of a shape: kRectangle through kPie.
+constexpr bool HasBox(OpCode code) { return code >= OpCode::kRectangle && code <= OpCode::kPie; }
 
 struct Op {
   OpCode code = OpCode::kSaveDc;
   std::uint32_t u = 0;
   std::int32_t index = -1;
-  std::uint32_t first = 0;    // first point in Metafile::points
-  std::uint32_t count = 0;    // number of points
+  std::uint32_t first = 0;        // first point in Metafile::points
+  std::uint32_t count = 0;        // number of points
   std::uint32_t first_count = 0;  // first entry in Metafile::counts
   std::uint32_t count_count = 0;  // number of entries in Metafile::counts
   double v[8] = {};

@@ -77,22 +77,38 @@ namespace {
 
 const char* CodePageOf(std::uint8_t charset) {
   switch (charset) {
-    case 77: return "MACINTOSH";
-    case 128: return "CP932";
-    case 129: return "CP949";
-    case 130: return "JOHAB";
-    case 134: return "CP936";
-    case 136: return "BIG5";
-    case 161: return "CP1253";
-    case 162: return "CP1254";
-    case 163: return "CP1258";
-    case 177: return "CP1255";
-    case 178: return "CP1256";
-    case 186: return "CP1257";
-    case 204: return "CP1251";
-    case 222: return "TIS-620";
-    case 238: return "CP1250";
-    default: return nullptr;
+    case 77:
+      return "MACINTOSH";
+    case 128:
+      return "CP932";
+    case 129:
+      return "CP949";
+    case 130:
+      return "JOHAB";
+    case 134:
+      return "CP936";
+    case 136:
+      return "BIG5";
+    case 161:
+      return "CP1253";
+    case 162:
+      return "CP1254";
+    case 163:
+      return "CP1258";
+    case 177:
+      return "CP1255";
+    case 178:
+      return "CP1256";
+    case 186:
+      return "CP1257";
+    case 204:
+      return "CP1251";
+    case 222:
+      return "TIS-620";
+    case 238:
+      return "CP1250";
+    default:
+      return nullptr;
   }
 }
 

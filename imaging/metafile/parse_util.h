@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/metafile/byte_reader.h"
+#include "imaging/byte_reader.h"
 #include "imaging/metafile/metafile_data.h"
 
 namespace pixtrel::imaging::metafile {

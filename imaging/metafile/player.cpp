@@ -20,7 +20,13 @@ constexpr double kCoordLimit = 1 << 22;
 constexpr std::size_t kMaxSaveDepth = 1024;
 
 enum MapMode : std::uint32_t {
-  kMmText = 1, kMmLoMetric, kMmHiMetric, kMmLoEnglish, kMmHiEnglish, kMmTwips, kMmIsotropic,
+  kMmText = 1,
+  kMmLoMetric,
+  kMmHiMetric,
+  kMmLoEnglish,
+  kMmHiEnglish,
+  kMmTwips,
+  kMmIsotropic,
   kMmAnisotropic,
 };
 enum RegionMode : std::uint32_t { kRgnAnd = 1, kRgnOr, kRgnXor, kRgnDiff, kRgnCopy };
@@ -105,17 +111,28 @@ void Player::UpdateTransform() {
   } else {
     double mm = 0;
     switch (mode) {
-      case kMmLoMetric: mm = 0.1; break;
-      case kMmHiMetric: mm = 0.01; break;
-      case kMmLoEnglish: mm = 0.254; break;
-      case kMmHiEnglish: mm = 0.0254; break;
-      case kMmTwips: mm = 25.4 / 1440; break;
+      case kMmLoMetric:
+        mm = 0.1;
+        break;
+      case kMmHiMetric:
+        mm = 0.01;
+        break;
+      case kMmLoEnglish:
+        mm = 0.254;
+        break;
+      case kMmHiEnglish:
+        mm = 0.0254;
+        break;
+      case kMmTwips:
+        mm = 25.4 / 1440;
+        break;
       case kMmIsotropic:
       case kMmAnisotropic:
         sx = dc_.viewport_ext.x / dc_.window_ext.x;
         sy = dc_.viewport_ext.y / dc_.window_ext.y;
         break;
-      default: break;
+      default:
+        break;
     }
     if (mm != 0) {
       sx = mm * mf_.px_per_mm_x;
@@ -159,11 +176,20 @@ void Player::Select(std::uint32_t handle) {
   const GdiObject* object = handle & kStockFlag ? Stock(handle) : Slot(handle);
   if (!object) return;
   switch (object->kind) {
-    case GdiObject::Kind::kPen: dc_.pen = object; break;
-    case GdiObject::Kind::kBrush: dc_.brush = object; break;
-    case GdiObject::Kind::kFont: dc_.font = object; break;
-    case GdiObject::Kind::kRegion: ClipRegion(object->region, map_, kRgnCopy); break;
-    case GdiObject::Kind::kOther: break;
+    case GdiObject::Kind::kPen:
+      dc_.pen = object;
+      break;
+    case GdiObject::Kind::kBrush:
+      dc_.brush = object;
+      break;
+    case GdiObject::Kind::kFont:
+      dc_.font = object;
+      break;
+    case GdiObject::Kind::kRegion:
+      ClipRegion(object->region, map_, kRgnCopy);
+      break;
+    case GdiObject::Kind::kOther:
+      break;
   }
 }
 
@@ -196,8 +222,8 @@ void Player::PolygonPath(const PointD* points, std::size_t count, bool close) {
 }
 
 void Player::RectPath(const RectD& box) {
-  PointD corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
-                       {box.left, box.bottom}};
+  PointD corners[4] = {
+      {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
   PolygonPath(corners, 4, true);
 }
 
@@ -210,7 +236,8 @@ void Player::EllipseArcPath(double cx, double cy, double rx, double ry, double t
   } else {
     MoveTo(start);
   }
-  int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2))));
+  int segments =
+      std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2))));
   double delta = sweep / segments;
   double k = 4.0 / 3.0 * std::tan(delta / 4);
   for (int i = 0; i < segments; ++i) {
@@ -232,7 +259,7 @@ void Player::ArcShape(const Op& op) {
   double te = std::atan2((op.v[7] - cy) / ry, (op.v[6] - cx) / rx);
   // Arcs run counter-clockwise as seen on the output unless the direction was set clockwise.
   // With y growing downwards on the output, that is the decreasing parameter.
-  bool clockwise = dc_.arc_direction == 2;
+  bool clockwise = dc_.arc_direction == kClockwise;
   if (map_.Det() < 0) clockwise = !clockwise;
   constexpr double kTwoPi = 2 * std::numbers::pi;
   double d = clockwise ? te - ts : ts - te;
@@ -387,8 +414,9 @@ void Player::ClipToCurrentPath(std::uint32_t mode) {
                       clip_.bottom - clip_.top + 2);
     }
     cairo_append_path(cr_, path.get());
-    cairo_set_fill_rule(cr_, mode == kRgnDiff || dc_.poly_fill == 1 ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                    : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(cr_, mode == kRgnDiff || dc_.poly_fill == kAlternate
+                                 ? CAIRO_FILL_RULE_EVEN_ODD
+                                 : CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr_);
   });
 }
@@ -428,71 +456,137 @@ void Player::RestoreDc(int which) {
 // --- dispatch -----------------------------------------------------------------------------------
 
 void Player::Step(const Op& op) {
-  const PointD* points = mf_.points.data() + op.first;
+  if (SetMapping(op)) {
+    UpdateTransform();
+    return;
+  }
+  if (SetDcState(op) || DrawLines(op) || DrawShape(op) || UsePath(op) || SetClip(op) ||
+      PaintRegion(op)) {
+    return;
+  }
+  switch (op.code) {
+    case OpCode::kSaveDc:
+      SaveDc();
+      break;
+    case OpCode::kRestoreDc:
+      RestoreDc(static_cast<int>(std::clamp(op.v[0], -1e9, 1e9)));
+      break;
+    case OpCode::kText:
+      Text(mf_.texts[op.index]);
+      break;
+    case OpCode::kBlit:
+      Blit(mf_.blits[op.index]);
+      break;
+    default:
+      break;
+  }
+}
+
+bool Player::SetMapping(const Op& op) {
   switch (op.code) {
     case OpCode::kSetMapMode:
       if (op.u >= kMmText && op.u <= kMmAnisotropic) dc_.map_mode = op.u;
-      break;
-    case OpCode::kSetWindowOrg: dc_.window_org = {op.v[0], op.v[1]}; break;
+      return true;
+    case OpCode::kSetWindowOrg:
+      dc_.window_org = {op.v[0], op.v[1]};
+      return true;
     case OpCode::kSetWindowExt:
       if (op.v[0] != 0 && op.v[1] != 0) dc_.window_ext = {op.v[0], op.v[1]};
-      break;
-    case OpCode::kSetViewportOrg: dc_.viewport_org = {op.v[0], op.v[1]}; break;
+      return true;
+    case OpCode::kSetViewportOrg:
+      dc_.viewport_org = {op.v[0], op.v[1]};
+      return true;
     case OpCode::kSetViewportExt:
       if (op.v[0] != 0 && op.v[1] != 0) dc_.viewport_ext = {op.v[0], op.v[1]};
-      break;
+      return true;
     case OpCode::kOffsetWindowOrg:
       dc_.window_org = {dc_.window_org.x + op.v[0], dc_.window_org.y + op.v[1]};
-      break;
+      return true;
     case OpCode::kOffsetViewportOrg:
       dc_.viewport_org = {dc_.viewport_org.x + op.v[0], dc_.viewport_org.y + op.v[1]};
-      break;
+      return true;
     case OpCode::kScaleWindowExt:
     case OpCode::kScaleViewportExt: {
-      if (op.v[1] == 0 || op.v[3] == 0 || op.v[0] == 0 || op.v[2] == 0) break;
+      if (op.v[1] == 0 || op.v[3] == 0 || op.v[0] == 0 || op.v[2] == 0) return true;
       PointD& ext = op.code == OpCode::kScaleWindowExt ? dc_.window_ext : dc_.viewport_ext;
       ext = {ext.x * op.v[0] / op.v[1], ext.y * op.v[2] / op.v[3]};
-      break;
+      return true;
     }
     case OpCode::kSetWorldTransform:
-    case OpCode::kModifyWorldTransform: {
-      Affine x{op.v[0], op.v[1], op.v[2], op.v[3], op.v[4], op.v[5]};
-      constexpr std::uint32_t kIdentity = 1, kLeft = 2, kRight = 3, kSet = 4;
-      std::uint32_t mode = op.code == OpCode::kSetWorldTransform ? kSet : op.u;
-      Affine world = dc_.world;
-      if (mode == kIdentity) {
-        world = Affine{};
-      } else if (mode == kLeft) {
-        world = Affine::Then(x, world);
-      } else if (mode == kRight) {
-        world = Affine::Then(world, x);
-      } else if (mode == kSet) {
-        world = x;
-      }
-      // Transforms that cannot be inverted are refused, as on the system.
-      if (world.Usable()) dc_.world = world;
-      break;
-    }
-    case OpCode::kSetBkColor: dc_.bk_color = op.u; break;
-    case OpCode::kSetTextColor: dc_.text_color = op.u; break;
-    case OpCode::kSetBkMode: dc_.bk_mode = op.u; break;
-    case OpCode::kSetPolyFillMode: dc_.poly_fill = op.u; break;
-    case OpCode::kSetRop2: dc_.rop2 = op.u; break;
-    case OpCode::kSetTextAlign: dc_.text_align = op.u; break;
-    case OpCode::kSetArcDirection: dc_.arc_direction = op.u; break;
-    case OpCode::kSetMiterLimit: dc_.miter_limit = std::clamp(double(op.u), 1.0, 100.0); break;
+    case OpCode::kModifyWorldTransform:
+      SetWorldTransform(op);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Player::SetWorldTransform(const Op& op) {
+  Affine x{op.v[0], op.v[1], op.v[2], op.v[3], op.v[4], op.v[5]};
+  constexpr std::uint32_t kIdentity = 1, kLeft = 2, kRight = 3, kSet = 4;
+  std::uint32_t mode = op.code == OpCode::kSetWorldTransform ? kSet : op.u;
+  Affine world = dc_.world;
+  if (mode == kIdentity) {
+    world = Affine{};
+  } else if (mode == kLeft) {
+    world = Affine::Then(x, world);
+  } else if (mode == kRight) {
+    world = Affine::Then(world, x);
+  } else if (mode == kSet) {
+    world = x;
+  }
+  // Transforms that cannot be inverted are refused, as on the system.
+  if (world.Usable()) dc_.world = world;
+}
+
+bool Player::SetDcState(const Op& op) {
+  switch (op.code) {
+    case OpCode::kSetBkColor:
+      dc_.bk_color = op.u;
+      return true;
+    case OpCode::kSetTextColor:
+      dc_.text_color = op.u;
+      return true;
+    case OpCode::kSetBkMode:
+      dc_.bk_mode = op.u;
+      return true;
+    case OpCode::kSetPolyFillMode:
+      dc_.poly_fill = op.u;
+      return true;
+    case OpCode::kSetRop2:
+      dc_.rop2 = op.u;
+      return true;
+    case OpCode::kSetTextAlign:
+      dc_.text_align = op.u;
+      return true;
+    case OpCode::kSetArcDirection:
+      dc_.arc_direction = op.u;
+      return true;
+    case OpCode::kSetMiterLimit:
+      dc_.miter_limit = std::clamp(double(op.u), 1.0, 100.0);
+      return true;
     case OpCode::kCreateObject:
       if (op.u < table_.size()) table_[op.u] = op.index;
-      break;
-    case OpCode::kSelectObject: Select(op.u); break;
+      return true;
+    case OpCode::kSelectObject:
+      Select(op.u);
+      return true;
     case OpCode::kDeleteObject:
       if (op.u < table_.size()) table_[op.u] = -1;
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Player::DrawLines(const Op& op) {
+  const PointD* points = mf_.points.data() + op.first;
+  switch (op.code) {
     case OpCode::kMoveTo:
       dc_.position = {op.v[0], op.v[1]};
       if (in_path_) MoveTo(dc_.position);
-      break;
-    case OpCode::kLineTo: {
+      return true;
+    case OpCode::kLineTo:
       if (!in_path_) {
         cairo_new_path(cr_);
         MoveTo(dc_.position);
@@ -500,14 +594,13 @@ void Player::Step(const Op& op) {
       LineTo({op.v[0], op.v[1]});
       dc_.position = {op.v[0], op.v[1]};
       FillAndStroke(false, true);
-      break;
-    }
+      return true;
     case OpCode::kPolyline:
     case OpCode::kPolygon:
       if (!in_path_) cairo_new_path(cr_);
       PolygonPath(points, op.count, op.code == OpCode::kPolygon);
       FillAndStroke(op.code == OpCode::kPolygon, true);
-      break;
+      return true;
     case OpCode::kPolylineTo:
       if (!in_path_) {
         cairo_new_path(cr_);
@@ -516,20 +609,11 @@ void Player::Step(const Op& op) {
       for (std::size_t i = 0; i < op.count; ++i) LineTo(points[i]);
       if (op.count) dc_.position = points[op.count - 1];
       FillAndStroke(false, true);
-      break;
+      return true;
     case OpCode::kPolyPolygon:
-    case OpCode::kPolyPolyline: {
-      if (!in_path_) cairo_new_path(cr_);
-      std::size_t at = 0;
-      for (std::size_t i = 0; i < op.count_count; ++i) {
-        std::size_t n = mf_.counts[op.first_count + i];
-        n = std::min<std::size_t>(n, op.count - at);
-        PolygonPath(points + at, n, op.code == OpCode::kPolyPolygon);
-        at += n;
-      }
-      FillAndStroke(op.code == OpCode::kPolyPolygon, true);
-      break;
-    }
+    case OpCode::kPolyPolyline:
+      PolyPolygon(op);
+      return true;
     case OpCode::kPolyBezier:
     case OpCode::kPolyBezierTo: {
       if (!in_path_) cairo_new_path(cr_);
@@ -537,19 +621,41 @@ void Player::Step(const Op& op) {
       BezierPath(points, op.count, to);
       if (to && op.count >= 3) dc_.position = points[op.count / 3 * 3 - 1];
       FillAndStroke(false, true);
-      break;
+      return true;
     }
-    case OpCode::kPolyDraw: PolyDraw(op); break;
+    case OpCode::kPolyDraw:
+      PolyDraw(op);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Player::PolyPolygon(const Op& op) {
+  const PointD* points = mf_.points.data() + op.first;
+  if (!in_path_) cairo_new_path(cr_);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < op.count_count; ++i) {
+    std::size_t n = mf_.counts[op.first_count + i];
+    n = std::min<std::size_t>(n, op.count - at);
+    PolygonPath(points + at, n, op.code == OpCode::kPolyPolygon);
+    at += n;
+  }
+  FillAndStroke(op.code == OpCode::kPolyPolygon, true);
+}
+
+bool Player::DrawShape(const Op& op) {
+  switch (op.code) {
     case OpCode::kRectangle:
       if (!in_path_) cairo_new_path(cr_);
       RectPath({op.v[0], op.v[1], op.v[2], op.v[3]});
       FillAndStroke(true, true);
-      break;
+      return true;
     case OpCode::kRoundRect:
       if (!in_path_) cairo_new_path(cr_);
       RoundRectPath(op);
       FillAndStroke(true, true);
-      break;
+      return true;
     case OpCode::kEllipse: {
       double cx = (op.v[0] + op.v[2]) / 2, cy = (op.v[1] + op.v[3]) / 2;
       double rx = std::fabs(op.v[2] - op.v[0]) / 2, ry = std::fabs(op.v[3] - op.v[1]) / 2;
@@ -557,64 +663,87 @@ void Player::Step(const Op& op) {
       EllipseArcPath(cx, cy, rx, ry, 0, 2 * std::numbers::pi, false);
       cairo_close_path(cr_);
       FillAndStroke(true, true);
-      break;
+      return true;
     }
     case OpCode::kArc:
     case OpCode::kArcTo:
     case OpCode::kChord:
-    case OpCode::kPie: ArcShape(op); break;
-    case OpCode::kAngleArc: {
-      double r = op.v[2];
-      double start = -op.v[3] * std::numbers::pi / 180;
-      double sweep = -op.v[4] * std::numbers::pi / 180;
-      if (!std::isfinite(start) || !std::isfinite(sweep)) break;
-      sweep = std::clamp(sweep, -8 * std::numbers::pi, 8 * std::numbers::pi);
-      start = std::fmod(start, 2 * std::numbers::pi);
-      if (!in_path_) {
-        cairo_new_path(cr_);
-        MoveTo(dc_.position);
-      }
-      EllipseArcPath(op.v[0], op.v[1], r, r, start, sweep, true);
-      dc_.position = {op.v[0] + r * std::cos(start + sweep), op.v[1] + r * std::sin(start + sweep)};
-      FillAndStroke(false, true);
-      break;
-    }
-    case OpCode::kSetPixel: SetPixel(op); break;
+    case OpCode::kPie:
+      ArcShape(op);
+      return true;
+    case OpCode::kAngleArc:
+      AngleArc(op);
+      return true;
+    case OpCode::kSetPixel:
+      SetPixel(op);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Player::AngleArc(const Op& op) {
+  double r = op.v[2];
+  double start = -op.v[3] * std::numbers::pi / 180;
+  double sweep = -op.v[4] * std::numbers::pi / 180;
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
+  sweep = std::clamp(sweep, -8 * std::numbers::pi, 8 * std::numbers::pi);
+  start = std::fmod(start, 2 * std::numbers::pi);
+  if (!in_path_) {
+    cairo_new_path(cr_);
+    MoveTo(dc_.position);
+  }
+  EllipseArcPath(op.v[0], op.v[1], r, r, start, sweep, true);
+  dc_.position = {op.v[0] + r * std::cos(start + sweep), op.v[1] + r * std::sin(start + sweep)};
+  FillAndStroke(false, true);
+}
+
+bool Player::UsePath(const Op& op) {
+  switch (op.code) {
     case OpCode::kBeginPath:
       in_path_ = true;
       path_.reset();
       cairo_new_path(cr_);
-      break;
+      return true;
     case OpCode::kEndPath:
-      if (!in_path_) break;
+      if (!in_path_) return true;
       in_path_ = false;
       path_.reset(cairo_copy_path(cr_));
       if (path_ && path_->status != CAIRO_STATUS_SUCCESS) path_.reset();
       cairo_new_path(cr_);
-      break;
+      return true;
     case OpCode::kCloseFigure:
       if (in_path_ && cairo_has_current_point(cr_)) cairo_close_path(cr_);
-      break;
+      return true;
     case OpCode::kAbortPath:
       in_path_ = false;
       path_.reset();
       cairo_new_path(cr_);
-      break;
+      return true;
     case OpCode::kFillPath:
     case OpCode::kStrokePath:
     case OpCode::kStrokeAndFillPath: {
-      if (in_path_ || !path_) break;
+      if (in_path_ || !path_) return true;
       CairoPtr<cairo_path_t> path = std::move(path_);
       cairo_new_path(cr_);
       cairo_append_path(cr_, path.get());
       FillAndStroke(op.code != OpCode::kStrokePath, op.code != OpCode::kFillPath);
-      break;
+      return true;
     }
-    case OpCode::kSelectClipPath: ClipToCurrentPath(op.u); break;
+    default:
+      return false;
+  }
+}
+
+bool Player::SetClip(const Op& op) {
+  switch (op.code) {
+    case OpCode::kSelectClipPath:
+      ClipToCurrentPath(op.u);
+      return true;
     case OpCode::kIntersectClipRect:
     case OpCode::kExcludeClipRect:
       ClipRect({op.v[0], op.v[1], op.v[2], op.v[3]}, op.code == OpCode::kExcludeClipRect);
-      break;
+      return true;
     case OpCode::kSelectClipRegion:
       if (op.index < 0) {
         if (op.u == kRgnCopy) ResetClip();
@@ -622,7 +751,7 @@ void Player::Step(const Op& op) {
         // Clipping regions of EMF files are in the reference device's pixels.
         ClipRegion(mf_.regions[op.index], playback_, op.u);
       }
-      break;
+      return true;
     case OpCode::kSelectClipObject: {
       const GdiObject* object = Slot(op.u);
       if (object && object->kind == GdiObject::Kind::kRegion) {
@@ -630,56 +759,55 @@ void Player::Step(const Op& op) {
       } else {
         ResetClip();
       }
-      break;
+      return true;
     }
+    default:
+      return false;
+  }
+}
+
+bool Player::PaintRegion(const Op& op) {
+  switch (op.code) {
     case OpCode::kFillRegion:
     case OpCode::kFrameRegion: {
       const GdiObject* brush = Slot(op.u);
       if (op.u & kStockFlag) brush = Stock(op.u);
-      if (!brush || brush->kind != GdiObject::Kind::kBrush) break;
-      FillRegion(mf_.regions[op.index], map_, &brush->brush, op.code == OpCode::kFillRegion ? 0 : 1,
-                 op.v[0], op.v[1]);
-      break;
+      if (!brush || brush->kind != GdiObject::Kind::kBrush) return true;
+      FillRegion(mf_.regions[op.index], map_, &brush->brush,
+                 op.code == OpCode::kFillRegion ? RegionPaint::kFill : RegionPaint::kFrame, op.v[0],
+                 op.v[1]);
+      return true;
     }
     case OpCode::kPaintRegion:
-      FillRegion(mf_.regions[op.index], map_, &dc_.brush->brush, 0, 0, 0);
-      break;
-    case OpCode::kInvertRegion: FillRegion(mf_.regions[op.index], map_, nullptr, 2, 0, 0); break;
+      FillRegion(mf_.regions[op.index], map_, &dc_.brush->brush, RegionPaint::kFill, 0, 0);
+      return true;
+    case OpCode::kInvertRegion:
+      FillRegion(mf_.regions[op.index], map_, nullptr, RegionPaint::kInvert, 0, 0);
+      return true;
     case OpCode::kFillRegionObject:
     case OpCode::kFrameRegionObject:
     case OpCode::kPaintRegionObject:
-    case OpCode::kInvertRegionObject: {
-      const GdiObject* region = Slot(op.u);
-      if (!region || region->kind != GdiObject::Kind::kRegion) break;
-      const Brush* brush = &dc_.brush->brush;
-      if (op.code == OpCode::kFillRegionObject || op.code == OpCode::kFrameRegionObject) {
-        const GdiObject* b = Slot(static_cast<std::uint32_t>(op.v[0]));
-        if (!b || b->kind != GdiObject::Kind::kBrush) break;
-        brush = &b->brush;
-      }
-      int how = op.code == OpCode::kFrameRegionObject ? 1 : op.code == OpCode::kInvertRegionObject ? 2 : 0;
-      FillRegion(region->region, map_, brush, how, op.v[1], op.v[2]);
-      break;
-    }
-    case OpCode::kSaveDc: SaveDc(); break;
-    case OpCode::kRestoreDc: RestoreDc(static_cast<int>(std::clamp(op.v[0], -1e9, 1e9))); break;
-    case OpCode::kText: Text(mf_.texts[op.index]); break;
-    case OpCode::kBlit: Blit(mf_.blits[op.index]); break;
+    case OpCode::kInvertRegionObject:
+      PaintRegionObject(op);
+      return true;
+    default:
+      return false;
   }
-  switch (op.code) {
-    case OpCode::kSetMapMode:
-    case OpCode::kSetWindowOrg:
-    case OpCode::kSetWindowExt:
-    case OpCode::kSetViewportOrg:
-    case OpCode::kSetViewportExt:
-    case OpCode::kOffsetWindowOrg:
-    case OpCode::kOffsetViewportOrg:
-    case OpCode::kScaleWindowExt:
-    case OpCode::kScaleViewportExt:
-    case OpCode::kSetWorldTransform:
-    case OpCode::kModifyWorldTransform: UpdateTransform(); break;
-    default: break;
+}
+
+void Player::PaintRegionObject(const Op& op) {
+  const GdiObject* region = Slot(op.u);
+  if (!region || region->kind != GdiObject::Kind::kRegion) return;
+  const Brush* brush = &dc_.brush->brush;
+  if (op.code == OpCode::kFillRegionObject || op.code == OpCode::kFrameRegionObject) {
+    const GdiObject* b = Slot(static_cast<std::uint32_t>(op.v[0]));
+    if (!b || b->kind != GdiObject::Kind::kBrush) return;
+    brush = &b->brush;
   }
+  RegionPaint how = RegionPaint::kFill;
+  if (op.code == OpCode::kFrameRegionObject) how = RegionPaint::kFrame;
+  if (op.code == OpCode::kInvertRegionObject) how = RegionPaint::kInvert;
+  FillRegion(region->region, map_, brush, how, op.v[1], op.v[2]);
 }
 
 }  // namespace pixtrel::imaging::metafile

@@ -26,6 +26,18 @@ struct CairoDeleter {
 template <typename T>
 using CairoPtr = std::unique_ptr<T, CairoDeleter>;
 
+// Values of the device context's modes as the files store them.
+enum BkMode : std::uint32_t { kBkTransparent = 1, kBkOpaque = 2 };
+enum PolyFillMode : std::uint32_t { kAlternate = 1, kWinding = 2 };
+enum ArcDirection : std::uint32_t { kCounterClockwise = 1, kClockwise = 2 };
+// The mix mode that paints with the pen or brush as it is.
+constexpr std::uint32_t kR2CopyPen = 13;
+
+struct TextLayout;
+
+// What FillRegion does with each rectangle of a region.
+enum class RegionPaint { kFill, kFrame, kInvert };
+
 class Player {
  public:
   // `playback` maps the metafile's device units (Metafile::frame) onto the surface's pixels;
@@ -51,16 +63,26 @@ class Player {
     const GdiObject* font = nullptr;
     ColorRef text_color = 0;
     ColorRef bk_color = 0xFFFFFF;
-    std::uint32_t bk_mode = 2;
-    std::uint32_t poly_fill = 1;
-    std::uint32_t rop2 = 13;
+    std::uint32_t bk_mode = kBkOpaque;
+    std::uint32_t poly_fill = kAlternate;
+    std::uint32_t rop2 = kR2CopyPen;
     std::uint32_t text_align = 0;
-    std::uint32_t arc_direction = 1;
+    std::uint32_t arc_direction = kCounterClockwise;
     double miter_limit = 10;
     PointD position;
   };
 
+  // One operation. Each group below returns false, doing nothing, for an operation of another
+  // group.
   void Step(const Op& op);
+  bool SetMapping(const Op& op);  // map mode, window, viewport, world transform
+  bool SetDcState(const Op& op);  // colours, modes and the object table
+  bool DrawLines(const Op& op);
+  bool DrawShape(const Op& op);
+  bool UsePath(const Op& op);  // path brackets and what is done with the path
+  bool SetClip(const Op& op);
+  bool PaintRegion(const Op& op);
+  void SetWorldTransform(const Op& op);
   void UpdateTransform();
   PointD Map(PointD logical) const;
   PointD Map(double x, double y) const { return Map(PointD{x, y}); }
@@ -75,20 +97,27 @@ class Player {
   void EllipseArcPath(double cx, double cy, double rx, double ry, double t0, double sweep,
                       bool start_with_line);
   void ArcShape(const Op& op);
+  void AngleArc(const Op& op);
+  void PolyPolygon(const Op& op);
   void RoundRectPath(const Op& op);
   void BezierPath(const PointD* points, std::size_t count, bool from_position);
   void PolyDraw(const Op& op);
 
-  // Drawing the current path with the selected objects. Inside a path bracket they only keep the path.
+  // Drawing the current path with the selected objects. Inside a path bracket they only keep the
+  // path.
   void FillAndStroke(bool fill, bool stroke);
   bool SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t bk_mode);
   bool SetPenSource();
   void SetColorSource(ColorRef color);
   bool ApplyRop2(ColorRef color);
-  void FillRegion(const Region& region, const Affine& map, const Brush* brush, int how,
+  // `stroke_x` and `stroke_y` are the frame's width and height in logical units (kFrame only); the
+  // brush is not used by kInvert.
+  void FillRegion(const Region& region, const Affine& map, const Brush* brush, RegionPaint how,
                   double stroke_x, double stroke_y);
+  void PaintRegionObject(const Op& op);
   void Blit(const Blit& blit);
   void Text(const TextRun& run);
+  void PaintText(const TextRun& run, const Font& font, const TextLayout& layout);
   void SetPixel(const Op& op);
 
   // Clipping and saved states.

@@ -10,16 +10,35 @@ namespace pixtrel::imaging::metafile {
 namespace {
 
 enum BrushStyle : std::uint32_t {
-  kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3, kBsDibPattern = 5, kBsDibPatternPt = 6,
+  kBsSolid = 0,
+  kBsNull = 1,
+  kBsHatched = 2,
+  kBsPattern = 3,
+  kBsDibPattern = 5,
+  kBsDibPatternPt = 6,
 };
 enum Rop2 : std::uint32_t {
-  kR2Black = 1, kR2NotCopyPen = 4, kR2Not = 6, kR2XorPen = 7, kR2MaskPen = 9, kR2NotXorPen = 10,
-  kR2Nop = 11, kR2MergePen = 15, kR2White = 16,
+  kR2Black = 1,
+  kR2NotCopyPen = 4,
+  kR2Not = 6,
+  kR2XorPen = 7,
+  kR2MaskPen = 9,
+  kR2NotXorPen = 10,
+  kR2Nop = 11,
+  kR2MergePen = 15,
+  kR2White = 16,
 };
 enum Rop : std::uint32_t {
-  kBlackness = 0x000042, kNotSrcCopy = 0x330008, kDstInvert = 0x550009, kPatInvert = 0x5A0049,
-  kSrcInvert = 0x660046, kSrcAnd = 0x8800C6, kNop = 0xAA0029, kSrcCopy = 0xCC0020,
-  kSrcPaint = 0xEE0086, kWhiteness = 0xFF0062,
+  kBlackness = 0x000042,
+  kNotSrcCopy = 0x330008,
+  kDstInvert = 0x550009,
+  kPatInvert = 0x5A0049,
+  kSrcInvert = 0x660046,
+  kSrcAnd = 0x8800C6,
+  kNop = 0xAA0029,
+  kSrcCopy = 0xCC0020,
+  kSrcPaint = 0xEE0086,
+  kWhiteness = 0xFF0062,
 };
 
 double Red(ColorRef c) { return (c & 0xFF) / 255.0; }
@@ -55,10 +74,17 @@ void Player::SetColorSource(ColorRef color) {
 bool Player::ApplyRop2(ColorRef color) {
   cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   switch (dc_.rop2) {
-    case kR2Nop: return false;
-    case kR2Black: SetColorSource(0); break;
-    case kR2White: SetColorSource(0xFFFFFF); break;
-    case kR2NotCopyPen: SetColorSource(~color & 0xFFFFFF); break;
+    case kR2Nop:
+      return false;
+    case kR2Black:
+      SetColorSource(0);
+      break;
+    case kR2White:
+      SetColorSource(0xFFFFFF);
+      break;
+    case kR2NotCopyPen:
+      SetColorSource(~color & 0xFFFFFF);
+      break;
     case kR2Not:
       SetColorSource(0xFFFFFF);
       cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
@@ -76,7 +102,9 @@ bool Player::ApplyRop2(ColorRef color) {
       SetColorSource(color);
       cairo_set_operator(cr_, CAIRO_OPERATOR_LIGHTEN);
       break;
-    default: SetColorSource(color); break;
+    default:
+      SetColorSource(color);
+      break;
   }
   return true;
 }
@@ -91,20 +119,31 @@ bool Player::SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t
     cairo_surface_flush(surface.get());
     auto* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
-    constexpr std::uint32_t kTransparentBk = 1;
     std::uint32_t ink = Premultiplied(brush.color);
-    std::uint32_t paper = bk_mode == kTransparentBk ? 0 : Premultiplied(bk_color);
+    std::uint32_t paper = bk_mode == kBkTransparent ? 0 : Premultiplied(bk_color);
     for (int y = 0; y < 8; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
       for (int x = 0; x < 8; ++x) {
         bool on = false;
         switch (brush.hatch) {
-          case 0: on = y == 7; break;                      // horizontal
-          case 1: on = x == 7; break;                      // vertical
-          case 2: on = x == y; break;                      // forward diagonal, "\"
-          case 3: on = x == 7 - y; break;                  // backward diagonal, "/"
-          case 4: on = x == 7 || y == 7; break;            // cross
-          default: on = x == y || x == 7 - y; break;       // diagonal cross
+          case 0:
+            on = y == 7;
+            break;  // horizontal
+          case 1:
+            on = x == 7;
+            break;  // vertical
+          case 2:
+            on = x == y;
+            break;  // forward diagonal, "\"
+          case 3:
+            on = x == 7 - y;
+            break;  // backward diagonal, "/"
+          case 4:
+            on = x == 7 || y == 7;
+            break;  // cross
+          default:
+            on = x == y || x == 7 - y;
+            break;  // diagonal cross
         }
         row[x] = on ? ink : paper;
       }
@@ -114,8 +153,8 @@ bool Player::SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t
     cairo_set_source(cr_, pattern.get());
     return true;
   }
-  bool pattern_brush = brush.style == kBsDibPattern || brush.style == kBsDibPatternPt ||
-                       brush.style == kBsPattern;
+  bool pattern_brush =
+      brush.style == kBsDibPattern || brush.style == kBsDibPatternPt || brush.style == kBsPattern;
   if (pattern_brush && brush.image >= 0 &&
       static_cast<std::size_t>(brush.image) < mf_.images.size()) {
     if (dc_.rop2 == kR2Nop) return false;
@@ -125,7 +164,8 @@ bool Player::SetBrushSource(const Brush& brush, ColorRef bk_color, std::uint32_t
     if (brush.monochrome) {
       // A monochrome pattern paints its black bits in the text colour, its white ones in the
       // background colour.
-      surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.Width(), bitmap.Height()));
+      surface.reset(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.Width(), bitmap.Height()));
       if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
       cairo_surface_flush(surface.get());
       auto* data = cairo_image_surface_get_data(surface.get());
@@ -190,34 +230,56 @@ bool Player::SetPenSource() {
   cairo_set_line_width(cr_, width);
   bool thin = width <= 1.5;
   switch (pen.style & 0xF00) {
-    case 0x100: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE); break;
-    case 0x200: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT); break;
-    default: cairo_set_line_cap(cr_, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND); break;
+    case 0x100:
+      cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
+      break;
+    case 0x200:
+      cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+      break;
+    default:
+      cairo_set_line_cap(cr_, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+      break;
   }
   switch (pen.style & 0xF000) {
-    case 0x1000: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL); break;
-    case 0x2000: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER); break;
-    default: cairo_set_line_join(cr_, thin ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND); break;
+    case 0x1000:
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL);
+      break;
+    case 0x2000:
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+      break;
+    default:
+      cairo_set_line_join(cr_, thin ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND);
+      break;
   }
   cairo_set_miter_limit(cr_, dc_.miter_limit);
 
   std::vector<double> dashes;
   double unit = thin ? 1 : width;
   switch (kind) {
-    case 1: dashes = thin ? std::vector<double>{18, 6} : std::vector<double>{3, 1}; break;
-    case 2: dashes = thin ? std::vector<double>{3, 3} : std::vector<double>{1, 1}; break;
-    case 3: dashes = thin ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3, 1, 1, 1}; break;
+    case 1:
+      dashes = thin ? std::vector<double>{18, 6} : std::vector<double>{3, 1};
+      break;
+    case 2:
+      dashes = thin ? std::vector<double>{3, 3} : std::vector<double>{1, 1};
+      break;
+    case 3:
+      dashes = thin ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3, 1, 1, 1};
+      break;
     case 4:
       dashes = thin ? std::vector<double>{9, 3, 3, 3, 3, 3} : std::vector<double>{3, 1, 1, 1, 1, 1};
       break;
-    case kPsAlternate: dashes = {1, 1}; unit = 1; break;
+    case kPsAlternate:
+      dashes = {1, 1};
+      unit = 1;
+      break;
     case kPsUserStyle: {
       double scale = std::sqrt(std::fabs(map_.Det()));
       for (double d : pen.dashes) dashes.push_back(d * scale);
       unit = 1;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   double total = 0;
   bool valid = true;
@@ -246,7 +308,8 @@ bool Player::SetPenSource() {
 void Player::FillAndStroke(bool fill, bool stroke) {
   if (in_path_) return;
   if (fill && SetBrushSource(dc_.brush->brush, dc_.bk_color, dc_.bk_mode)) {
-    cairo_set_fill_rule(cr_, dc_.poly_fill == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(
+        cr_, dc_.poly_fill == kWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill_preserve(cr_);
   }
   if (stroke && SetPenSource()) cairo_stroke_preserve(cr_);
@@ -255,8 +318,8 @@ void Player::FillAndStroke(bool fill, bool stroke) {
   cairo_set_source_rgb(cr_, 0, 0, 0);
 }
 
-void Player::FillRegion(const Region& region, const Affine& map, const Brush* brush, int how,
-                        double stroke_x, double stroke_y) {
+void Player::FillRegion(const Region& region, const Affine& map, const Brush* brush,
+                        RegionPaint how, double stroke_x, double stroke_y) {
   if (in_path_) return;
   KeepPathWhile([&] {
     for (const RectD& r : region.rects) {
@@ -271,12 +334,12 @@ void Player::FillRegion(const Region& region, const Affine& map, const Brush* br
       cairo_close_path(cr_);
     }
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-    if (how == 2) {
+    if (how == RegionPaint::kInvert) {
       SetColorSource(0xFFFFFF);
       cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
       cairo_fill(cr_);
     } else if (brush && SetBrushSource(*brush, dc_.bk_color, dc_.bk_mode)) {
-      if (how == 1) {
+      if (how == RegionPaint::kFrame) {
         // Frames are drawn along each rectangle of the region.
         double scale = std::sqrt(std::fabs(map.Det()));
         double width = std::max(std::fabs(stroke_x), std::fabs(stroke_y)) * scale;
@@ -310,8 +373,12 @@ void Player::Blit(const struct Blit& blit) {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     if (blit.image < 0 || static_cast<std::size_t>(blit.image) >= mf_.images.size()) {
       switch (blit.rop) {
-        case kBlackness: SetColorSource(0); break;
-        case kWhiteness: SetColorSource(0xFFFFFF); break;
+        case kBlackness:
+          SetColorSource(0);
+          break;
+        case kWhiteness:
+          SetColorSource(0xFFFFFF);
+          break;
         case kDstInvert:
           SetColorSource(0xFFFFFF);
           cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
@@ -323,7 +390,7 @@ void Player::Blit(const struct Blit& blit) {
         default: {
           // Pattern copies paint with the brush and ignore the mix mode of lines.
           std::uint32_t rop2 = dc_.rop2;
-          dc_.rop2 = 13;
+          dc_.rop2 = kR2CopyPen;
           bool paint = SetBrushSource(dc_.brush->brush, dc_.bk_color, dc_.bk_mode);
           dc_.rop2 = rop2;
           if (!paint) return;
@@ -344,7 +411,11 @@ void Player::Blit(const struct Blit& blit) {
     double scx = blit.src.right - blit.src.left, scy = blit.src.bottom - blit.src.top;
     double dcx = blit.dest.right - blit.dest.left, dcy = blit.dest.bottom - blit.dest.top;
     if (scx == 0 || scy == 0 || dcx == 0 || dcy == 0) return;
-    Affine image_to_logical{dcx / scx, 0, 0, dcy / scy, blit.dest.left - blit.src.left * dcx / scx,
+    Affine image_to_logical{dcx / scx,
+                            0,
+                            0,
+                            dcy / scy,
+                            blit.dest.left - blit.src.left * dcx / scx,
                             blit.dest.top - blit.src.top * dcy / scy};
     Affine image_to_surface = Affine::Then(image_to_logical, map_);
     if (!image_to_surface.Usable()) return;
@@ -362,10 +433,17 @@ void Player::Blit(const struct Blit& blit) {
     switch (blit.rop) {
       // Mask tricks (AND a mask, then OR or XOR the picture) come out right for black and white
       // masks with these blend modes.
-      case kSrcAnd: cairo_set_operator(cr_, CAIRO_OPERATOR_MULTIPLY); break;
-      case kSrcPaint: cairo_set_operator(cr_, CAIRO_OPERATOR_LIGHTEN); break;
-      case kSrcInvert: cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE); break;
-      default: break;
+      case kSrcAnd:
+        cairo_set_operator(cr_, CAIRO_OPERATOR_MULTIPLY);
+        break;
+      case kSrcPaint:
+        cairo_set_operator(cr_, CAIRO_OPERATOR_LIGHTEN);
+        break;
+      case kSrcInvert:
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
+        break;
+      default:
+        break;
     }
     cairo_set_source(cr_, pattern.get());
     cairo_fill(cr_);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/metafile/byte_reader.h"
+#include "imaging/byte_reader.h"
 #include "imaging/metafile/metafile_data.h"
 #include "imaging/metafile/parse_util.h"
 
@@ -15,19 +15,56 @@ namespace pixtrel::imaging::metafile {
 namespace {
 
 enum WmfFunction : std::uint16_t {
-  kEof = 0x0000, kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetMapMode = 0x0103,
-  kSetRop2 = 0x0104, kSetPolyFillMode = 0x0106, kSetTextColor = 0x0209, kSetWindowOrg = 0x020B,
-  kSetWindowExt = 0x020C, kOffsetWindowOrg = 0x020F, kScaleWindowExt = 0x0410, kLineTo = 0x0213,
-  kMoveTo = 0x0214, kExcludeClipRect = 0x0415, kIntersectClipRect = 0x0416, kArc = 0x0817,
-  kEllipse = 0x0418, kPie = 0x081A, kRectangle = 0x041B, kRoundRect = 0x061C, kPatBlt = 0x061D,
-  kSaveDc = 0x001E, kSetPixel = 0x041F, kTextOut = 0x0521, kBitBlt = 0x0922,
-  kStretchBlt = 0x0B23, kPolygon = 0x0324, kPolyline = 0x0325, kRestoreDc = 0x0127,
-  kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B,
-  kSelectClipRegion = 0x012C, kSelectObject = 0x012D, kSetTextAlign = 0x012E, kChord = 0x0830,
-  kExtTextOut = 0x0A32, kSetDibToDev = 0x0D33, kPolyPolygon = 0x0538, kDibBitBlt = 0x0940,
-  kDibStretchBlt = 0x0B41, kDibCreatePatternBrush = 0x0142, kStretchDib = 0x0F43,
-  kDeleteObject = 0x01F0, kCreatePalette = 0x00F7, kCreatePatternBrush = 0x01F9,
-  kCreatePenIndirect = 0x02FA, kCreateFontIndirect = 0x02FB, kCreateBrushIndirect = 0x02FC,
+  kEof = 0x0000,
+  kSetBkColor = 0x0201,
+  kSetBkMode = 0x0102,
+  kSetMapMode = 0x0103,
+  kSetRop2 = 0x0104,
+  kSetPolyFillMode = 0x0106,
+  kSetTextColor = 0x0209,
+  kSetWindowOrg = 0x020B,
+  kSetWindowExt = 0x020C,
+  kOffsetWindowOrg = 0x020F,
+  kScaleWindowExt = 0x0410,
+  kLineTo = 0x0213,
+  kMoveTo = 0x0214,
+  kExcludeClipRect = 0x0415,
+  kIntersectClipRect = 0x0416,
+  kArc = 0x0817,
+  kEllipse = 0x0418,
+  kPie = 0x081A,
+  kRectangle = 0x041B,
+  kRoundRect = 0x061C,
+  kPatBlt = 0x061D,
+  kSaveDc = 0x001E,
+  kSetPixel = 0x041F,
+  kTextOut = 0x0521,
+  kBitBlt = 0x0922,
+  kStretchBlt = 0x0B23,
+  kPolygon = 0x0324,
+  kPolyline = 0x0325,
+  kRestoreDc = 0x0127,
+  kFillRegion = 0x0228,
+  kFrameRegion = 0x0429,
+  kInvertRegion = 0x012A,
+  kPaintRegion = 0x012B,
+  kSelectClipRegion = 0x012C,
+  kSelectObject = 0x012D,
+  kSetTextAlign = 0x012E,
+  kChord = 0x0830,
+  kExtTextOut = 0x0A32,
+  kSetDibToDev = 0x0D33,
+  kPolyPolygon = 0x0538,
+  kDibBitBlt = 0x0940,
+  kDibStretchBlt = 0x0B41,
+  kDibCreatePatternBrush = 0x0142,
+  kStretchDib = 0x0F43,
+  kDeleteObject = 0x01F0,
+  kCreatePalette = 0x00F7,
+  kCreatePatternBrush = 0x01F9,
+  kCreatePenIndirect = 0x02FA,
+  kCreateFontIndirect = 0x02FB,
+  kCreateBrushIndirect = 0x02FC,
   kCreateRegion = 0x06FF,
 };
 
@@ -72,9 +109,10 @@ class WmfParser {
       if (!file_.Fits(at, size)) {
         // Files cut short (or with a damaged tail) keep what they drew before the damage.
         if (drawing_started_) break;
-        Fail("WMF record %zu (function 0x%04X) at byte %zu claims %llu bytes, past the end of the "
-             "file",
-             record_number_, function, at, static_cast<unsigned long long>(size));
+        Fail(
+            "WMF record %zu (function 0x%04X) at byte %zu claims %llu bytes, past the end of the "
+            "file",
+            record_number_, function, at, static_cast<unsigned long long>(size));
       }
       record_ = ByteReader(file_.Sub(at, size));
       record_at_ = at;
@@ -132,7 +170,7 @@ class WmfParser {
     };
     for (const PointD& p : mf_.points) add(p.x, p.y);
     for (const Op& op : mf_.ops) {
-      if (op.code >= OpCode::kRectangle && op.code <= OpCode::kPie) {
+      if (HasBox(op.code)) {
         add(op.v[0], op.v[1]);
         add(op.v[2], op.v[3]);
       }
@@ -159,7 +197,7 @@ class WmfParser {
   std::uint16_t U(std::size_t k) const { return record_.U16(6 + 2 * k); }
 
   Op& Emit(OpCode code) {
-    if (code >= OpCode::kMoveTo && code != OpCode::kSaveDc && code != OpCode::kRestoreDc) {
+    if (StartsDrawing(code)) {
       NoteWindow();
       drawing_started_ = true;
     }
@@ -334,13 +372,34 @@ class WmfParser {
 
   void Record(std::uint16_t function) {
     switch (function) {
-      case kSetBkColor: Need(2); Emit(OpCode::kSetBkColor).u = record_.U32(6); return;
-      case kSetTextColor: Need(2); Emit(OpCode::kSetTextColor).u = record_.U32(6); return;
-      case kSetBkMode: Need(1); Emit(OpCode::kSetBkMode).u = U(0); return;
-      case kSetMapMode: Need(1); Emit(OpCode::kSetMapMode).u = U(0); return;
-      case kSetRop2: Need(1); Emit(OpCode::kSetRop2).u = U(0); return;
-      case kSetPolyFillMode: Need(1); Emit(OpCode::kSetPolyFillMode).u = U(0); return;
-      case kSetTextAlign: Need(1); Emit(OpCode::kSetTextAlign).u = U(0); return;
+      case kSetBkColor:
+        Need(2);
+        Emit(OpCode::kSetBkColor).u = record_.U32(6);
+        return;
+      case kSetTextColor:
+        Need(2);
+        Emit(OpCode::kSetTextColor).u = record_.U32(6);
+        return;
+      case kSetBkMode:
+        Need(1);
+        Emit(OpCode::kSetBkMode).u = U(0);
+        return;
+      case kSetMapMode:
+        Need(1);
+        Emit(OpCode::kSetMapMode).u = U(0);
+        return;
+      case kSetRop2:
+        Need(1);
+        Emit(OpCode::kSetRop2).u = U(0);
+        return;
+      case kSetPolyFillMode:
+        Need(1);
+        Emit(OpCode::kSetPolyFillMode).u = U(0);
+        return;
+      case kSetTextAlign:
+        Need(1);
+        Emit(OpCode::kSetTextAlign).u = U(0);
+        return;
       case kSetWindowOrg:
         EmitReversed(OpCode::kSetWindowOrg, 2);
         window_org_ = {P(1), P(0)};
@@ -352,26 +411,55 @@ class WmfParser {
           window_ext_set_ = true;
         }
         return;
-      case kOffsetWindowOrg: EmitReversed(OpCode::kOffsetWindowOrg, 2); return;
-      case kScaleWindowExt: EmitReversed(OpCode::kScaleWindowExt, 4); return;
-      case kLineTo: EmitReversed(OpCode::kLineTo, 2); return;
-      case kMoveTo: EmitReversed(OpCode::kMoveTo, 2); return;
-      case kExcludeClipRect: EmitReversed(OpCode::kExcludeClipRect, 4); return;
-      case kIntersectClipRect: EmitReversed(OpCode::kIntersectClipRect, 4); return;
-      case kArc: EmitReversed(OpCode::kArc, 8); return;
-      case kPie: EmitReversed(OpCode::kPie, 8); return;
-      case kChord: EmitReversed(OpCode::kChord, 8); return;
-      case kEllipse: EmitReversed(OpCode::kEllipse, 4); return;
-      case kRectangle: EmitReversed(OpCode::kRectangle, 4); return;
-      case kRoundRect: EmitReversed(OpCode::kRoundRect, 6); return;
+      case kOffsetWindowOrg:
+        EmitReversed(OpCode::kOffsetWindowOrg, 2);
+        return;
+      case kScaleWindowExt:
+        EmitReversed(OpCode::kScaleWindowExt, 4);
+        return;
+      case kLineTo:
+        EmitReversed(OpCode::kLineTo, 2);
+        return;
+      case kMoveTo:
+        EmitReversed(OpCode::kMoveTo, 2);
+        return;
+      case kExcludeClipRect:
+        EmitReversed(OpCode::kExcludeClipRect, 4);
+        return;
+      case kIntersectClipRect:
+        EmitReversed(OpCode::kIntersectClipRect, 4);
+        return;
+      case kArc:
+        EmitReversed(OpCode::kArc, 8);
+        return;
+      case kPie:
+        EmitReversed(OpCode::kPie, 8);
+        return;
+      case kChord:
+        EmitReversed(OpCode::kChord, 8);
+        return;
+      case kEllipse:
+        EmitReversed(OpCode::kEllipse, 4);
+        return;
+      case kRectangle:
+        EmitReversed(OpCode::kRectangle, 4);
+        return;
+      case kRoundRect:
+        EmitReversed(OpCode::kRoundRect, 6);
+        return;
       case kPatBlt: {
         Need(6);
         double x = P(5), y = P(4), w = P(3), h = P(2);
         AddBlit({x, y, x + w, y + h}, {}, record_.U32(6), -1);
         return;
       }
-      case kSaveDc: Emit(OpCode::kSaveDc); return;
-      case kRestoreDc: Need(1); Emit(OpCode::kRestoreDc).v[0] = P(0); return;
+      case kSaveDc:
+        Emit(OpCode::kSaveDc);
+        return;
+      case kRestoreDc:
+        Need(1);
+        Emit(OpCode::kRestoreDc).v[0] = P(0);
+        return;
       case kSetPixel: {
         Need(4);
         Op& op = Emit(OpCode::kSetPixel);
@@ -380,8 +468,10 @@ class WmfParser {
         op.v[1] = P(2);
         return;
       }
-      case kTextOut: return Text(false);
-      case kExtTextOut: return Text(true);
+      case kTextOut:
+        return Text(false);
+      case kExtTextOut:
+        return Text(true);
       case kPolygon:
       case kPolyline: {
         Need(1);
@@ -418,10 +508,22 @@ class WmfParser {
         op.v[2] = P(2);
         return;
       }
-      case kInvertRegion: Need(1); Emit(OpCode::kInvertRegionObject).u = U(0); return;
-      case kPaintRegion: Need(1); Emit(OpCode::kPaintRegionObject).u = U(0); return;
-      case kSelectClipRegion: Need(1); Emit(OpCode::kSelectClipObject).u = U(0); return;
-      case kSelectObject: Need(1); Emit(OpCode::kSelectObject).u = U(0); return;
+      case kInvertRegion:
+        Need(1);
+        Emit(OpCode::kInvertRegionObject).u = U(0);
+        return;
+      case kPaintRegion:
+        Need(1);
+        Emit(OpCode::kPaintRegionObject).u = U(0);
+        return;
+      case kSelectClipRegion:
+        Need(1);
+        Emit(OpCode::kSelectClipObject).u = U(0);
+        return;
+      case kSelectObject:
+        Need(1);
+        Emit(OpCode::kSelectObject).u = U(0);
+        return;
       case kDeleteObject: {
         Need(1);
         std::size_t slot = U(0);
@@ -437,10 +539,14 @@ class WmfParser {
         if (params == std::size_t(function >> 8)) DibBlit(function == kStretchBlt, false);
         return;
       }
-      case kDibBitBlt: return DibBlit(false, false);
-      case kDibStretchBlt: return DibBlit(true, false);
-      case kStretchDib: return DibBlit(true, true);
-      case kSetDibToDev: return SetDibToDev();
+      case kDibBitBlt:
+        return DibBlit(false, false);
+      case kDibStretchBlt:
+        return DibBlit(true, false);
+      case kStretchDib:
+        return DibBlit(true, true);
+      case kSetDibToDev:
+        return SetDibToDev();
       case kCreatePenIndirect: {
         Need(5);
         GdiObject object;
@@ -491,8 +597,10 @@ class WmfParser {
       case kCreatePatternBrush:
         // Device-dependent pattern bitmaps are drawn as a mid-grey brush.
         return AddObject(GreyBrush());
-      case kCreatePalette: return AddObject(GdiObject{});
-      case kCreateRegion: return CreateRegion();
+      case kCreatePalette:
+        return AddObject(GdiObject{});
+      case kCreateRegion:
+        return CreateRegion();
       default:
         // Escapes, palettes and the rest that does not change the picture are skipped. Viewport
         // records are skipped too: playback owns the viewport, which is the destination.

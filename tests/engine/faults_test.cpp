@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/run_batch.h"
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -41,7 +41,7 @@ ResizeEntry IntoDir(const fs::path& dir, const char* size = "300") {
 
 std::string WritePhoto(const TempDir& dir) {
   const std::string path = dir / "photo.bmp";
-  testing::WriteBytes(path, EncodeBmp(testing::PatternBitmap(16, 16)));
+  testing::WriteBytes(path, imaging::EncodeBmp(testing::PatternBitmap(16, 16)));
   return path;
 }
 
@@ -56,11 +56,11 @@ TEST(Faults, FullDiskGivesARedLineAndLeavesNothing) {
   RunBatch({{"p", photo}}, {IntoDir(dir.Path() / "small"), IntoDir(dir.Path() / "small", "20")},
            log);
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0].color, kRed);
+  EXPECT_EQ(log.lines[0].status, PairStatus::kWriteFailed);
   EXPECT_NE(log.lines[0].text.find("Cannot write '" + (dir / "small/photo__300X300.bmp") + "': "),
             std::string::npos)
       << log.lines[0].text;
-  EXPECT_EQ(log.lines[1].color, kBlue) << log.lines[1].text;
+  EXPECT_EQ(log.lines[1].status, PairStatus::kWritten) << log.lines[1].text;
   EXPECT_EQ(testing::ListFiles(dir.Path() / "small"),
             (std::vector<std::string>{"photo__20X20.bmp"}));
 }
@@ -77,7 +77,7 @@ TEST(Faults, ReadOnlySaveDirectoryGivesARedLine) {
   RunBatch({{"p", photo}}, {IntoDir(dir.Path() / "ro", "8"), IntoDir(dir.Path() / "ro/sub", "8")},
            log);
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0].color, kRed);
+  EXPECT_EQ(log.lines[0].status, PairStatus::kWriteFailed);
   EXPECT_EQ(log.lines[0].text.rfind("Cannot write '", 0), 0u) << log.lines[0].text;
   EXPECT_EQ(log.lines[1].text, " Save path '" + (dir / "ro/sub") + "' is not valid!");
 }
@@ -93,12 +93,18 @@ TEST(Faults, SavePathThroughALinkLoopGivesARedLine) {
   EXPECT_EQ(log.lines[0].text, " Save path '" + (dir / "loop_a/out") + "' is not valid!");
 }
 
+// Each entry has a size of its own and so names a file of its own: what is tested is the length
+// of the lists, not the search for a free name.
 TEST(Faults, LongListsOfMissingPhotosAndManyEntriesRunThrough) {
   TempDir dir;
   const std::string photo = WritePhoto(dir);
   std::vector<PhotoEntry> photos(10000, PhotoEntry{"gone", dir / "gone.bmp"});
   photos.push_back({"p", photo});
-  std::vector<ResizeEntry> entries(1000, IntoDir(dir.Path() / "out", "2"));
+  std::vector<ResizeEntry> entries;
+  for (int height = 1; height <= 1000; ++height) {
+    entries.push_back(IntoDir(dir.Path() / "out", "1"));
+    entries.back().height = std::to_string(height);
+  }
   for (unsigned jobs : {1u, 2u}) {
     RecordingLog log;
     RunOptions options;
@@ -106,7 +112,10 @@ TEST(Faults, LongListsOfMissingPhotosAndManyEntriesRunThrough) {
     const RunResult r = RunBatch(photos, entries, log, options);
     EXPECT_EQ(r.pairs_done, photos.size() * entries.size());
     ASSERT_EQ(log.lines.size(), 1000u);
-    EXPECT_EQ(log.lines.back().color, kBlue);
+    EXPECT_EQ(log.lines.back().status, PairStatus::kWritten);
+    // The second run finds every name taken by the first.
+    EXPECT_EQ(log.lines.back().text,
+              dir / (jobs == 1 ? "out/photo__1X1000.bmp" : "out/photo__1X1000(2).bmp"));
   }
   EXPECT_EQ(testing::ListFiles(dir.Path() / "out").size(), 2000u);
 }
@@ -126,7 +135,8 @@ TEST(Faults, KilledRunLeavesOnlyWholeFiles) {
       ::_exit(0);
     }
     // Let it write a few files, then kill it without warning, at a different moment each time.
-    while (testing::ListFiles(out).size() < static_cast<std::size_t>(3 + 5 * attempt)) ::usleep(1000);
+    while (testing::ListFiles(out).size() < static_cast<std::size_t>(3 + 5 * attempt))
+      ::usleep(1000);
     ::usleep(static_cast<useconds_t>(1000 * attempt));
     ::kill(child, SIGKILL);
     int status = 0;

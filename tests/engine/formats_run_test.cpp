@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"
 
@@ -13,9 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RecordingLog;
 using testing::TempDir;
-
-const char* const kExtensions[] = {"bmp", "jpg", "jpeg", "png", "gif", "ico",
-                                   "tif", "tiff", "wmf", "emf"};
 
 // A photo of every format goes through a whole run into PNG: placed with its aspect ratio, and at
 // its own size.
@@ -48,8 +46,8 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
     const std::string taken = n == 1 ? "" : "(" + std::to_string(n) + ")";
     const auto& placed = log.lines[2 * i];
     const auto& same = log.lines[2 * i + 1];
-    ASSERT_EQ(placed.color, kBlue) << placed.text;
-    ASSERT_EQ(same.color, kBlue) << same.text;
+    ASSERT_EQ(placed.status, PairStatus::kWritten) << placed.text;
+    ASSERT_EQ(same.status, PairStatus::kWritten) << same.text;
     EXPECT_EQ(placed.text, out / (base + "__64X48_KeepAspectRatio" + taken + ".png"));
     EXPECT_EQ(same.text, out / (base + "__-1X-1" + taken + ".png"));
     const testing::Rgba a = testing::ReadPngRgba(placed.text);
@@ -68,18 +66,21 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
 TEST(FormatsRun, EmptyAndOneByteFilesOfEveryExtensionFailCleanly) {
   TempDir dir;
   std::vector<PhotoEntry> rows;
-  for (const char* ext : kExtensions) {
-    for (int size : {0, 1}) {
-      const std::string path = dir / ("photo" + std::to_string(size) + "." + ext);
-      testing::WriteBytes(path, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 'x'));
-      rows.push_back({"p", path});
+  for (const imaging::Format& format : imaging::Formats()) {
+    for (const std::string_view ext : format.extensions) {
+      for (int size : {0, 1}) {
+        const std::string path = dir / ("photo" + std::to_string(size) + "." + std::string(ext));
+        testing::WriteBytes(path, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 'x'));
+        rows.push_back({"p", path});
+      }
     }
   }
+  ASSERT_GE(rows.size(), 20u);
   RecordingLog log;
   RunBatch(rows, {{"8", "8", "No", "No", "Yes", "", "No", ".png"}}, log);
   ASSERT_EQ(log.lines.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(log.lines[i].color, kRed);
+    EXPECT_EQ(log.lines[i].status, PairStatus::kReadFailed);
     EXPECT_EQ(log.lines[i].text.rfind("Cannot read photo '" + rows[i].path + "': ", 0), 0u)
         << log.lines[i].text;
   }

@@ -9,7 +9,6 @@
 #include "engine/output.h"
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
-#include "engine/writers.h"
 #include "imaging/codecs/codecs.h"
 #include "tests/support/test_support.h"
 
@@ -32,7 +31,7 @@ Bitmap Gradient(int w, int h) {
 }
 
 void WritePhoto(const std::string& path, const Bitmap& b) {
-  const ByteBuffer bytes = EncodeBmp(b);
+  const ByteBuffer bytes = imaging::EncodeBmp(b);
   testing::WriteBytes(path, bytes);
 }
 
@@ -72,14 +71,13 @@ TEST_P(PlacementTest, CentresTheBoxAndLeavesWhiteBars) {
   EXPECT_EQ(PlacementRect(c.cw, c.ch, c.pw, c.ph, true, true), (Rect{0, 0, c.cw, c.ch}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlacementTest,
-    ::testing::Values(PlacementCase{800, 600, 4000, 3000, {0, 0, 800, 600}},
-                      PlacementCase{600, 600, 4000, 3000, {0, 75, 600, 525}},
-                      PlacementCase{800, 600, 3000, 4000, {175, 0, 625, 600}},
-                      // Ratios within 0.001 of each other count as equal.
-                      PlacementCase{1000, 750, 4001, 3000, {0, 0, 1000, 750}},
-                      PlacementCase{7, 3, 2, 2, {2, 0, 5, 3}}));
+INSTANTIATE_TEST_SUITE_P(Table, PlacementTest,
+                         ::testing::Values(PlacementCase{800, 600, 4000, 3000, {0, 0, 800, 600}},
+                                           PlacementCase{600, 600, 4000, 3000, {0, 75, 600, 525}},
+                                           PlacementCase{800, 600, 3000, 4000, {175, 0, 625, 600}},
+                                           // Ratios within 0.001 of each other count as equal.
+                                           PlacementCase{1000, 750, 4001, 3000, {0, 0, 1000, 750}},
+                                           PlacementCase{7, 3, 2, 2, {2, 0, 5, 3}}));
 
 // The placement checked on the pixels of the written file: bars white, box filled by the photo.
 TEST(ResizePhoto, KeepAspectLeavesWhiteBarsOnPixels) {
@@ -89,7 +87,7 @@ TEST(ResizePhoto, KeepAspectLeavesWhiteBarsOnPixels) {
   RecordingLog log;
   ResizePhoto(log, photo, 60, 60, "No", "Yes", "Yes", "", "No", ".bmp");
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].color, kBlue);
+  EXPECT_EQ(log.lines[0].status, PairStatus::kWritten);
   EXPECT_EQ(log.lines[0].text, dir / "wide-60X60_KeepAspectRatio.bmp");
   const Bitmap out = ReadBmp(log.lines[0].text);
   ASSERT_EQ(out.Width(), 60);
@@ -140,7 +138,7 @@ TEST_P(RunTest, NamesOutputsAfterTheEntry) {
     RecordingLog log;
     Run({{"IMG_01.bmp", photo}}, {c.entry}, log);
     ASSERT_EQ(log.lines.size(), 1u) << c.name;
-    EXPECT_EQ(log.lines[0].color, kBlue) << c.name << ": " << log.lines[0].text;
+    EXPECT_EQ(log.lines[0].status, PairStatus::kWritten) << c.name << ": " << log.lines[0].text;
     EXPECT_EQ(log.lines[0].text, dir / c.expected) << c.name;
     EXPECT_TRUE(fs::is_regular_file(log.lines[0].text)) << c.name;
   }
@@ -162,7 +160,8 @@ TEST_P(RunTest, TakenNamesGetTheNextNumberAndNothingIsOverwritten) {
   ASSERT_EQ(log.lines.size(), 2u);
   EXPECT_EQ(log.lines[0].text, dir / "Cat-4X4(4).bmp");
   EXPECT_EQ(log.lines[1].text, dir / "Cat-4X4(5).bmp");
-  EXPECT_EQ(testing::ReadBytes(dir / "Cat-4X4.bmp"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(testing::ReadBytes(dir / "Cat-4X4.bmp"),
+            (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
@@ -180,34 +179,40 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
     std::string photo;
     ResizeEntry entry;
     std::string expected_prefix;
+    PairStatus status;
   };
+  using enum PairStatus;
   const FailCase cases[] = {
       {"unknown extension", dir / "notes.txt", Entry("4", "4", "No", ""),
-       "Cannot read photo '" + (dir / "notes.txt") + "': Unknown picture file extension (.txt)"},
+       "Cannot read photo '" + (dir / "notes.txt") + "': Unknown picture file extension (.txt)",
+       kReadFailed},
       {"corrupt photo", dir / "broken.bmp", Entry("4", "4", "No", ""),
-       "Cannot read photo '" + (dir / "broken.bmp") + "': "},
+       "Cannot read photo '" + (dir / "broken.bmp") + "': ", kReadFailed},
       {"other format under .bmp", dir / "png_named.bmp", Entry("4", "4", "No", ""),
-       "Cannot read photo '" + (dir / "png_named.bmp") + "': "},
+       "Cannot read photo '" + (dir / "png_named.bmp") + "': ", kReadFailed},
       {"empty save path", photo, ResizeEntry{"4", "4", "No", "No", "No", "", "No", ".bmp"},
-       " Save path '' is not valid!"},
+       " Save path '' is not valid!", kSavePathInvalid},
       {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"),
-       " Save path '" + (dir / "a_file") + "' is not valid!"},
+       " Save path '" + (dir / "a_file") + "' is not valid!", kSavePathInvalid},
       {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"),
-       "Unsupport File Format: .gif"},
-      {"empty format", photo, Entry("4", "4", "No", "", ""), "Unsupport File Format: "},
-      {"zero width", photo, Entry("0", "4", "Yes", ""), "Cannot resize '" + photo + "': "},
-      {"negative height", photo, Entry("4", "-3", "No", ""), "Cannot resize '" + photo + "': "},
+       "Unsupport File Format: .gif", kUnsupportedFormat},
+      {"empty format", photo, Entry("4", "4", "No", "", ""),
+       "Unsupport File Format: ", kUnsupportedFormat},
+      {"zero width", photo, Entry("0", "4", "Yes", ""),
+       "Cannot resize '" + photo + "': ", kResizeFailed},
+      {"negative height", photo, Entry("4", "-3", "No", ""),
+       "Cannot resize '" + photo + "': ", kResizeFailed},
       {"huge canvas", photo, Entry("70000", "70000", "No", ""),
-       "Cannot resize '" + photo + "': "},
+       "Cannot resize '" + photo + "': ", kResizeFailed},
       {"too wide for JPEG", photo, Entry("65501", "1", "No", "", ".jpg"),
-       "Cannot write '" + (dir / "p-65501X1.jpg") + "': "},
+       "Cannot write '" + (dir / "p-65501X1.jpg") + "': ", kWriteFailed},
   };
   for (const FailCase& c : cases) {
     const auto before = testing::ListFiles(dir.Path());
     RecordingLog log;
     Run({{"x", c.photo}}, {c.entry}, log);
     ASSERT_EQ(log.lines.size(), 1u) << c.name;
-    EXPECT_EQ(log.lines[0].color, kRed) << c.name;
+    EXPECT_EQ(log.lines[0].status, c.status) << c.name;
     EXPECT_EQ(log.lines[0].text.substr(0, c.expected_prefix.size()), c.expected_prefix)
         << c.name << ": " << log.lines[0].text;
     EXPECT_EQ(testing::ListFiles(dir.Path()), before) << c.name;
@@ -217,7 +222,7 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
 TEST(ResizePhoto, HostileHeaderSizeIsRefusedBeforeAllocation) {
   TempDir dir;
   // A 1 x 1 BMP whose header is then made to claim 65535 x 65535.
-  ByteBuffer bytes = EncodeBmp(Gradient(1, 1));
+  ByteBuffer bytes = imaging::EncodeBmp(Gradient(1, 1));
   for (int off : {18, 22}) {
     bytes[off] = 0xFF;
     bytes[off + 1] = 0xFF;
@@ -226,7 +231,7 @@ TEST(ResizePhoto, HostileHeaderSizeIsRefusedBeforeAllocation) {
   RecordingLog log;
   ResizePhoto(log, dir / "huge.bmp", 4, 4, "No", "No", "Yes", "", "No", ".bmp");
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].color, kRed);
+  EXPECT_EQ(log.lines[0].status, PairStatus::kReadFailed);
   EXPECT_EQ(log.lines[0].text.rfind("Cannot read photo", 0), 0u) << log.lines[0].text;
 }
 
@@ -239,16 +244,27 @@ TEST_P(RunTest, WalksPhotosThenEntriesAndSkipsMissingPhotosSilently) {
   std::vector<RunProgress> seen;
   RunOptions options;
   options.on_progress = [&](const RunProgress& p) { seen.push_back(p); };
-  const RunResult r =
-      Run({{"a", dir / "a.bmp"}, {"gone", dir / "gone.bmp"}, {"dir", dir / "folder.bmp"},
-                {"b", dir / "b.bmp"}},
-               {Entry("2", "2", "No", ""), Entry("3", "3", "YES", "")}, log, options);
+  const RunResult r = Run({{"a", dir / "a.bmp"},
+                           {"gone", dir / "gone.bmp"},
+                           {"dir", dir / "folder.bmp"},
+                           {"b", dir / "b.bmp"}},
+                          {Entry("2", "2", "No", ""), Entry("3", "3", "YES", "")}, log, options);
   std::vector<std::string> texts;
   for (const auto& l : log.lines) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{dir / "a-2X2.bmp", dir / "a-3X3_KeepAspectRatio.bmp",
-                                             dir / "b-2X2.bmp", dir / "b-3X3_KeepAspectRatio.bmp"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{dir / "a-2X2.bmp", dir / "a-3X3_KeepAspectRatio.bmp",
+                                      dir / "b-2X2.bmp", dir / "b-3X3_KeepAspectRatio.bmp"}));
   EXPECT_EQ(r.pairs_done, 8u);
+  EXPECT_EQ(r.files_written, 4u);
+  EXPECT_EQ(r.pairs_failed, 0u);
+  EXPECT_EQ(r.photos_missing, 2u);
+  EXPECT_EQ(log.missing, (std::vector<std::size_t>{1, 2}));
+  ASSERT_EQ(log.outcomes.size(), 4u);
+  EXPECT_EQ(log.outcomes[3].photo_index, 3u);
+  EXPECT_EQ(log.outcomes[3].entry_index, 1u);
+  EXPECT_EQ(log.outcomes[3].photo_path, dir / "b.bmp");
   EXPECT_FALSE(r.stopped);
+  EXPECT_TRUE(log.stopped_after.empty());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().done, 8u);
   EXPECT_EQ(seen.back().total, 8u);
@@ -271,6 +287,14 @@ TEST_P(RunTest, BadSizeTextStopsTheRunAfterThePairsBeforeIt) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].text, dir / "a-2X2.bmp");
   EXPECT_FALSE(fs::exists(dir / "b-2X2.bmp"));
+
+  // Only a pair of an existing photo meets the text: a list of missing photos runs through.
+  RecordingLog missing_log;
+  const RunResult r =
+      Run({{"gone", dir / "gone.bmp"}, {"gone too", dir / "gone2.bmp"}}, entries, missing_log);
+  EXPECT_EQ(r.pairs_done, 4u);
+  EXPECT_EQ(missing_log.missing, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(missing_log.lines.empty());
 }
 
 TEST_P(RunTest, StopsAfterThePairInProgress) {
@@ -284,10 +308,12 @@ TEST_P(RunTest, StopsAfterThePairInProgress) {
   };
   RecordingLog log;
   const RunResult r = Run({{"a", dir / "a.bmp"}},
-                               {Entry("2", "2", "No", ""), Entry("3", "3", "No", "")}, log, options);
+                          {Entry("2", "2", "No", ""), Entry("3", "3", "No", "")}, log, options);
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.pairs_done, 1u);
+  EXPECT_EQ(r.files_written, 1u);
   EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.stopped_after, std::vector<std::size_t>{1});
 }
 
 TEST_P(RunTest, EmptyListsWriteNothing) {
@@ -302,6 +328,7 @@ TEST_P(RunTest, EmptyListsWriteNothing) {
 TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
   struct Outcome {
     std::vector<std::string> lines;
+    std::vector<std::string> indices;  // photo and entry of each outcome, then missing photos
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     std::string error;
   };
@@ -318,10 +345,11 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
                                          {"bad", (root / "bad.bmp").string()},
                                          {"a again", a},
                                          {"b again", (root / "b.bmp").string()}};
-    std::vector<ResizeEntry> entries{
-        Entry("20", "20", "Yes", ""), Entry("9", "5", "No", (root / "out").string(), ".png"),
-        Entry("3", "3", "No", "", ".gif"), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
-        Entry("7", "7", "No", (root / "later").string(), ".jpg")};
+    std::vector<ResizeEntry> entries{Entry("20", "20", "Yes", ""),
+                                     Entry("9", "5", "No", (root / "out").string(), ".png"),
+                                     Entry("3", "3", "No", "", ".gif"),
+                                     ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
+                                     Entry("7", "7", "No", (root / "later").string(), ".jpg")};
     if (bad_width_entry) entries[3].width = "12px";
     Outcome outcome;
     RecordingLog log;
@@ -337,8 +365,14 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
       const std::string prefix = root.string();
       for (auto pos = text.find(prefix); pos != std::string::npos; pos = text.find(prefix))
         text.replace(pos, prefix.size(), "<root>");
-      outcome.lines.push_back(std::to_string(l.color) + " " + text);
+      outcome.lines.push_back(std::to_string(static_cast<int>(l.status)) + " " + text);
     }
+    for (const PairOutcome& o : log.outcomes) {
+      outcome.indices.push_back(std::to_string(o.photo_index) + "/" +
+                                std::to_string(o.entry_index));
+    }
+    for (const std::size_t p : log.missing)
+      outcome.indices.push_back("missing " + std::to_string(p));
     for (const std::string& name : testing::ListFiles(root)) {
       outcome.files.emplace_back(name, fs::is_regular_file(root / name)
                                            ? testing::ReadBytes(root / name)
@@ -352,6 +386,7 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
     const Outcome one = run(1, base / "one", bad_width_entry);
     const Outcome four = run(4, base / "four", bad_width_entry);
     EXPECT_EQ(one.lines, four.lines);
+    EXPECT_EQ(one.indices, four.indices);
     EXPECT_EQ(one.files, four.files);  // directories included: none made beyond the stop
     EXPECT_EQ(one.error, four.error);
     if (bad_width_entry) {

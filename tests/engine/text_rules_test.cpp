@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <ctime>
 
 #include "engine/activity_log.h"
 #include "engine/entries.h"
@@ -27,7 +29,8 @@ TEST_P(StrToIntTest, ConvertsOrRefuses) {
       StrToInt(c.text);
       ADD_FAILURE() << "accepted '" << c.text << "'";
     } catch (const ConversionError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+      EXPECT_EQ(std::string(e.what()),
+                "'" + std::string(c.text) + "' is not a valid integer value");
     }
   }
 }
@@ -79,21 +82,20 @@ TEST(LogStamp, LeavesOutTheTimeAtExactlyMidnight) {
   EXPECT_EQ(FormatLogStamp(t), "12/15/26 13:05:01");
 }
 
-TEST(AddLog, BuildsBracketedLineInTheGivenColour) {
-  struct Capture : ActivityLog {
-    void Append(const std::string& l, TColor c) override {
-      line = l;
-      color = c;
-    }
-    std::string line;
-    TColor color = 0;
-  } log;
-  AddLog(log, "hello", kBlue);
-  ASSERT_GE(log.line.size(), 10u);
-  EXPECT_EQ(log.line.front(), '[');
-  EXPECT_EQ(log.line.substr(log.line.size() - 7), "]:hello");
-  EXPECT_EQ(log.color, 0xFF0000u);
-  EXPECT_EQ(kRed, 0x0000FFu);
+TEST(LogLine, StampsTheOutcomeWithItsOwnTime) {
+  PairOutcome outcome;
+  outcome.output_path = "/out/a-2X2.bmp";
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 15;
+  t.tm_hour = 13;
+  t.tm_min = 5;
+  t.tm_sec = 1;
+  t.tm_isdst = -1;
+  outcome.time = std::chrono::system_clock::from_time_t(std::mktime(&t));
+  std::setlocale(LC_TIME, "C");
+  EXPECT_EQ(LogLine(outcome), "[12/15/26 13:05:01]:/out/a-2X2.bmp");
 }
 
 }  // namespace

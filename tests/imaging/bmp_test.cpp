@@ -65,7 +65,6 @@ std::vector<IndexRow> ReadIndex(const std::string& folder) {
   return rows;
 }
 
-
 // Empty when `image` shows the reference; otherwise what differs first. The reference's colour is
 // undefined where it is fully transparent, so those pixels are not compared; elsewhere each channel
 // must be within `tolerance` (our decoder ignores alpha, and the references store unblended

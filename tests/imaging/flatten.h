@@ -68,7 +68,8 @@ FlatDiff CompareFlat(const Flat& got, const Flat& want, Inside inside) {
       const std::uint32_t a = got.At(x, y);
       const std::uint32_t b = want.At(x, y);
       for (int shift = 0; shift < 24; shift += 8) {
-        const int d = std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+        const int d =
+            std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
         if (d > diff.max) diff = {d, x, y, a, b};
       }
     }

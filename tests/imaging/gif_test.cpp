@@ -36,9 +36,9 @@ struct GifFrame {
   int height = 0;
   bool interlace = false;
   std::vector<std::uint32_t> local_table;  // 0xRRGGBB; empty: use the global table
-  int transparent = -1;                     // graphic control extension when >= 0
-  std::vector<std::uint8_t> indices;        // in data order (already interlaced if `interlace`)
-  std::optional<std::size_t> cut_after;     // stop the file after this many bytes of LZW data
+  int transparent = -1;                    // graphic control extension when >= 0
+  std::vector<std::uint8_t> indices;       // in data order (already interlaced if `interlace`)
+  std::optional<std::size_t> cut_after;    // stop the file after this many bytes of LZW data
 };
 
 class BitWriter {
@@ -106,7 +106,8 @@ std::vector<std::uint8_t> MakeGif(int screen_w, int screen_h, std::vector<std::u
   Put16(out, f.top);
   Put16(out, f.width);
   Put16(out, f.height);
-  const std::vector<std::uint32_t> local = f.local_table.empty() ? f.local_table : Padded(f.local_table);
+  const std::vector<std::uint32_t> local =
+      f.local_table.empty() ? f.local_table : Padded(f.local_table);
   std::uint8_t flags = f.interlace ? 0x40 : 0x00;
   if (!local.empty()) flags |= static_cast<std::uint8_t>(0x80 | TableBits(local.size()));
   out.push_back(flags);
@@ -144,7 +145,8 @@ std::vector<std::uint8_t> Interlaced(const std::vector<std::uint8_t>& rows_top_d
   const std::array<std::pair<int, int>, 4> passes = {{{0, 8}, {4, 8}, {2, 4}, {1, 2}}};
   for (auto [start, step] : passes) {
     for (int y = start; y < height; y += step) {
-      out.insert(out.end(), rows_top_down.begin() + y * width, rows_top_down.begin() + (y + 1) * width);
+      out.insert(out.end(), rows_top_down.begin() + y * width,
+                 rows_top_down.begin() + (y + 1) * width);
     }
   }
   return out;
@@ -196,22 +198,31 @@ struct SuiteDeviation {
 const std::map<std::string, SuiteDeviation>& SuiteDeviations() {
   static const std::map<std::string, SuiteDeviation> deviations = {
       {"images-combine",
-       {Deviation::kCompareRegion, {0, 0, 1, 1}, 0,
+       {Deviation::kCompareRegion,
+        {0, 0, 1, 1},
+        0,
         "four 1x1 images make the suite's frame; we show the first (top left) only"}},
       {"high-color",
-       {Deviation::kCompareRegion, {0, 0, 16, 16}, 0,
+       {Deviation::kCompareRegion,
+        {0, 0, 16, 16},
+        0,
         "four 16x16 images with 256 colours each make the suite's frame; we show the first"}},
       {"dispose-restore-previous",
-       {Deviation::kSolid, {}, 0x000000,
+       {Deviation::kSolid,
+        {},
+        0x000000,
         "a black 2x2 image without delay, then a white pixel: the suite merges both into its first "
         "frame, we show the first image"}},
       {"images-overlap",
-       {Deviation::kSolid, {}, 0xFF0000,
+       {Deviation::kSolid,
+        {},
+        0xFF0000,
         "two images on one pixel; the suite shows the second (white), we the first (red)"}},
-      {"max-codes",
-       {Deviation::kFails, {}, 0, "LZW minimum code size 11: giflib reads at most 8"}},
+      {"max-codes", {Deviation::kFails, {}, 0, "LZW minimum code size 11: giflib reads at most 8"}},
       {"plain-text",
-       {Deviation::kLoads, {}, 0,
+       {Deviation::kLoads,
+        {},
+        0,
         "the suite refuses a plain-text extension; we skip it and show the image after it"}},
   };
   return deviations;
@@ -325,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeGif, FirstFrameTransparencyLeavesTheScreenOutsideTheFrameOpaqueWhite) {
   PIXTREL_REQUIRE_CORPORA("pillow-selection");
   // A 75 x 50 screen whose first frame is 50 x 50 at x = 25, interlaced, with a transparent colour.
-  const RasterImage image = DecodeGif(testing::ReadBytes(corpora_dir / "first_frame_transparency.gif"));
+  const RasterImage image =
+      DecodeGif(testing::ReadBytes(corpora_dir / "first_frame_transparency.gif"));
   int transparent = 0;
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 75; ++x) {
@@ -350,7 +362,8 @@ TEST(DecodeGif, FirstFrameTransparencyLeavesTheScreenOutsideTheFrameOpaqueWhite)
 std::vector<std::uint32_t> Expect(const std::vector<std::string>& rows) {
   std::vector<std::uint32_t> out;
   for (const auto& row : rows)
-    for (char ch : row) out.push_back(ch == '.' ? 0xFFFFFF : kPalette[static_cast<std::size_t>(ch - '0')]);
+    for (char ch : row)
+      out.push_back(ch == '.' ? 0xFFFFFF : kPalette[static_cast<std::size_t>(ch - '0')]);
   return out;
 }
 
@@ -419,32 +432,52 @@ const std::vector<std::string> kTenRows = {"0", "1", "2", "3", "4", "5", "6", "7
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, GifPlacement,
     ::testing::Values(
-        PlacementCase{"frame_inside_screen", 4, 3, Frame(1, 1, {"01", "23"}),
-                      {"....", ".01.", ".23."}},
-        PlacementCase{"frame_reaching_past_right_and_bottom_is_clipped", 4, 3,
-                      Frame(2, 1, {"0123", "4567", "0123"}), {"....", "..01", "..45"}},
+        PlacementCase{
+            "frame_inside_screen", 4, 3, Frame(1, 1, {"01", "23"}), {"....", ".01.", ".23."}},
+        PlacementCase{"frame_reaching_past_right_and_bottom_is_clipped",
+                      4,
+                      3,
+                      Frame(2, 1, {"0123", "4567", "0123"}),
+                      {"....", "..01", "..45"}},
         PlacementCase{"frame_entirely_outside_screen", 2, 2, Frame(5, 5, {"01"}), {"..", ".."}},
         PlacementCase{"interlaced_rows_put_back_in_order", 1, 10, InterlacedFrame(0, 0, kTenRows),
                       kTenRows},
         // Decoding stops after the last visible row, which an interlaced frame sends in pass 4.
-        PlacementCase{"interlaced_frame_taller_than_screen", 1, 6, InterlacedFrame(0, 0, kTenRows),
+        PlacementCase{"interlaced_frame_taller_than_screen",
+                      1,
+                      6,
+                      InterlacedFrame(0, 0, kTenRows),
                       {"0", "1", "2", "3", "4", "5"}},
-        PlacementCase{"interlaced_frame_below_the_top", 1, 5, InterlacedFrame(0, 2, kTenRows),
+        PlacementCase{"interlaced_frame_below_the_top",
+                      1,
+                      5,
+                      InterlacedFrame(0, 2, kTenRows),
                       {".", ".", "0", "1", "2"}},
-        PlacementCase{"transparent_index_leaves_white", 3, 1, WithTransparent(Frame(0, 0, {"010"}), 1),
+        PlacementCase{"transparent_index_leaves_white",
+                      3,
+                      1,
+                      WithTransparent(Frame(0, 0, {"010"}), 1),
                       {"0.0"}},
         // Index 7 of the local table is red, of the global table magenta.
-        PlacementCase{"local_table_wins_over_global", 1, 1,
-                      WithLocalTable(Frame(0, 0, {"7"}), {0, 0, 0, 0, 0, 0, 0, 0xFF0000}), {"0"}},
+        PlacementCase{"local_table_wins_over_global",
+                      1,
+                      1,
+                      WithLocalTable(Frame(0, 0, {"7"}), {0, 0, 0, 0, 0, 0, 0, 0xFF0000}),
+                      {"0"}},
         // The data ends (end-of-information) after 5 of 8 pixels: the rest stays white.
-        PlacementCase{"data_ending_early_leaves_the_rest_white", 4, 2,
-                      EndingEarly(Frame(0, 0, {"0123", "4567"}), 5), {"0123", "4..."}},
-        PlacementCase{"data_ending_early_with_transparency", 4, 2,
+        PlacementCase{"data_ending_early_leaves_the_rest_white",
+                      4,
+                      2,
+                      EndingEarly(Frame(0, 0, {"0123", "4567"}), 5),
+                      {"0123", "4..."}},
+        PlacementCase{"data_ending_early_with_transparency",
+                      4,
+                      2,
                       EndingEarly(WithTransparent(Frame(0, 0, {"0123", "4567"}), 2), 6),
                       {"01.3", "45.."}},
         // A zero-width screen takes the frame's size, the frame at its top left.
-        PlacementCase{"empty_screen_takes_the_frame_size", 0, 0, Frame(3, 4, {"01", "23"}),
-                      {"01", "23"}}),
+        PlacementCase{
+            "empty_screen_takes_the_frame_size", 0, 0, Frame(3, 4, {"01", "23"}), {"01", "23"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeGif, TransparentPixelsAreKeyedOthersOpaque) {

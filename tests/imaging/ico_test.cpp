@@ -149,8 +149,9 @@ std::vector<std::uint8_t> DibEntry(int w, int h, int bpp, std::uint32_t colour) 
 std::vector<std::uint8_t> PngEntry(int w, int h, std::uint32_t colour) {
   std::vector<std::uint8_t> rgba;
   for (int i = 0; i < w * h; ++i) {
-    rgba.insert(rgba.end(), {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                             static_cast<std::uint8_t>(colour), 255});
+    rgba.insert(rgba.end(),
+                {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                 static_cast<std::uint8_t>(colour), 255});
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -202,7 +203,9 @@ Entry Dib(int w, int h, int bpp, std::uint32_t colour) {
   return {w & 0xFF, h & 0xFF, DibEntry(w, h, bpp, colour)};
 }
 
-Entry Png(int w, int h, std::uint32_t colour) { return {w & 0xFF, h & 0xFF, PngEntry(w, h, colour)}; }
+Entry Png(int w, int h, std::uint32_t colour) {
+  return {w & 0xFF, h & 0xFF, PngEntry(w, h, colour)};
+}
 
 Entry At(Entry e, std::int64_t offset) {
   e.offset_override = offset;
@@ -242,21 +245,47 @@ constexpr std::uint32_t kGrey = 0x808080;
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, IcoChoice,
     ::testing::Values(
-        ChoiceCase{"exact_32_among_others", {Dib(16, 16, 32, kRed), Dib(32, 32, 32, kGreen), Dib(48, 48, 32, kBlue)}, 32, 32, kGreen},
-        ChoiceCase{"nearest_when_no_32", {Dib(16, 16, 8, kRed), Dib(24, 24, 8, kGreen), Dib(48, 48, 8, kBlue)}, 24, 24, kGreen},
-        ChoiceCase{"same_size_deeper_wins", {Dib(32, 32, 4, kRed), Dib(32, 32, 24, kGreen), Dib(32, 32, 8, kBlue)}, 32, 32, kGreen},
+        ChoiceCase{"exact_32_among_others",
+                   {Dib(16, 16, 32, kRed), Dib(32, 32, 32, kGreen), Dib(48, 48, 32, kBlue)},
+                   32,
+                   32,
+                   kGreen},
+        ChoiceCase{"nearest_when_no_32",
+                   {Dib(16, 16, 8, kRed), Dib(24, 24, 8, kGreen), Dib(48, 48, 8, kBlue)},
+                   24,
+                   24,
+                   kGreen},
+        ChoiceCase{"same_size_deeper_wins",
+                   {Dib(32, 32, 4, kRed), Dib(32, 32, 24, kGreen), Dib(32, 32, 8, kBlue)},
+                   32,
+                   32,
+                   kGreen},
         // 28 and 36 are both 8 away: equal depth, so the first listed.
-        ChoiceCase{"tie_goes_to_the_first", {Dib(36, 36, 8, kRed), Dib(28, 28, 8, kGreen)}, 36, 36, kRed},
-        ChoiceCase{"tie_broken_by_depth_first", {Dib(28, 28, 4, kRed), Dib(36, 36, 8, kGreen)}, 36, 36, kGreen},
+        ChoiceCase{
+            "tie_goes_to_the_first", {Dib(36, 36, 8, kRed), Dib(28, 28, 8, kGreen)}, 36, 36, kRed},
+        ChoiceCase{"tie_broken_by_depth_first",
+                   {Dib(28, 28, 4, kRed), Dib(36, 36, 8, kGreen)},
+                   36,
+                   36,
+                   kGreen},
         ChoiceCase{"not_square", {Dib(16, 16, 24, kRed), Dib(40, 24, 24, kGreen)}, 40, 24, kGreen},
         // 0 in the directory is 256.
-        ChoiceCase{"directory_zero_is_256", {Png(256, 256, kRed), Dib(2, 2, 24, kGreen)}, 2, 2, kGreen},
+        ChoiceCase{
+            "directory_zero_is_256", {Png(256, 256, kRed), Dib(2, 2, 24, kGreen)}, 2, 2, kGreen},
         ChoiceCase{"png_entry", {Dib(16, 16, 32, kRed), Png(32, 32, kGrey)}, 32, 32, kGrey},
         // Some writers store a PNG entry's size without the closing chunk.
         ChoiceCase{"png_entry_size_too_short", {Sized(Png(8, 8, kBlue), 40)}, 8, 8, kBlue},
         // An entry pointing past the end of the file, or into the directory, is passed over.
-        ChoiceCase{"entry_outside_file_skipped", {At(Dib(32, 32, 24, kRed), 1 << 20), Dib(16, 16, 24, kGreen)}, 16, 16, kGreen},
-        ChoiceCase{"entry_inside_directory_skipped", {At(Dib(32, 32, 24, kRed), 2), Dib(16, 16, 24, kGreen)}, 16, 16, kGreen},
+        ChoiceCase{"entry_outside_file_skipped",
+                   {At(Dib(32, 32, 24, kRed), 1 << 20), Dib(16, 16, 24, kGreen)},
+                   16,
+                   16,
+                   kGreen},
+        ChoiceCase{"entry_inside_directory_skipped",
+                   {At(Dib(32, 32, 24, kRed), 2), Dib(16, 16, 24, kGreen)},
+                   16,
+                   16,
+                   kGreen},
         ChoiceCase{"one_bit", {Dib(32, 32, 1, kBlue)}, 32, 32, kBlue}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -271,12 +300,16 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenIcos,
     ::testing::Values(
         BrokenInput{"empty", {}, "too short"},
-        BrokenInput{"png_file", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "Not an ICO file: starts with 0x89 0x50"},
+        BrokenInput{"png_file",
+                    {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+                    "Not an ICO file: starts with 0x89 0x50"},
         BrokenInput{"no_entries", {0, 0, 1, 0, 0, 0}, "no images"},
         BrokenInput{"directory_longer_than_file", {0, 0, 1, 0, 200, 0, 32, 32}, "truncated"},
-        BrokenInput{"every_entry_outside", MakeIco({At(Dib(32, 32, 24, kRed), 1 << 20)}), "no image"},
+        BrokenInput{"every_entry_outside", MakeIco({At(Dib(32, 32, 24, kRed), 1 << 20)}),
+                    "no image"},
         // Colour rows cut off: the bitmap decoder refuses them.
-        BrokenInput{"colour_rows_cut", Truncated(MakeIco({Dib(32, 32, 24, kRed)}), 6 + 16 + 40 + 100), "ICO"}),
+        BrokenInput{"colour_rows_cut",
+                    Truncated(MakeIco({Dib(32, 32, 24, kRed)}), 6 + 16 + 40 + 100), "ICO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeIco, MaskedPixelsAreKeyedAndDrawWhite) {

@@ -25,9 +25,7 @@ using pixtrel::testing::ReadBytes;
 // them at the end so that the leak checker of sanitizer builds sees only real leaks.
 class ReleaseFontCaches : public ::testing::Environment {
  public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-  }
+  void TearDown() override { cairo_debug_reset_static_data(); }
 };
 const auto* const kReleaseFontCaches = ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
@@ -149,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"drawing.emf", "drawing_emf_ref.png", 110, 110, 0.01}),
     [](const auto& info) { return std::string(info.param.file).substr(8, 3); });
 
-// --- real files -----------------------------------------------------------------------------------
+// --- real files
+// -----------------------------------------------------------------------------------
 
 std::vector<fs::path> MetafilesUnder(const fs::path& dir) {
   std::vector<fs::path> files;
@@ -173,7 +172,8 @@ TEST(MetafileCorpus, EveryOfficeFileLoadsAndDraws) {
     ASSERT_GT(picture->Height(), 0);
     // At most 400 pixels on the long side, the aspect ratio kept.
     double scale = std::min(1.0, 400.0 / std::max(picture->Width(), picture->Height()));
-    int w = std::max(1, int(picture->Width() * scale)), h = std::max(1, int(picture->Height() * scale));
+    int w = std::max(1, int(picture->Width() * scale)),
+        h = std::max(1, int(picture->Height() * scale));
     Bitmap canvas = pixtrel::testing::SolidBitmap(w + 20, h + 20, kGrey);
     ASSERT_NO_THROW(picture->Draw(canvas, {10, 10, 10 + w, 10 + h}));
     EXPECT_TRUE(AllOpaque(canvas));
@@ -210,7 +210,8 @@ TEST(MetafileCorpus, CorruptedEmfFailsCleanly) {
   }
 }
 
-// --- generated files ------------------------------------------------------------------------------
+// --- generated files
+// ------------------------------------------------------------------------------
 
 using ByteVec = std::vector<std::uint8_t>;
 
@@ -223,7 +224,8 @@ void Put32(ByteVec& b, std::uint32_t v) {
   Put16(b, v >> 16);
 }
 
-ByteVec EmfRecord(std::uint32_t type, std::initializer_list<std::uint32_t> params, ByteVec tail = {}) {
+ByteVec EmfRecord(std::uint32_t type, std::initializer_list<std::uint32_t> params,
+                  ByteVec tail = {}) {
   ByteVec r;
   Put32(r, type);
   Put32(r, static_cast<std::uint32_t>(8 + 4 * params.size() + tail.size()));
@@ -334,8 +336,9 @@ ByteVec StretchDiBits(int x, int y, int cx, int cy) {
   ByteVec dib = Dib2x2();
   // Bitmap info at 80 (40 bytes), bits at 120 (16 bytes).
   ByteVec tail(dib.begin(), dib.end());
-  return EmfRecord(81, {0, 0, 0, 0, std::uint32_t(x), std::uint32_t(y), 0, 0, 2, 2, 80, 40, 120, 16,
-                        0, 0xCC0020, std::uint32_t(cx), std::uint32_t(cy)},
+  return EmfRecord(81,
+                   {0, 0, 0, 0, std::uint32_t(x), std::uint32_t(y), 0, 0, 2, 2, 80, 40, 120, 16, 0,
+                    0xCC0020, std::uint32_t(cx), std::uint32_t(cy)},
                    tail);
 }
 
@@ -363,41 +366,50 @@ ByteVec FloatBits(std::initializer_list<float> values) {
 INSTANTIATE_TEST_SUITE_P(
     Generated, MetafileDrawTest,
     ::testing::Values(
-        DrawCase{"rectangle", Emf(Concat(RedBrush(), {EmfRecord(43, {10, 20, 50, 60})})), false,
+        DrawCase{"rectangle",
+                 Emf(Concat(RedBrush(), {EmfRecord(43, {10, 20, 50, 60})})),
+                 false,
                  {{30, 40, kRed}, {5, 5, kWhite}, {70, 70, kWhite}, {30, 70, kWhite}}},
         DrawCase{"intersect_clip",
-                 Emf(Concat(RedBrush(), {EmfRecord(30, {0, 0, 30, 100}),
-                                         EmfRecord(43, {0, 0, 100, 100})})),
-                 false, {{20, 50, kRed}, {40, 50, kWhite}, {90, 90, kWhite}}},
-        DrawCase{"exclude_clip",
-                 Emf(Concat(RedBrush(), {EmfRecord(29, {40, 40, 60, 60}),
-                                         EmfRecord(43, {0, 0, 100, 100})})),
-                 false, {{50, 50, kWhite}, {20, 50, kRed}, {50, 80, kRed}}},
-        DrawCase{"restore_dc_drops_clip",
-                 Emf(Concat(RedBrush(), {EmfRecord(33, {}), EmfRecord(30, {0, 0, 10, 10}),
-                                         EmfRecord(34, {0xFFFFFFFF}),
-                                         EmfRecord(43, {0, 0, 100, 100})})),
-                 false, {{50, 50, kRed}, {5, 5, kRed}}},
-        DrawCase{"world_transform_scales",
                  Emf(Concat(RedBrush(),
-                            {EmfRecord(35, {}, FloatBits({2, 0, 0, 2, 0, 0})),
-                             EmfRecord(43, {10, 10, 20, 20})})),
-                 false, {{30, 30, kRed}, {15, 15, kWhite}, {45, 45, kWhite}}},
-        DrawCase{"anisotropic_window_maps_onto_viewport",
-                 Emf(Concat(RedBrush(), {EmfRecord(17, {8}), EmfRecord(9, {10, 10}),
-                                         EmfRecord(11, {100, 100}),
-                                         EmfRecord(43, {5, 0, 10, 10})})),
-                 false, {{75, 50, kRed}, {25, 50, kWhite}}},
+                            {EmfRecord(30, {0, 0, 30, 100}), EmfRecord(43, {0, 0, 100, 100})})),
+                 false,
+                 {{20, 50, kRed}, {40, 50, kWhite}, {90, 90, kWhite}}},
+        DrawCase{"exclude_clip",
+                 Emf(Concat(RedBrush(),
+                            {EmfRecord(29, {40, 40, 60, 60}), EmfRecord(43, {0, 0, 100, 100})})),
+                 false,
+                 {{50, 50, kWhite}, {20, 50, kRed}, {50, 80, kRed}}},
+        DrawCase{
+            "restore_dc_drops_clip",
+            Emf(Concat(RedBrush(), {EmfRecord(33, {}), EmfRecord(30, {0, 0, 10, 10}),
+                                    EmfRecord(34, {0xFFFFFFFF}), EmfRecord(43, {0, 0, 100, 100})})),
+            false,
+            {{50, 50, kRed}, {5, 5, kRed}}},
+        DrawCase{"world_transform_scales",
+                 Emf(Concat(RedBrush(), {EmfRecord(35, {}, FloatBits({2, 0, 0, 2, 0, 0})),
+                                         EmfRecord(43, {10, 10, 20, 20})})),
+                 false,
+                 {{30, 30, kRed}, {15, 15, kWhite}, {45, 45, kWhite}}},
+        DrawCase{
+            "anisotropic_window_maps_onto_viewport",
+            Emf(Concat(RedBrush(), {EmfRecord(17, {8}), EmfRecord(9, {10, 10}),
+                                    EmfRecord(11, {100, 100}), EmfRecord(43, {5, 0, 10, 10})})),
+            false,
+            {{75, 50, kRed}, {25, 50, kWhite}}},
         DrawCase{"emf_plus_comment_skipped",
                  Emf(Concat(RedBrush(), {EmfRecord(70, {12, 0x2B464D45, 0xFFFFFFFF, 0xFFFFFFFF}),
                                          EmfRecord(43, {0, 0, 50, 50})})),
-                 false, {{25, 25, kRed}, {75, 75, kWhite}}},
+                 false,
+                 {{25, 25, kRed}, {75, 75, kWhite}}},
         DrawCase{"stretch_dib_bits",
-                 Emf({StretchDiBits(0, 0, 100, 100)}), false,
+                 Emf({StretchDiBits(0, 0, 100, 100)}),
+                 false,
                  {{25, 75, kBlue}, {75, 75, kRed}, {25, 25, kWhite}, {75, 25, 0xFF000000}}},
         DrawCase{"xor_pen_keeps_canvas_opaque",
                  Emf(Concat(RedBrush(), {EmfRecord(20, {7}), EmfRecord(43, {0, 0, 50, 50})})),
-                 false, {{25, 25, 0xFF00FFFF}, {75, 75, kWhite}}},
+                 false,
+                 {{25, 25, 0xFF00FFFF}, {75, 75, kWhite}}},
         DrawCase{"wmf_window_and_objects",
                  Wmf({WmfRecord(0x020B, {0, 0}), WmfRecord(0x020C, {1000, 1000}),
                       // white background over the whole window, so the frame is the window
@@ -407,8 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // slot 0 freed, so the red brush takes it again
                       WmfRecord(0x01F0, {0}), WmfRecord(0x02FC, {0, 0x00FF, 0, 0}),
                       WmfRecord(0x012D, {0}), WmfRecord(0x041B, {1000, 1000, 500, 500})}),
-                 true, {{75, 75, kRed}, {25, 25, kWhite}, {25, 75, kWhite}}},
-        DrawCase{"wmf_dib_stretch_blt", Wmf({WmfDibStretchBlt()}), true,
+                 true,
+                 {{75, 75, kRed}, {25, 25, kWhite}, {25, 75, kWhite}}},
+        DrawCase{"wmf_dib_stretch_blt",
+                 Wmf({WmfDibStretchBlt()}),
+                 true,
                  {{25, 25, kWhite}, {75, 25, 0xFF000000}, {25, 75, kBlue}, {75, 75, kRed}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

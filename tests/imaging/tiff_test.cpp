@@ -98,22 +98,23 @@ TEST_P(TiffOriginals, MatchTheUncompressedOriginal) {
   EXPECT_LE(diff.max, c.tolerance) << Describe(diff);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, TiffOriginals,
-                         ::testing::Values(OriginalCase{"minisblack-1c-8b.tiff", "minisblack-1c-8b.pgm", 0},
-                                           OriginalCase{"rgb-3c-8b.tiff", "rgb-3c-8b.ppm", 0},
-                                           OriginalCase{"rgb-3c-16b.tiff", "rgb-3c-16b.ppm", 1},
-                                           OriginalCase{"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.pbm", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, TiffOriginals,
+    ::testing::Values(OriginalCase{"minisblack-1c-8b.tiff", "minisblack-1c-8b.pgm", 0},
+                      OriginalCase{"rgb-3c-8b.tiff", "rgb-3c-8b.ppm", 0},
+                      OriginalCase{"rgb-3c-16b.tiff", "rgb-3c-16b.ppm", 1},
+                      OriginalCase{"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.pbm", 0}));
 
 // Every file of the libtiff test images loads or fails with a reason; the ones that fail are the
 // ones we expect to.
 TEST(DecodeTiff, LibtiffTestImagesLoadOrFailCleanly) {
   PIXTREL_REQUIRE_CORPORA("libtiff-test-images");
   const std::set<std::string> expected_failures = {
-      "miniswhite-1c-1b.g3",                     // raw fax data, not a TIFF
-      "test_float64_predictor2_be_lzw.tif",      // 64-bit floating-point samples
-      "test_float64_predictor2_le_lzw.tif",      //
-      "testfax3_bug54_1dnoEOL.tif",              // fax rows without end-of-line codes
-      "testfax3_bug_513.tiff",                   // fax data overflowing its row
+      "miniswhite-1c-1b.g3",                 // raw fax data, not a TIFF
+      "test_float64_predictor2_be_lzw.tif",  // 64-bit floating-point samples
+      "test_float64_predictor2_le_lzw.tif",  //
+      "testfax3_bug54_1dnoEOL.tif",          // fax rows without end-of-line codes
+      "testfax3_bug_513.tiff",               // fax data overflowing its row
   };
   int loaded = 0;
   for (const std::string& name : testing::ListFiles(corpora_dir)) {
@@ -162,7 +163,8 @@ TEST(DecodeTiff, CrashAndOomFilesLoadOrFailCleanly) {
 
 TEST(DecodeTiff, GreyWithAlphaIsPremultipliedOverWhite) {
   PIXTREL_REQUIRE_CORPORA("libtiff-test-images");
-  const RasterImage image = DecodeTiff(testing::ReadBytes(corpora_dir / "minisblack-2c-8b-alpha.tiff"));
+  const RasterImage image =
+      DecodeTiff(testing::ReadBytes(corpora_dir / "minisblack-2c-8b-alpha.tiff"));
   EXPECT_EQ(image.alpha, Alpha::kPremultiplied);
   // Premultiplied colour never exceeds its alpha.
   for (int y = 0; y < image.pixels.Height(); ++y) {
@@ -286,7 +288,8 @@ TEST_P(TiffAlpha, CompositesOverWhite) {
   EXPECT_EQ(image.alpha, c.alpha);
   const Flat got = FlattenDecoded(image);
   for (int shift = 0; shift < 24; shift += 8) {
-    EXPECT_NEAR(static_cast<int>(got.rgb[0] >> shift & 0xFF), static_cast<int>(c.over_white >> shift & 0xFF), 1)
+    EXPECT_NEAR(static_cast<int>(got.rgb[0] >> shift & 0xFF),
+                static_cast<int>(c.over_white >> shift & 0xFF), 1)
         << std::hex << got.rgb[0] << " want " << c.over_white;
   }
 }
@@ -302,26 +305,33 @@ TiffFixture Pixel(int samples, int photometric, int extra, std::vector<std::uint
 
 // Straight colour c at alpha a over white: (c * a + 255 * (255 - a) + 127) / 255.
 constexpr std::uint32_t OverWhite(unsigned r, unsigned g, unsigned b, unsigned a) {
-  return ((r * a + 255 * (255 - a) + 127) / 255) << 16 | ((g * a + 255 * (255 - a) + 127) / 255) << 8 |
-         ((b * a + 255 * (255 - a) + 127) / 255);
+  return ((r * a + 255 * (255 - a) + 127) / 255) << 16 |
+         ((g * a + 255 * (255 - a) + 127) / 255) << 8 | ((b * a + 255 * (255 - a) + 127) / 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, TiffAlpha,
     ::testing::Values(
-        AlphaCase{"rgb_opaque", Pixel(3, PHOTOMETRIC_RGB, -1, {200, 100, 50}), Alpha::kNone, 0xC86432},
-        AlphaCase{"rgba_unassociated", Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {200, 100, 50, 128}),
+        AlphaCase{"rgb_opaque", Pixel(3, PHOTOMETRIC_RGB, -1, {200, 100, 50}), Alpha::kNone,
+                  0xC86432},
+        AlphaCase{"rgba_unassociated",
+                  Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {200, 100, 50, 128}),
                   Alpha::kPremultiplied, OverWhite(200, 100, 50, 128)},
         // Stored already multiplied: 100, 50, 25 is 200, 100, 50 at half.
-        AlphaCase{"rgba_associated", Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, {100, 50, 25, 128}),
+        AlphaCase{"rgba_associated",
+                  Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, {100, 50, 25, 128}),
                   Alpha::kPremultiplied, OverWhite(199, 100, 50, 128)},
-        AlphaCase{"rgba_fully_transparent", Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {10, 20, 30, 0}),
+        AlphaCase{"rgba_fully_transparent",
+                  Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {10, 20, 30, 0}),
                   Alpha::kPremultiplied, 0xFFFFFF},
-        AlphaCase{"rgba_opaque_alpha", Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {10, 20, 30, 255}),
+        AlphaCase{"rgba_opaque_alpha",
+                  Pixel(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {10, 20, 30, 255}),
                   Alpha::kNone, 0x0A141E},
-        AlphaCase{"grey_unassociated", Pixel(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, {200, 64}),
+        AlphaCase{"grey_unassociated",
+                  Pixel(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, {200, 64}),
                   Alpha::kPremultiplied, OverWhite(200, 200, 200, 64)},
-        AlphaCase{"grey_associated", Pixel(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, {50, 64}),
+        AlphaCase{"grey_associated",
+                  Pixel(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, {50, 64}),
                   Alpha::kPremultiplied, OverWhite(199, 199, 199, 64)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -357,30 +367,61 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"not_a_tiff", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, "TIFF"},
         // 65535 x 65535 grey in 25 bytes: refused before the raster is allocated.
         BrokenInput{"huge_header",
-                   TinyTiff({{256, 4, 65535}, {257, 4, 65535}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                             {273, 4, 100}, {278, 4, 65535}, {279, 4, 16}}),
-                   "larger than the limit"},
+                    TinyTiff({{256, 4, 65535},
+                              {257, 4, 65535},
+                              {258, 3, 8},
+                              {259, 3, 1},
+                              {262, 3, 1},
+                              {273, 4, 100},
+                              {278, 4, 65535},
+                              {279, 4, 16}}),
+                    "larger than the limit"},
         // The strip lies past the end of the file.
         BrokenInput{"strip_outside_file",
-                   TinyTiff({{256, 4, 4}, {257, 4, 4}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                             {273, 4, 100000}, {278, 4, 4}, {279, 4, 16}}),
-                   "TIFF"},
+                    TinyTiff({{256, 4, 4},
+                              {257, 4, 4},
+                              {258, 3, 8},
+                              {259, 3, 1},
+                              {262, 3, 1},
+                              {273, 4, 100000},
+                              {278, 4, 4},
+                              {279, 4, 16}}),
+                    "TIFF"},
         // 16 bytes that say they are 256 MiB of Deflate pixels: refused before libtiff takes
         // (and zeroes) a buffer of that size. The data sits at byte 110, after the directory.
         BrokenInput{"deflate_strip_too_short_for_its_pixels",
-                   TinyTiff({{256, 4, 16384}, {257, 4, 16384}, {258, 3, 8}, {259, 3, 8},
-                             {262, 3, 1}, {273, 4, 110}, {278, 4, 16384}, {279, 4, 16}}),
-                   "strip 0 of 16 bytes cannot hold its 268435456 bytes of pixels"},
+                    TinyTiff({{256, 4, 16384},
+                              {257, 4, 16384},
+                              {258, 3, 8},
+                              {259, 3, 8},
+                              {262, 3, 1},
+                              {273, 4, 110},
+                              {278, 4, 16384},
+                              {279, 4, 16}}),
+                    "strip 0 of 16 bytes cannot hold its 268435456 bytes of pixels"},
         BrokenInput{"deflate_tile_too_short_for_its_pixels",
-                   TinyTiff({{256, 4, 16}, {257, 4, 16}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
-                             {322, 3, 16384}, {323, 3, 16384}, {324, 4, 110}, {325, 4, 16}}),
-                   "tile 0 of 16 bytes cannot hold its 268435456 bytes of pixels"}),
+                    TinyTiff({{256, 4, 16},
+                              {257, 4, 16},
+                              {258, 3, 8},
+                              {259, 3, 8},
+                              {262, 3, 1},
+                              {322, 3, 16384},
+                              {323, 3, 16384},
+                              {324, 4, 110},
+                              {325, 4, 16}}),
+                    "tile 0 of 16 bytes cannot hold its 268435456 bytes of pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // libtiff's messages go to the decode that caused them, also when decodes run at once.
 TEST(DecodeTiff, ErrorMessagesStayWithTheirDecodeAcrossThreads) {
-  const auto huge = TinyTiff({{256, 4, 65535}, {257, 4, 65535}, {258, 3, 8}, {259, 3, 1},
-                              {262, 3, 1}, {273, 4, 100}, {278, 4, 65535}, {279, 4, 16}});
+  const auto huge = TinyTiff({{256, 4, 65535},
+                              {257, 4, 65535},
+                              {258, 3, 8},
+                              {259, 3, 1},
+                              {262, 3, 1},
+                              {273, 4, 100},
+                              {278, 4, 65535},
+                              {279, 4, 16}});
   const std::vector<std::uint8_t> not_tiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0};
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;

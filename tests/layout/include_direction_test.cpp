@@ -2,10 +2,10 @@
 // lists <- shell, tools; nothing outside shell/ (and its tests) includes Qt.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -80,8 +80,8 @@ TEST(Layers, NoFolderIncludesALayerAboveIt) {
 TEST(Layers, OnlyTheWindowsIncludeQt) {
   for (const char* folder : {"imaging", "engine", "lists", "tools", "bench", "fuzz"}) {
     for (const Include& inc : IncludesUnder(kSource / folder)) {
-      EXPECT_FALSE(IsQt(inc.target)) << inc.file.string() << ":" << inc.line << " includes "
-                                     << inc.target;
+      EXPECT_FALSE(IsQt(inc.target))
+          << inc.file.string() << ":" << inc.line << " includes " << inc.target;
     }
   }
 }

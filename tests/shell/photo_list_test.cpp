@@ -194,6 +194,16 @@ class PhotoListTest : public QObject {
     QCOMPARE(window.lv1->model()->rowCount(), 4);
   }
 
+  void PictureFiltersAreTheFixedTexts() {
+    QCOMPARE(TFrmMain::PictureFilters(),
+             (QStringList{"All (*.png;*.jpg;*.jpeg;*.bmp;*.ico) (*.[pP][nN][gG] *.[jJ][pP][gG] "
+                          "*.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO])",
+                          "Portable Network Graphics (*.png) (*.[pP][nN][gG])",
+                          "JPEG Image File (*.jpg) (*.[jJ][pP][gG])",
+                          "JPEG Image File (*.jpeg) (*.[jJ][pP][eE][gG])",
+                          "Bitmaps (*.bmp) (*.[bB][mM][pP])", "Icons (*.ico) (*.[iI][cC][oO])"}));
+  }
+
   // The dialog offers IMG_01.JPG under "*.jpg" and under "All", and never a text file.
   void PictureFilterIgnoresLetterCase_data() {
     QTest::addColumn<int>("filter");
@@ -242,8 +252,10 @@ class PhotoListTest : public QObject {
     TFrmMain window;
     window.show();
     const QString long_dir = "/" + QString(900, 'd');
-    DropOn(window.lv1->viewport(), {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext",
-                                    "/in/d.jpeg", long_dir + "/e.Png", "/in/f.bmp"});
+    // Formats the loader reads but the drop does not take are left out too.
+    DropOn(window.lv1->viewport(),
+           {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext", "/in/d.jpeg", long_dir + "/e.Png",
+            "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png."});
     QCOMPARE(Names(window), (QStringList{"a.JPG", "d.jpeg", "e.Png", "f.bmp"}));
     QCOMPARE(window.PhotoRows()[2].path, (long_dir + "/e.Png").toStdString());
 

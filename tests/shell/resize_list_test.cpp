@@ -15,8 +15,8 @@
 #include "shell_test_support.h"
 
 using pixtrel::engine::ResizeEntry;
-using pixtrel::shell::TfrmResizeSetup;
 using pixtrel::shell::TFrmMain;
+using pixtrel::shell::TfrmResizeSetup;
 using pixtrel::testing::DialogScript;
 using pixtrel::testing::WhenShown;
 
@@ -229,6 +229,13 @@ class ResizeListTest : public QObject {
     dialog.CheckBox4->click();
     QVERIFY(!dialog.ComboBox1->isEnabled());
     QCOMPARE(dialog.ComboBox1->currentText(), "");
+  }
+
+  void FileFormatOffersTheFixedItems() {
+    TfrmResizeSetup dialog;
+    QStringList items;
+    for (int i = 0; i < dialog.ComboBox1->count(); ++i) items.append(dialog.ComboBox1->itemText(i));
+    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico"}));
   }
 
   void SelectFillsTheSavePath() {

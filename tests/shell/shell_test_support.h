@@ -12,8 +12,8 @@
 #include <QtTest>
 #include <functional>
 
-#include "shell/message_dialogs.h"
 #include "shell/application.h"
+#include "shell/message_dialogs.h"
 
 namespace pixtrel::testing {
 

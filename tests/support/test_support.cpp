@@ -30,7 +30,8 @@ TempDir::~TempDir() {
   // Tests may leave read-only directories behind; give write access back before removing.
   for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(path_, ec);
 }
@@ -43,7 +44,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -97,11 +99,6 @@ void PrintTo(const BrokenInput& c, std::ostream* os) { *os << c.name; }
 std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep) {
   bytes.resize(keep);
   return bytes;
-}
-
-void RecordingLog::Append(const std::string& line, engine::TColor color) {
-  auto pos = line.find("]:");
-  lines.push_back({pos == std::string::npos ? line : line.substr(pos + 2), color});
 }
 
 }  // namespace pixtrel::testing

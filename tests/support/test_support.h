@@ -17,7 +17,7 @@ namespace pixtrel::testing {
 std::filesystem::path CorporaDir(const std::string& sub = "");
 
 // Skips the current test when the corpora folder is absent.
-#define PIXTREL_REQUIRE_CORPORA(sub)                                        \
+#define PIXTREL_REQUIRE_CORPORA(sub)                                             \
   const std::filesystem::path corpora_dir = ::pixtrel::testing::CorporaDir(sub); \
   if (corpora_dir.empty()) GTEST_SKIP() << "corpora not present: " << (sub)
 
@@ -73,15 +73,30 @@ void ExpectRefused(Decode decode, const BrokenInput& c) {
 // The first `keep` bytes.
 std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep);
 
-// Collects log lines in memory.
-class RecordingLog : public engine::ActivityLog {
+// Collects what a run reports: the log line of every pair outcome, the photos reported missing
+// and the stop. Defined here (not in test_support.cpp) so that only the tests that use it need the
+// engine library.
+class RecordingLog : public engine::RunReport {
  public:
   struct Line {
-    std::string text;  // the text after "]:"
-    engine::TColor color;
+    std::string text;  // the log line's text after "]:"
+    engine::PairStatus status;
   };
-  void Append(const std::string& line, engine::TColor color) override;
+  void PairFinished(const engine::PairOutcome& outcome) override {
+    const std::string line = engine::LogLine(outcome);
+    const auto pos = line.find("]:");
+    lines.push_back({pos == std::string::npos ? line : line.substr(pos + 2), outcome.status});
+    outcomes.push_back(outcome);
+  }
+  void PhotoMissing(std::size_t photo_index, const std::string&) override {
+    missing.push_back(photo_index);
+  }
+  void RunStopped(std::size_t pairs_done) override { stopped_after.push_back(pairs_done); }
+
   std::vector<Line> lines;
+  std::vector<engine::PairOutcome> outcomes;
+  std::vector<std::size_t> missing;        // photo indices
+  std::vector<std::size_t> stopped_after;  // one value, the pairs done, if the run stopped
 };
 
 }  // namespace pixtrel::testing

@@ -12,14 +12,13 @@
 
 #include <jpeglib.h>
 
-#include "engine/writers.h"
+#include "imaging/codecs/codecs.h"
+#include "imaging/formats.h"
 #include "tests/support/test_support.h"
 
-namespace pixtrel::engine {
+namespace pixtrel::imaging {
 namespace {
 
-using imaging::Bitmap;
-using imaging::ImageError;
 using testing::PatternBitmap;
 using testing::SolidBitmap;
 using testing::TempDir;
@@ -42,7 +41,8 @@ Bitmap SmoothBitmap(int width, int height) {
       const int noise = static_cast<int>(rng() % 5) - 2;
       const int r = std::clamp(40 + 180 * x / std::max(1, width - 1) + noise, 0, 255);
       const int g = std::clamp(30 + 200 * y / std::max(1, height - 1) + noise, 0, 255);
-      const int bl = std::clamp(200 - 120 * (x + y) / std::max(1, width + height - 2) + noise, 0, 255);
+      const int bl =
+          std::clamp(200 - 120 * (x + y) / std::max(1, width + height - 2) + noise, 0, 255);
       b.SetArgb(x, y, 0xFF000000u | static_cast<std::uint32_t>(r << 16 | g << 8 | bl));
     }
   }
@@ -61,10 +61,12 @@ TEST(EncodeBmp, ThreeByTwoCanvasGivesTheWholeFileByteForByte) {
   canvas.SetArgb(1, 1, 0xFF0D0E0F);
   canvas.SetArgb(2, 1, 0xFF101112);
   const ByteBuffer expected = {
-      'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,   // file header
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0,  // size, width, height, planes, bpp
-      0, 0, 0, 0, 24, 0, 0, 0,                           // BI_RGB, image size
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // resolution, colours
+      'B',  'M',  78,   0,    0,    0,    0,    0,    0,    0,    54,   0,    0, 0,  // file header
+      40,   0,    0,    0,    3,    0,    0,    0,    2,    0,    0,    0,    1, 0,
+      32,   0,                                      // size, width, height, planes, bpp
+      0,    0,    0,    0,    24,   0,    0,    0,  // BI_RGB, image size
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0,
+      0,    0,  // resolution, colours
       0x0C, 0x0B, 0x0A, 0xFF, 0x0F, 0x0E, 0x0D, 0xFF, 0x12, 0x11, 0x10, 0xFF,  // bottom row
       0x03, 0x02, 0x01, 0xFF, 0x06, 0x05, 0x04, 0xFF, 0x09, 0x08, 0x07, 0xFF,  // top row
   };
@@ -139,18 +141,26 @@ class EncodePngTest : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(EncodePngTest, ChunksStreamAndPixelsAreRight) {
   const PngCase& c = GetParam();
-  const Bitmap canvas = c.noise ? PatternBitmap(c.width, c.height) : SmoothBitmap(c.width, c.height);
+  const Bitmap canvas =
+      c.noise ? PatternBitmap(c.width, c.height) : SmoothBitmap(c.width, c.height);
   const ByteBuffer png = EncodePng(canvas);
   const std::vector<Chunk> chunks = ParseChunks(png);
   ASSERT_GE(chunks.size(), 3u);
 
   ASSERT_EQ(chunks.front().type, "IHDR");
-  const ByteBuffer expected_ihdr = {
-      static_cast<std::uint8_t>(c.width >> 24), static_cast<std::uint8_t>(c.width >> 16),
-      static_cast<std::uint8_t>(c.width >> 8),  static_cast<std::uint8_t>(c.width),
-      static_cast<std::uint8_t>(c.height >> 24), static_cast<std::uint8_t>(c.height >> 16),
-      static_cast<std::uint8_t>(c.height >> 8), static_cast<std::uint8_t>(c.height),
-      8, 2, 0, 0, 0};
+  const ByteBuffer expected_ihdr = {static_cast<std::uint8_t>(c.width >> 24),
+                                    static_cast<std::uint8_t>(c.width >> 16),
+                                    static_cast<std::uint8_t>(c.width >> 8),
+                                    static_cast<std::uint8_t>(c.width),
+                                    static_cast<std::uint8_t>(c.height >> 24),
+                                    static_cast<std::uint8_t>(c.height >> 16),
+                                    static_cast<std::uint8_t>(c.height >> 8),
+                                    static_cast<std::uint8_t>(c.height),
+                                    8,
+                                    2,
+                                    0,
+                                    0,
+                                    0};
   EXPECT_EQ(chunks.front().data, expected_ihdr);
   EXPECT_EQ(chunks.back().type, "IEND");
   EXPECT_TRUE(chunks.back().data.empty());
@@ -182,7 +192,8 @@ TEST_P(EncodePngTest, ChunksStreamAndPixelsAreRight) {
     std::uint8_t left[3] = {0, 0, 0};
     for (int x = 0; x < c.width; ++x) {
       std::uint8_t rgb[3];
-      for (int k = 0; k < 3; ++k) rgb[k] = left[k] = static_cast<std::uint8_t>(row[1 + 3 * x + k] + left[k]);
+      for (int k = 0; k < 3; ++k)
+        rgb[k] = left[k] = static_cast<std::uint8_t>(row[1 + 3 * x + k] + left[k]);
       const std::uint32_t want = canvas.Argb(x, y) & 0xFFFFFFu;
       if ((static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2])) != want) ++wrong_pixels;
     }
@@ -198,7 +209,8 @@ TEST_P(EncodePngTest, ChunksStreamAndPixelsAreRight) {
   wrong_pixels = 0;
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x) {
-      const std::uint8_t* p = decoded.pixels.data() + 4 * (static_cast<std::size_t>(y) * c.width + x);
+      const std::uint8_t* p =
+          decoded.pixels.data() + 4 * (static_cast<std::size_t>(y) * c.width + x);
       const std::uint32_t got = 0xFF000000u | p[0] << 16 | p[1] << 8 | p[2];
       if (p[3] != 0xFF || got != (canvas.Argb(x, y) | 0xFF000000u)) ++wrong_pixels;
     }
@@ -206,13 +218,14 @@ TEST_P(EncodePngTest, ChunksStreamAndPixelsAreRight) {
   EXPECT_EQ(wrong_pixels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, EncodePngTest,
-    ::testing::Values(PngCase{"one_pixel", 1, 1, true, 1}, PngCase{"one_column", 1, 50, true, 1},
-                      PngCase{"one_row", 77, 1, true, 1}, PngCase{"odd_width", 33, 7, true, 1},
-                      PngCase{"photo_100x100", 100, 100, false, 1},
-                      PngCase{"noise_several_idats", 400, 300, true, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, EncodePngTest,
+                         ::testing::Values(PngCase{"one_pixel", 1, 1, true, 1},
+                                           PngCase{"one_column", 1, 50, true, 1},
+                                           PngCase{"one_row", 77, 1, true, 1},
+                                           PngCase{"odd_width", 33, 7, true, 1},
+                                           PngCase{"photo_100x100", 100, 100, false, 1},
+                                           PngCase{"noise_several_idats", 400, 300, true, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodePng, HundredByHundredGivesExactlyOneIdat) {
   const std::vector<Chunk> chunks = ParseChunks(EncodePng(SmoothBitmap(100, 100)));
@@ -290,8 +303,8 @@ std::vector<Marker> ParseMarkers(const ByteBuffer& jpeg) {
     at += length;
     if (code == 0xDA) {
       // Entropy-coded data: 0xFF is followed by a stuffed 0 or a restart marker inside it.
-      while (at + 1 < jpeg.size() &&
-             !(jpeg[at] == 0xFF && jpeg[at + 1] != 0 && (jpeg[at + 1] < 0xD0 || jpeg[at + 1] > 0xD7))) {
+      while (at + 1 < jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] != 0 &&
+                                       (jpeg[at + 1] < 0xD0 || jpeg[at + 1] > 0xD7))) {
         ++at;
       }
     }
@@ -301,11 +314,11 @@ std::vector<Marker> ParseMarkers(const ByteBuffer& jpeg) {
 }
 
 // The quantisation tables of the JPEG standard (luminance, chrominance) in natural order.
-constexpr int kStdLuminance[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr int kStdLuminance[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                   58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                   22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                   77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                   103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
 constexpr int kStdChrominance[64] = {
     17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
@@ -320,7 +333,8 @@ constexpr int kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18,
 ByteBuffer Quality90Table(int id, const int (&natural)[64]) {
   ByteBuffer t = {static_cast<std::uint8_t>(id)};  // 8-bit precision, table id
   for (int k = 0; k < 64; ++k) {
-    t.push_back(static_cast<std::uint8_t>(std::clamp((natural[kZigZag[k]] * 20 + 50) / 100, 1, 255)));
+    t.push_back(
+        static_cast<std::uint8_t>(std::clamp((natural[kZigZag[k]] * 20 + 50) / 100, 1, 255)));
   }
   return t;
 }
@@ -342,7 +356,8 @@ TEST(EncodeJpeg, MarkersAreExactlyTheBaselineJfifSet) {
   const ByteBuffer sof = {8, 0, 45, 0, 70, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
   EXPECT_EQ(m[4].payload, sof);
   // The four standard Huffman tables: DC 0, AC 0, DC 1, AC 1 with their standard sizes.
-  const std::vector<std::pair<int, std::size_t>> dht = {{0x00, 29}, {0x10, 179}, {0x01, 29}, {0x11, 179}};
+  const std::vector<std::pair<int, std::size_t>> dht = {
+      {0x00, 29}, {0x10, 179}, {0x01, 29}, {0x11, 179}};
   for (std::size_t i = 0; i < dht.size(); ++i) {
     EXPECT_EQ(m[5 + i].payload[0], dht[i].first) << "DHT " << i;
     EXPECT_EQ(m[5 + i].payload.size(), dht[i].second) << "DHT " << i;
@@ -362,8 +377,11 @@ struct DecodeError {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
 };
-void DecodeFailed(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1); }
-bool DecodeJpegBytes(const ByteBuffer& jpeg, jpeg_decompress_struct* cinfo, DecodeError* err, Decoded* out) {
+void DecodeFailed(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
+}
+bool DecodeJpegBytes(const ByteBuffer& jpeg, jpeg_decompress_struct* cinfo, DecodeError* err,
+                     Decoded* out) {
   cinfo->err = jpeg_std_error(&err->pub);
   err->pub.error_exit = DecodeFailed;
   if (setjmp(err->jump) != 0) {
@@ -379,7 +397,8 @@ bool DecodeJpegBytes(const ByteBuffer& jpeg, jpeg_decompress_struct* cinfo, Deco
   out->height = static_cast<int>(cinfo->output_height);
   out->rgb.resize(static_cast<std::size_t>(out->width) * out->height * 3);
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = out->rgb.data() + static_cast<std::size_t>(cinfo->output_scanline) * out->width * 3;
+    JSAMPROW row =
+        out->rgb.data() + static_cast<std::size_t>(cinfo->output_scanline) * out->width * 3;
     jpeg_read_scanlines(cinfo, &row, 1);
   }
   jpeg_finish_decompress(cinfo);
@@ -421,7 +440,8 @@ TEST(EncodeJpeg, SameBytesAsTheLibraryCommandLineEncoderFedRgb) {
   for (auto [width, height] : {std::pair{64, 48}, std::pair{123, 77}, std::pair{1, 1}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     const Bitmap canvas = SmoothBitmap(width, height);
-    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    const std::string header =
+        "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     ByteBuffer ppm(header.begin(), header.end());
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -431,8 +451,8 @@ TEST(EncodeJpeg, SameBytesAsTheLibraryCommandLineEncoderFedRgb) {
     }
     TempDir dir;
     testing::WriteBytes(dir / "in.ppm", ppm);
-    const std::string command = "cjpeg -dct float -quality 90 -outfile '" + (dir / "ref.jpg") + "' '" +
-                                (dir / "in.ppm") + "'";
+    const std::string command = "cjpeg -dct float -quality 90 -outfile '" + (dir / "ref.jpg") +
+                                "' '" + (dir / "in.ppm") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(EncodeJpeg(canvas), testing::ReadBytes(dir / "ref.jpg"));
   }
@@ -465,11 +485,12 @@ TEST_P(EncodeJpegSize, LimitsAndEmptyCanvas) {
   EXPECT_EQ(Be16(m[4].payload, 3), static_cast<std::uint32_t>(c.width));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, EncodeJpegSize,
-    ::testing::Values(JpegSizeCase{"empty", 0, 0, false}, JpegSizeCase{"widest", 65500, 2, false},
-                      JpegSizeCase{"too_wide", 65501, 1, true}, JpegSizeCase{"too_tall", 1, 65501, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, EncodeJpegSize,
+                         ::testing::Values(JpegSizeCase{"empty", 0, 0, false},
+                                           JpegSizeCase{"widest", 65500, 2, false},
+                                           JpegSizeCase{"too_wide", 65501, 1, true},
+                                           JpegSizeCase{"too_tall", 1, 65501, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Icon
@@ -576,10 +597,10 @@ TEST(EncodeIco, ThreeByTwoPixelsAndMaskAreBottomUpAndPadded) {
   canvas.SetArgb(2, 1, 0xFF445566);
   const ByteBuffer ico = EncodeIco(BitmapToIcon(canvas));
   const ByteBuffer expected = {
-      0, 0, 0, 0, 0, 0, 0, 0, 0x66, 0x55, 0x44, 0xFF,  // bottom row
-      0, 0, 0, 0, 0x33, 0x22, 0x11, 0xFF, 0, 0, 0, 0,  // top row
-      0xC0, 0, 0, 0,                                    // bottom mask row 1 1 0
-      0xA0, 0, 0, 0,                                    // top mask row 1 0 1
+      0,    0, 0, 0, 0,    0,    0,    0,    0x66, 0x55, 0x44, 0xFF,  // bottom row
+      0,    0, 0, 0, 0x33, 0x22, 0x11, 0xFF, 0,    0,    0,    0,     // top row
+      0xC0, 0, 0, 0,                                                  // bottom mask row 1 1 0
+      0xA0, 0, 0, 0,                                                  // top mask row 1 0 1
   };
   ASSERT_EQ(ico.size(), 62 + expected.size());
   EXPECT_EQ(ByteBuffer(ico.begin() + 62, ico.end()), expected);
@@ -589,13 +610,13 @@ TEST(EncodeIco, MaskRowOf33PixelsTakesTwoWords) {
   IconImage icon;
   icon.color = SolidBitmap(33, 2, 0xFF000000);
   icon.mask.assign(66, 0);
-  icon.mask[0] = 1;       // top row, first pixel
+  icon.mask[0] = 1;        // top row, first pixel
   icon.mask[33 + 32] = 1;  // bottom row, last pixel
   icon.mask[33 + 8] = 1;   // bottom row, first bit of the second byte
   const ByteBuffer ico = EncodeIco(icon);
   const std::size_t mask_at = 62 + 33 * 4 * 2;
-  const ByteBuffer expected = {0, 0x80, 0, 0, 0x80, 0, 0, 0,   // bottom row
-                               0x80, 0, 0, 0, 0, 0, 0, 0};     // top row
+  const ByteBuffer expected = {0,    0x80, 0, 0, 0x80, 0, 0, 0,   // bottom row
+                               0x80, 0,    0, 0, 0,    0, 0, 0};  // top row
   ASSERT_EQ(ico.size(), mask_at + expected.size());
   EXPECT_EQ(ByteBuffer(ico.begin() + mask_at, ico.end()), expected);
 }
@@ -608,5 +629,113 @@ TEST(EncodeIco, MaskOfTheWrongSizeIsRefused) {
   EXPECT_THROW(EncodeIco(IconImage{}), ImageError);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Round trip: every written format of the table, encoded and decoded again by our own decoder.
+
+// What a format keeps of a canvas.
+enum class Keeps {
+  kEveryPixel,       // lossless: the same colours, opaque
+  kCloseColours,     // lossy: every sample near, the average error small
+  kAllButKeyColour,  // icon: the bottom-left pixel's colour becomes transparent, the rest exact
+};
+
+struct RoundTripCase {
+  const char* format;
+  Keeps keeps;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"png", Keeps::kEveryPixel},
+    {"jpeg", Keeps::kCloseColours},
+    {"bmp", Keeps::kEveryPixel},
+    {"ico", Keeps::kAllButKeyColour},
+};
+
+TEST(RoundTrip, EveryWrittenFormatHasACase) {
+  for (const Format& f : Formats()) {
+    if (f.encode == nullptr) continue;
+    EXPECT_NE(std::find_if(std::begin(kRoundTrips), std::end(kRoundTrips),
+                           [&](const RoundTripCase& c) { return c.format == f.name; }),
+              std::end(kRoundTrips))
+        << f.name;
+  }
+}
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripTest, DecodesBackWhatTheFormatKeeps) {
+  const RoundTripCase& c = GetParam();
+  const Format* format = nullptr;
+  for (const Format& f : Formats()) {
+    if (f.name == c.format) format = &f;
+  }
+  ASSERT_NE(format, nullptr);
+  ASSERT_NE(format->encode, nullptr);
+  // Odd sizes give padded BMP and mask rows, partial JPEG blocks and a one-pixel icon.
+  for (auto [width, height] :
+       {std::pair{1, 1}, std::pair{3, 2}, std::pair{33, 7}, std::pair{70, 45}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    // Noise shows swapped channels or rows at once; a lossy format gets gentle slopes, the same
+    // at every size.
+    Bitmap canvas = PatternBitmap(width, height);
+    if (c.keeps == Keeps::kCloseColours) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          canvas.SetArgb(x, y,
+                         0xFF000000u | (60u + 2 * x) << 16 | (40u + 3 * y) << 8 | (150u - x - y));
+        }
+      }
+    }
+    if (c.keeps == Keeps::kAllButKeyColour && width > 2) {
+      canvas.SetArgb(width - 1, 0, canvas.Argb(0, height - 1));  // the key colour elsewhere too
+    }
+    const ByteBuffer bytes = format->encode(canvas);
+    const std::unique_ptr<Picture> picture = format->decode(bytes);
+    const auto* raster = dynamic_cast<const RasterPicture*>(picture.get());
+    ASSERT_NE(raster, nullptr);
+    const Bitmap& got = raster->Image().pixels;
+    ASSERT_EQ(got.Width(), width);
+    ASSERT_EQ(got.Height(), height);
+
+    const std::uint32_t key = canvas.Argb(0, height - 1) & 0xFFFFFFu;
+    int wrong = 0;
+    int worst = 0;
+    long total_error = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t want = canvas.Argb(x, y) | 0xFF000000u;
+        const std::uint32_t have = got.Argb(x, y);
+        switch (c.keeps) {
+          case Keeps::kEveryPixel:
+            wrong += have != want;
+            break;
+          case Keeps::kAllButKeyColour:
+            wrong += have != ((want & 0xFFFFFFu) == key ? 0u : want);
+            break;
+          case Keeps::kCloseColours:
+            wrong += (have >> 24) != 0xFF;
+            for (int shift : {16, 8, 0}) {
+              const int e = std::abs(static_cast<int>((have >> shift) & 0xFF) -
+                                     static_cast<int>((want >> shift) & 0xFF));
+              total_error += e;
+              worst = std::max(worst, e);
+            }
+            break;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    if (c.keeps == Keeps::kCloseColours) {
+      EXPECT_LT(static_cast<double>(total_error) / (width * height * 3), 2.0);
+      EXPECT_LE(worst, 16);
+    } else {
+      EXPECT_NE(raster->Image().alpha == Alpha::kNone, c.keeps == Keeps::kAllButKeyColour);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.format); });
+
 }  // namespace
-}  // namespace pixtrel::engine
+}  // namespace pixtrel::imaging

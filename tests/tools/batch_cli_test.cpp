@@ -223,14 +223,12 @@ TEST_F(BatchCliTest, EveryPairWrittenExitsZeroAndLogsEachFileInRunOrder) {
               ElementsAre("tall__-1X-1.png", "tall__8X6.bmp", "wide__-1X-1.png", "wide__8X6.bmp"));
 
   // One job gives the same log: the taken names now get "(2)" in the same order.
-  const Outcome one_job = RunTool(
-      {"-j", "1", PhotoList({"wide.bmp", "tall.bmp"}),
-       ResizeList({Entry("8", "6", ".bmp"), kSameSizePng})},
-      dir_.Path());
+  const Outcome one_job = RunTool({"-j", "1", PhotoList({"wide.bmp", "tall.bmp"}),
+                                   ResizeList({Entry("8", "6", ".bmp"), kSameSizePng})},
+                                  dir_.Path());
   EXPECT_EQ(one_job.status, 0) << one_job.err;
-  EXPECT_THAT(LogTexts(one_job.out),
-              ElementsAre("out/wide__8X6(2).bmp", "out/wide__-1X-1(2).png", "out/tall__8X6(2).bmp",
-                          "out/tall__-1X-1(2).png"));
+  EXPECT_THAT(LogTexts(one_job.out), ElementsAre("out/wide__8X6(2).bmp", "out/wide__-1X-1(2).png",
+                                                 "out/tall__8X6(2).bmp", "out/tall__-1X-1(2).png"));
 
   // Photos from the command line, in the order given; "--" lets a name start with "-".
   fs::copy_file(dir_ / "tall.bmp", dir_ / "-dash.bmp");

@@ -1,0 +1,40 @@
+// The fuzz target of one photo format: fuzz_<name> decodes with the decoder the table of formats
+// has under <name> (PIXTREL_FUZZ_FORMAT, set by the build) and draws what it decoded.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/fuzz_support.h"
+#include "imaging/formats.h"
+
+#ifndef PIXTREL_FUZZ_FORMAT
+#error "PIXTREL_FUZZ_FORMAT names the format this target decodes"
+#endif
+
+namespace {
+
+pixtrel::imaging::Format::Decoder FindDecoder() {
+  for (const pixtrel::imaging::Format& format : pixtrel::imaging::Formats()) {
+    if (format.name == PIXTREL_FUZZ_FORMAT) return format.decode;
+  }
+  std::fprintf(stderr, "no format named '%s' in the table of formats\n", PIXTREL_FUZZ_FORMAT);
+  std::abort();
+}
+
+const pixtrel::imaging::Format::Decoder kDecode = FindDecoder();
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return pixtrel::fuzz::DecodeAndDraw(data, size, kDecode);
+}
+
+// cairo keeps the fonts of drawn text in caches that LeakSanitizer reports as leaked (they stop
+// growing at about 1300 blocks, 90 KB, however many fonts are asked for, and
+// cairo_debug_reset_static_data does not empty them). Without frame pointers in those libraries
+// only their own frames are known, so everything they allocate is left out; the metafile player
+// owns every cairo object through CairoPtr, which leaves little of ours to hide there.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libcairo.so\n"
+         "leak:libfontconfig.so\n";
+}

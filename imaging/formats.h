@@ -1,0 +1,50 @@
+#pragma once
+
+// The table of photo formats: for each, the file extensions it goes by, its decoder, its encoder
+// when it is written, and where the windows offer it. The loader, the output dispatch, the dialogs
+// and the fuzz targets all read this table, so a format is added by its codec and one row here.
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "imaging/codecs/codecs.h"
+#include "imaging/picture.h"
+
+namespace pixtrel::imaging {
+
+// Where a format is offered to the user; a row's `offers` is a combination of these bits.
+enum Offer : unsigned {
+  kOfferedNowhere = 0,
+  // The photo open dialog: a filter per extension, and the extensions in its first, "All" filter.
+  kOfferedInOpenDialog = 1u << 0,
+  // Files of these extensions dropped on the photo list are taken; others are ignored.
+  kOfferedForDrop = 1u << 1,
+  // The output formats of the Resize Setup dialog, one item per extension (needs an encoder).
+  kOfferedAsOutput = 1u << 2,
+};
+
+struct Format {
+  using Decoder = std::unique_ptr<Picture> (*)(Bytes data);
+  using Encoder = ByteBuffer (*)(const Bitmap& canvas);
+
+  // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
+  std::string_view name;
+  // Lower case, without the dot, in the order the dialogs list them.
+  std::span<const std::string_view> extensions;
+  // The caption of the open dialog's filter of each extension ("Bitmaps" gives "Bitmaps (*.bmp)").
+  std::string_view open_dialog_caption;
+  Decoder decode;
+  Encoder encode;  // null for a format that is only read
+  unsigned offers;
+
+  bool OfferedIn(Offer where) const { return (offers & where) != 0; }
+};
+
+// Every format, in the order the dialogs list them. The rows live as long as the program.
+std::span<const Format> Formats();
+
+// The format an extension (without the dot, any letter case) belongs to, or null.
+const Format* FindFormat(std::string_view extension);
+
+}  // namespace pixtrel::imaging

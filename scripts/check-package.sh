@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The checks a Debian packager runs, on the package CPack builds from a release build with the
+# window: its control fields, desktop-file-validate, appstreamcli validate, lintian, and the
+# package unpacked into a temporary root, from where both programs give the version, the example
+# lists run, the manual pages list the options of --help, and the shell completion completes.
+#
+# Usage: check-package.sh BUILD_DIR VERSION
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+version=$2
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+echo "== the package"
+if ! (cd "$build" && cpack -G DEB -B "$work/cpack") > "$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  exit 1
+fi
+debs=("$work"/cpack/*.deb)
+deb=${debs[0]}
+[ -f "$deb" ] || { cat "$work/cpack.log"; exit 1; }
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+dpkg-deb -f "$deb" Package Version Maintainer Section Depends
+
+[ "$(dpkg-deb -f "$deb" Package)" = pixtrel ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+# Libraries only dpkg-shlibdeps names: the Depends line was not written by hand.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libc6 libqt6widgets6 libjpeg62-turbo libpng16-16 libtiff6 libgif7 libcairo2 \
+  qt6-qpa-plugins; do
+  [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
+    fail "Depends lacks $package"
+done
+
+echo "== lintian"
+# lintian unpacks and reads the package; as root it would do so with every privilege, so it runs
+# as nobody on a copy of the package that nobody can read.
+lint=(lintian --display-info --display-experimental --fail-on error)
+cp "$deb" "$work/lint.deb"
+chmod 644 "$work/lint.deb"
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir "$work/lint-home"
+  chown nobody "$work/lint-home"
+  lint=(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env
+        env HOME="$work/lint-home" TMPDIR="$work/lint-home" "${lint[@]}")
+fi
+if ! (cd "$work" && "${lint[@]}" "$work/lint.deb"); then
+  fail "lintian found errors"
+fi
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+
+echo "== desktop entry and AppStream metadata"
+desktop-file-validate "$root/usr/share/applications/pixtrel.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli"
+
+echo "== one version everywhere"
+expect_line() {  # WHAT EXPECTED ACTUAL
+  [ "$2" = "$3" ] || fail "$1: '$3', expected '$2'"
+}
+expect_line "pixtrel-batch --version" "pixtrel-batch (Pixtrel) $version" \
+  "$("$root/usr/bin/pixtrel-batch" --version)"
+# Without a display: the window's --version and --help need none.
+expect_line "pixtrel --version" "pixtrel (Pixtrel) $version" \
+  "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$root/usr/bin/pixtrel" --version)"
+expect_line "AppStream release" "1" \
+  "$(grep -c "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml)"
+expect_line "changelog" "pixtrel ($version) unstable; urgency=medium" \
+  "$(zcat "$root/usr/share/doc/pixtrel/changelog.gz" | head -n 1)"
+for page in pixtrel pixtrel-batch; do
+  [[ "$(zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1)" == *"\"Pixtrel $version\""* ]] ||
+    fail "manual page $page(1) does not name version $version"
+done
+
+echo "== the example lists, run from the package"
+mkdir "$work/run"
+cp -r "$root/usr/share/doc/pixtrel/examples" "$work/run/"
+status=0
+(cd "$work/run" && "$root/usr/bin/pixtrel-batch" --color=never examples/PhotoList.ini \
+  examples/ResizeList.ini) > "$work/run.log" 2>&1 || status=$?
+expected=$(($(grep -c '^\[PhotoSection' "$work/run/examples/PhotoList.ini") *
+  $(grep -c '^\[ResizeSection' "$work/run/examples/ResizeList.ini")))
+written=$(find "$work/run/out/examples" -type f | wc -l)
+if [ "$status" -ne 0 ] || [ "$written" -ne "$expected" ] || [ "$expected" -eq 0 ]; then
+  cat "$work/run.log"
+  fail "example run: status $status, $written files written of $expected"
+else
+  echo "$written files written"
+fi
+
+echo "== manual pages and --help"
+# The heads of the option paragraphs ("-r, --resize-list=FILE", "--help"): in --help indented by
+# two or more spaces, in the rendered manual page by seven.
+help_options() {
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$1" --help |
+    sed -n 's/^  \+\(-[^ ]*\(, --[^ ]*\)\?\).*/\1/p' | sort
+}
+manual_options() {
+  MANWIDTH=200 man --warnings -l "$1" 2> "$work/man-warnings" | col -b |
+    sed -n '/^OPTIONS/,/^[A-Z]/p' | sed -n 's/^       \(-[^ ]*\(, --[^ ]*\)\?\).*/\1/p' | sort
+}
+for program in pixtrel pixtrel-batch; do
+  page="$root/usr/share/man/man1/$program.1.gz"
+  help=$(help_options "$root/usr/bin/$program")
+  manual=$(manual_options "$page")
+  if [ -s "$work/man-warnings" ]; then
+    cat "$work/man-warnings"
+    fail "$program(1) has roff warnings"
+  fi
+  if [ -z "$help" ] || [ "$help" != "$manual" ]; then
+    diff <(echo "$help") <(echo "$manual") | sed 's/^</  --help:/; s/^>/  manual:/' || true
+    fail "$program(1) and $program --help list different options"
+  fi
+done
+
+echo "== bash completion"
+mkdir "$work/files" "$work/files/sub"
+touch "$work/files/"{a.jpg,B.PNG,c.txt,d.ini,E.INI,f.tif}
+# Each case: what follows "pixtrel-batch " on the command line when Tab is pressed, "|", and the
+# candidates offered.
+completion_cases=(
+  "--c|--color --color="
+  "--color=|always auto never"
+  "--color=a|always auto"
+  "--jobs=|$(seq -s ' ' 1 "$(nproc)")"
+  "|E.INI d.ini sub"
+  "d.ini |E.INI d.ini sub"
+  "d.ini E.INI |"
+  "--color d.ini |E.INI d.ini sub"
+  "-r d.ini |B.PNG a.jpg f.tif sub"
+  "--resize-list=d.ini a.jpg |B.PNG a.jpg f.tif sub"
+  "--resize-list=|E.INI d.ini sub"
+  "-j 2 -- --help |E.INI d.ini sub"
+)
+for case in "${completion_cases[@]}"; do
+  line="pixtrel-batch ${case%%|*}"
+  actual=$(cd "$work/files" && bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    compopt() { :; }
+    # The words as bash makes them: split at blanks, "=" a word of its own.
+    COMP_LINE=$2
+    COMP_POINT=${#COMP_LINE}
+    read -ra COMP_WORDS <<< "${COMP_LINE//=/ = }"
+    [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _pixtrel_batch pixtrel-batch "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -s -d " "
+  ' completion "$root/usr/share/bash-completion/completions/pixtrel-batch" "$line")
+  expect_line "completion of '$line'" "${case#*|}" "$actual"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package checks failed"
+  exit 1
+fi
+echo "every package check passed"

@@ -1,0 +1,106 @@
+// The table of formats, and the loader that dispatches on it.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "imaging/formats.h"
+#include "imaging/load_picture.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::imaging {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+TEST(Formats, RowsAreWellFormed) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> extensions;
+  for (const Format& f : Formats()) {
+    SCOPED_TRACE(std::string(f.name));
+    EXPECT_TRUE(names.insert(f.name).second) << "name used twice";
+    EXPECT_NE(f.decode, nullptr);
+    ASSERT_FALSE(f.extensions.empty());
+    for (const std::string_view ext : f.extensions) {
+      EXPECT_TRUE(extensions.insert(ext).second) << ext << " belongs to two formats";
+      ASSERT_FALSE(ext.empty());
+      for (const char c : ext) {
+        EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) ||
+                    std::isdigit(static_cast<unsigned char>(c)))
+            << ext;
+      }
+    }
+    if (f.OfferedIn(kOfferedAsOutput)) EXPECT_NE(f.encode, nullptr) << "offered but not written";
+    if (f.OfferedIn(kOfferedInOpenDialog)) EXPECT_FALSE(f.open_dialog_caption.empty());
+  }
+}
+
+// The fuzz targets are made from the table, one per format, and replay the inputs in the folder
+// of the format's name.
+TEST(Formats, EveryFormatHasFuzzInputs) {
+  for (const Format& f : Formats()) {
+    EXPECT_TRUE(fs::is_directory(fs::path(PIXTREL_SOURCE_DIR) / "tests/data/fuzz" / f.name))
+        << "tests/data/fuzz/" << f.name;
+  }
+}
+
+TEST(FindFormat, MatchesWholeExtensionsInAnyCase) {
+  ASSERT_NE(FindFormat("jpg"), nullptr);
+  EXPECT_EQ(FindFormat("jpg")->name, "jpeg");
+  EXPECT_EQ(FindFormat("JPEG"), FindFormat("jpg"));
+  EXPECT_EQ(FindFormat("TiF"), FindFormat("tiff"));
+  for (const char* unknown : {"", "jp", "pngx", ".png", "png ", "txt", "tar.png"}) {
+    EXPECT_EQ(FindFormat(unknown), nullptr) << '"' << unknown << '"';
+  }
+}
+
+struct LoadCase {
+  const char* name;
+  const char* file;     // holds a 2 x 1 PNG
+  const char* message;  // "" when it loads
+};
+
+class LoadPictureTest : public ::testing::TestWithParam<LoadCase> {};
+
+// The extension alone picks the decoder: a PNG named .jpg goes to the JPEG decoder, and an
+// unknown extension is refused before the file is read.
+TEST_P(LoadPictureTest, DispatchesOnTheExtension) {
+  const LoadCase& c = GetParam();
+  TempDir dir;
+  fs::create_directories(dir.Path() / "d.png");
+  testing::WriteBytes(dir / c.file, EncodePng(testing::PatternBitmap(2, 1)));
+  try {
+    const auto picture = LoadPicture(dir / c.file);
+    EXPECT_STREQ(c.message, "");
+    EXPECT_EQ(picture->Width(), 2);
+    EXPECT_EQ(picture->Height(), 1);
+  } catch (const ImageError& e) {
+    EXPECT_STREQ(e.what(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadPictureTest,
+    ::testing::Values(LoadCase{"lower", "a.png", ""}, LoadCase{"upper", "a.PNG", ""},
+                      LoadCase{"last_dot_counts", "a.txt.png", ""},
+                      LoadCase{"png_named_jpg", "a.Jpg", "Not a JPEG file: starts with 0x89 0x50"},
+                      LoadCase{"unknown", "a.TXT", "Unknown picture file extension (.TXT)"},
+                      LoadCase{"no_extension", "d.png/noext", "Unknown picture file extension (.)"},
+                      LoadCase{"trailing_dot", "a.png.", "Unknown picture file extension (.)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadPicture, UnknownExtensionWinsOverAMissingFile) {
+  try {
+    LoadPicture("/nonexistent/photo.xyz");
+    FAIL() << "loaded";
+  } catch (const ImageError& e) {
+    EXPECT_STREQ(e.what(), "Unknown picture file extension (.xyz)");
+  }
+}
+
+}  // namespace
+}  // namespace pixtrel::imaging

@@ -1,0 +1,109 @@
+// The desktop entry offers Pixtrel in "Open with" for exactly the picture types the loader reads,
+// and the shell completion offers the same files as photos. The loader's extensions are found by
+// asking it about every file name suffix the system's MIME database knows; the MIME types are the
+// ones that database (which file managers use) gives those suffixes.
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+#include <string>
+
+#include "imaging/load_picture.h"
+
+namespace {
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+  return QString::fromUtf8(file.readAll());
+}
+
+// The value of `key` in the [Desktop Entry] group, split at ";".
+QStringList DesktopListValue(const QString& key) {
+  const QString text = ReadText(PIXTREL_SOURCE_DIR "/shell/pixtrel.desktop");
+  const QRegularExpression line("^" + key + "=(.*)$", QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = line.match(text);
+  if (!match.hasMatch()) qFatal("no %s in the desktop entry", qPrintable(key));
+  return match.captured(1).split(';', Qt::SkipEmptyParts);
+}
+
+// The photo extensions the completion hands to _filedir.
+QStringList CompletionPhotoExtensions() {
+  const QString text = ReadText(PIXTREL_SOURCE_DIR "/packaging/pixtrel-batch.bash-completion");
+  const QRegularExpressionMatch match = QRegularExpression("local photos='([^']*)'").match(text);
+  if (!match.hasMatch()) qFatal("no photo extensions in the completion");
+  return match.captured(1).split('|');
+}
+
+bool LoaderReads(const QString& extension) {
+  try {
+    pixtrel::imaging::LoadPicture("/nonexistent directory/x." + extension.toStdString());
+  } catch (const std::exception& error) {
+    return std::string(error.what()).rfind("Unknown picture file extension", 0) != 0;
+  }
+  return true;
+}
+
+// Every extension among `candidates` and the MIME database's suffixes that the loader reads.
+QSet<QString> ReadableExtensions(const QStringList& candidates) {
+  QSet<QString> suffixes(candidates.begin(), candidates.end());
+  for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+    for (const QString& suffix : type.suffixes()) suffixes.insert(suffix.toLower());
+  }
+  QSet<QString> readable;
+  for (const QString& suffix : suffixes) {
+    if (LoaderReads(suffix)) readable.insert(suffix);
+  }
+  return readable;
+}
+
+}  // namespace
+
+class DesktopEntryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    readable_ = ReadableExtensions(CompletionPhotoExtensions());
+    // The probe itself must see the loader: these have been read since the first version.
+    for (const char* extension : {"jpg", "png", "bmp"}) QVERIFY(readable_.contains(extension));
+  }
+
+  void MimeTypesCoverEveryReadableExtension() {
+    const QStringList listed = DesktopListValue("MimeType");
+    const QMimeDatabase database;
+    for (const QString& extension : readable_) {
+      const QMimeType type =
+          database.mimeTypeForFile("x." + extension, QMimeDatabase::MatchExtension);
+      QVERIFY2(!type.isDefault(), qPrintable("no MIME type for ." + extension));
+      QVERIFY2(listed.contains(type.name()),
+               qPrintable(type.name() + " (." + extension + ") missing from the desktop entry"));
+    }
+  }
+
+  void MimeTypesAreOnlyReadableOnes() {
+    const QMimeDatabase database;
+    for (const QString& name : DesktopListValue("MimeType")) {
+      const QMimeType type = database.mimeTypeForName(name);
+      QVERIFY2(type.isValid() && type.name() == name,
+               qPrintable(name + " is not a MIME type's own name"));
+      bool read = false;
+      for (const QString& suffix : type.suffixes())
+        read = read || readable_.contains(suffix.toLower());
+      QVERIFY2(read, qPrintable(name + " has no extension the loader reads"));
+    }
+  }
+
+  void CompletionOffersEveryReadableExtension() {
+    const QStringList offered = CompletionPhotoExtensions();
+    QCOMPARE(QSet<QString>(offered.begin(), offered.end()), readable_);
+  }
+
+ private:
+  QSet<QString> readable_;
+};
+
+QTEST_GUILESS_MAIN(DesktopEntryTest)
+#include "desktop_entry_test.moc"
