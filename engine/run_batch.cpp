@@ -19,11 +19,29 @@ namespace pixtrel::engine {
 
 namespace {
 
-// Only regular files count (links followed): a directory is not a photo, and reading a device or a
-// pipe could block the run or never end.
-bool IsExistingFile(const std::string& path) {
+// Which file a photo path names and in what state: any write, replacement or retargeted link
+// changes one of these.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) {
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// The photo file's identity, or nothing when it is missing. Only regular files count (links
+// followed): a directory is not a photo, and reading a device or a pipe could block the run or
+// never end.
+std::optional<FileIdentity> FindPhotoFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
+                      Nanoseconds(st.st_ctim)};
 }
 
 bool StopRequested(const RunOptions& options) {
@@ -84,6 +102,27 @@ std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entri
   return converted;
 }
 
+// Every pair of the existing photo `p`, one after another on this thread; the photo is loaded at
+// its first pair. False when a stop ended the run.
+bool RunPhotoPairs(std::size_t p, const std::string& path,
+                   const std::vector<ConvertedEntry>& entries, const RunOptions& options,
+                   Tally& tally, Progress& progress, const RunResult& result) {
+  std::optional<LoadedPhoto> loaded;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (StopRequested(options)) {
+      tally.Stopped();
+      return false;
+    }
+    const ConvertedEntry& entry = entries[e];
+    if (entry.error) throw *entry.error;
+    if (!loaded) loaded = LoadPhoto(path);
+    tally.PairFinished(CommitPair(PreparePair(*loaded, path, entry.settings), path, entry.settings),
+                       p, e);
+    progress.Report(result.pairs_done, path);
+  }
+  return true;
+}
+
 RunResult RunSequential(const std::vector<PhotoEntry>& photos,
                         const std::vector<ConvertedEntry>& entries, RunReport& report,
                         const RunOptions& options) {
@@ -97,24 +136,12 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       return result;
     }
     progress.Report(result.pairs_done, path);
-    if (!IsExistingFile(path)) {
+    if (!FindPhotoFile(path)) {
       tally.PhotoMissing(p, path, entries.size());
       progress.Report(result.pairs_done, path);
       continue;
     }
-    std::optional<LoadedPhoto> loaded;
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-      if (StopRequested(options)) {
-        tally.Stopped();
-        return result;
-      }
-      const ConvertedEntry& entry = entries[e];
-      if (entry.error) throw *entry.error;
-      if (!loaded) loaded = LoadPhoto(path);
-      tally.PairFinished(
-          CommitPair(PreparePair(*loaded, path, entry.settings), path, entry.settings), p, e);
-      progress.Report(result.pairs_done, path);
-    }
+    if (!RunPhotoPairs(p, path, entries, options, tally, progress, result)) return result;
   }
   return result;
 }
@@ -123,6 +150,12 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
 // photo i / E with entry i % E. Only pairs in a window from the next one to commit are claimed, and
 // only a few photos are decoded at once; within that, a worker takes a pair whose photo is ready,
 // or starts decoding the next photo, before it waits for another worker's decode.
+//
+// A worker finds and loads a photo ahead of its turn, so the committer looks at the photo file
+// again when it reaches the photo's first pair: the photo may have been written by an earlier pair
+// of this run, or changed, replaced or removed since. If the file is not the one the worker loaded
+// (or still missing), the committer does that photo's pairs itself from the file as it now is,
+// as the one-job run would, and the workers' pairs of that photo are dropped.
 class ParallelRun {
  public:
   ParallelRun(const std::vector<PhotoEntry>& photos, const std::vector<ConvertedEntry>& entries,
@@ -162,13 +195,13 @@ class ParallelRun {
     std::mutex mutex;
     std::condition_variable cv;
     std::atomic<bool> ready{false};
-    bool missing = false;
+    std::optional<FileIdentity> file;  // as found before the load; nothing when missing
     LoadedPhoto photo;
     std::size_t claims = 0;  // pairs of this photo claimed so far
   };
 
   struct Prepared {
-    bool missing = false;
+    std::optional<FileIdentity> file;  // the photo file the pair was prepared from
     PreparedPair pair;
   };
 
@@ -231,12 +264,12 @@ class ParallelRun {
       const std::string& path = photos_[p].path;
       PhotoSlot& slot = *claim.slot;
       if (claim.load) {
-        const bool missing = !IsExistingFile(path);
+        const std::optional<FileIdentity> file = FindPhotoFile(path);
         LoadedPhoto photo;
-        if (!missing) photo = LoadPhoto(path);
+        if (file) photo = LoadPhoto(path);
         {
           std::lock_guard lock(slot.mutex);
-          slot.missing = missing;
+          slot.file = file;
           slot.photo = std::move(photo);
           slot.ready = true;
         }
@@ -247,9 +280,8 @@ class ParallelRun {
       }
 
       Prepared prepared;
-      if (slot.missing) {
-        prepared.missing = true;
-      } else {
+      prepared.file = slot.file;
+      if (slot.file) {
         // An entry that did not convert is left to the committer, which stops the run there.
         const ConvertedEntry& entry = entries_[i % per_photo_];
         if (!entry.error) prepared.pair = PreparePair(slot.photo, path, entry.settings);
@@ -298,7 +330,15 @@ class ParallelRun {
         prepared = std::move(results_[i]);
         results_.erase(i);
       }
-      if (prepared.missing) {
+      const bool first_pair = i % per_photo_ == 0;
+      const std::optional<FileIdentity> file = first_pair ? FindPhotoFile(path) : prepared.file;
+      if (file && file != prepared.file) {
+        if (!RunPhotoPairs(p, path, entries_, options_, tally, progress, result)) break;
+        Advance((p + 1) * per_photo_);
+        i = (p + 1) * per_photo_;
+        continue;
+      }
+      if (!file) {
         tally.PhotoMissing(p, path, per_photo_ - i % per_photo_);
         i = (p + 1) * per_photo_;
       } else {

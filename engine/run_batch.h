@@ -43,7 +43,9 @@ struct RunResult {
 // Each photo is decoded once for all its entries. With several jobs, worker threads load, draw and
 // encode pairs ahead in memory while the calling thread commits them in list order (directories,
 // names, files, outcomes, progress), so files, names and outcomes are exactly those of a run with
-// one job. At most a few pairs per worker are in flight.
+// one job: a photo file that is not, at its turn, the one a worker found ahead (written by an
+// earlier pair, changed or removed since) is done again from the disk as it is then. At most a few
+// pairs per worker are in flight.
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
                    RunReport& report, const RunOptions& options = {});
 
