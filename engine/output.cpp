@@ -218,10 +218,15 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
   return ToLowerAscii(IsFlagSet(same_format) ? ExtractFileExt(photo_path) : file_format);
 }
 
-bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
-  if (extension.empty() || extension.front() != '.') return false;
+const imaging::Format* OutputFormat(const std::string& extension) {
+  if (extension.empty() || extension.front() != '.') return nullptr;
   const imaging::Format* format = imaging::FindFormat(std::string_view(extension).substr(1));
-  if (format == nullptr || format->encode == nullptr) return false;
+  return format != nullptr && format->encode != nullptr ? format : nullptr;
+}
+
+bool EncodeForExtension(const Bitmap& canvas, const std::string& extension, ByteBuffer& out) {
+  const imaging::Format* format = OutputFormat(extension);
+  if (format == nullptr) return false;
   out = format->encode(canvas);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::engine {
 
@@ -19,6 +20,10 @@ class WriteError : public std::runtime_error {
 // The output extension (lower-cased): the photo's own when same_format is set, else file_format.
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
+
+// The row of the table of formats with an encoder for `extension` (with its dot, as ".png"; letter
+// case ignored), or null.
+const imaging::Format* OutputFormat(const std::string& extension);
 
 // Encodes `canvas` with the encoder the table of formats has for `extension` (with its dot, as
 // ".png"; letter case ignored), or returns false for an extension no encoder takes. Throws what

@@ -61,6 +61,20 @@ bool MakeSaveDirectory(const std::string& save_path) {
   return std::filesystem::is_directory(save_path, ec);
 }
 
+// The photo's own pixels where the canvas would be an exact copy of them as the encoder sees
+// them: an opaque raster photo drawn whole onto a canvas of its own size, for an encoder that
+// reads only the colour bytes. Null otherwise.
+const Bitmap* PhotoAsCanvas(const imaging::Picture& picture, int width, int height, const Rect& box,
+                            const std::string& extension) {
+  const auto* raster = dynamic_cast<const imaging::RasterPicture*>(&picture);
+  if (raster == nullptr || raster->Image().alpha != imaging::Alpha::kNone) return nullptr;
+  if (width != picture.Width() || height != picture.Height() || box != Rect{0, 0, width, height}) {
+    return nullptr;
+  }
+  const imaging::Format* format = OutputFormat(extension);
+  return format != nullptr && format->encodes_colour_only ? &raster->Image().pixels : nullptr;
+}
+
 std::string Reason(const std::exception& e) {
   return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
@@ -98,22 +112,28 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     return pair;
   }
   const imaging::Picture& picture = *photo.picture;
+  const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
   Bitmap canvas;
+  const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
   try {
     const int canvas_width = s.same_size ? picture.Width() : s.width;
     const int canvas_height = s.same_size ? picture.Height() : s.height;
     imaging::CheckPictureSize(canvas_width, canvas_height, "canvas");
     const imaging::Rect box = PlacementRect(canvas_width, canvas_height, picture.Width(),
                                             picture.Height(), s.keep_aspect, s.same_size);
-    canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
+    source = PhotoAsCanvas(picture, canvas_width, canvas_height, box, extension);
+    if (source == nullptr) {
+      canvas = imaging::DrawOnWhite(picture, canvas_width, canvas_height, box);
+      source = &canvas;
+    }
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
     return pair;
   }
-  pair.extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
+  pair.extension = extension;
   try {
-    if (!EncodeForExtension(canvas, pair.extension, pair.bytes)) {
+    if (!EncodeForExtension(*source, pair.extension, pair.bytes)) {
       pair.outcome = Outcome::kUnsupported;
     } else if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "engine/resize_photo.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::engine {
 
@@ -103,7 +105,7 @@ std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entri
 }
 
 // Every pair of the existing photo `p`, one after another on this thread; the photo is loaded at
-// its first pair. False when a stop ended the run.
+// its first pair and freed once its last pair is encoded. False when a stop ended the run.
 bool RunPhotoPairs(std::size_t p, const std::string& path,
                    const std::vector<ConvertedEntry>& entries, const RunOptions& options,
                    Tally& tally, Progress& progress, const RunResult& result) {
@@ -116,8 +118,9 @@ bool RunPhotoPairs(std::size_t p, const std::string& path,
     const ConvertedEntry& entry = entries[e];
     if (entry.error) throw *entry.error;
     if (!loaded) loaded = LoadPhoto(path);
-    tally.PairFinished(CommitPair(PreparePair(*loaded, path, entry.settings), path, entry.settings),
-                       p, e);
+    const PreparedPair pair = PreparePair(*loaded, path, entry.settings);
+    if (e + 1 == entries.size()) loaded.reset();  // freed before its last file is written
+    tally.PairFinished(CommitPair(pair, path, entry.settings), p, e);
     progress.Report(result.pairs_done, path);
   }
   return true;
@@ -146,6 +149,14 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
   return result;
 }
 
+// The bytes of pixels a run with workers may hold: the option, else half of the memory available
+// now, else no bound.
+std::uint64_t MemoryBudget(const RunOptions& options) {
+  if (options.memory_budget != 0) return options.memory_budget;
+  const std::uint64_t half = imaging::HalfOfAvailableMemory();
+  return half != 0 ? half : std::numeric_limits<std::uint64_t>::max();
+}
+
 // Workers claim pairs and prepare them; the calling thread commits them in list order. Pair i is
 // photo i / E with entry i % E. Only pairs in a window from the next one to commit are claimed, and
 // only a few photos are decoded at once; within that, a worker takes a pair whose photo is ready,
@@ -160,7 +171,8 @@ class ParallelRun {
  public:
   ParallelRun(const std::vector<PhotoEntry>& photos, const std::vector<ConvertedEntry>& entries,
               RunReport& report, const RunOptions& options, unsigned jobs)
-      : photos_(photos),
+      : budget_(MemoryBudget(options)),
+        photos_(photos),
         entries_(entries),
         report_(report),
         options_(options),
@@ -183,6 +195,8 @@ class ParallelRun {
           run.abort_ = true;
         }
         run.work_cv_.notify_all();
+        // Workers waiting for memory go on to see the abort.
+        run.budget_.SetFront(std::numeric_limits<std::uint64_t>::max());
         workers.clear();
       }
     } joiner{*this, workers};
@@ -248,7 +262,10 @@ class ParallelRun {
     return true;
   }
 
+  // Pixels are counted against the budget; a decode's ticket is its photo's first pair, a pair's
+  // its own index, and the front is the next pair to commit.
   void Work() {
+    imaging::PixelBudget::Scope scope(budget_, 0);
     for (;;) {
       Claim claim;
       {
@@ -264,6 +281,7 @@ class ParallelRun {
       const std::string& path = photos_[p].path;
       PhotoSlot& slot = *claim.slot;
       if (claim.load) {
+        scope.SetTicket(p * per_photo_);
         const std::optional<FileIdentity> file = FindPhotoFile(path);
         LoadedPhoto photo;
         if (file) photo = LoadPhoto(path);
@@ -284,6 +302,7 @@ class ParallelRun {
       if (slot.file) {
         // An entry that did not convert is left to the committer, which stops the run there.
         const ConvertedEntry& entry = entries_[i % per_photo_];
+        scope.SetTicket(i);
         if (!entry.error) prepared.pair = PreparePair(slot.photo, path, entry.settings);
       }
       claim.slot.reset();
@@ -308,6 +327,7 @@ class ParallelRun {
     slots_.erase(slots_.begin(), slots_.lower_bound(i / per_photo_));
     committed_ = i;
     work_cv_.notify_all();
+    budget_.SetFront(i);
   }
 
   RunResult Commit() {
@@ -354,6 +374,8 @@ class ParallelRun {
     return result;
   }
 
+  // First, so that it outlives every block it counts.
+  imaging::PixelBudget budget_;
   const std::vector<PhotoEntry>& photos_;
   const std::vector<ConvertedEntry>& entries_;
   RunReport& report_;

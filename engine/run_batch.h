@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct RunOptions {
   const std::atomic<bool>* stop = nullptr;
   // Threads preparing pairs; 0 means one per core, 1 runs everything on the calling thread.
   unsigned jobs = 0;
+  // Bytes of photos and canvases the workers may hold at once; 0 means half of the memory
+  // available when the run starts. A worker waits rather than go beyond it, except for the next
+  // pair to commit (and its photo), which always proceeds. One job holds one pair at a time anyway.
+  std::uint64_t memory_budget = 0;
 };
 
 struct RunResult {

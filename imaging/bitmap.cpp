@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "imaging/pixel_budget.h"
+
 namespace pixtrel::imaging {
 
 void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what) {
@@ -27,22 +29,36 @@ constexpr std::size_t kPooledBlocksPerThread = 4;
 struct Block {
   std::uint8_t* data;
   std::size_t capacity;
+  PixelBudget* budget;  // counts the block while it lives or is kept, or null
 };
+
+PixelBudget* CurrentBudget() {
+  const PixelBudget::Scope* scope = PixelBudget::Scope::Current();
+  return scope != nullptr ? &scope->Budget() : nullptr;
+}
+
+void Free(const Block& b) {
+  ::operator delete(b.data);
+  if (b.budget != nullptr) b.budget->Give(b.capacity);
+}
 
 class BlockCache {
  public:
   ~BlockCache() { Trim(); }
   void Trim() {
-    for (const Block& b : blocks_) ::operator delete(b.data);
+    for (const Block& b : blocks_) Free(b);
     blocks_.clear();
   }
   // The smallest kept block that fits, or a new one. On a miss every kept block is smaller than
   // what is asked for: they are freed first, so that memory holds the pictures of now and not also
-  // those of earlier, smaller photos.
+  // those of earlier, smaller photos (and a thread that must wait for its budget holds no more
+  // than it uses). Under a budget, only blocks it already counts are reused.
   Block Take(std::size_t size) {
+    PixelBudget* budget = CurrentBudget();
     auto best = blocks_.end();
     for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-      if (it->capacity >= size && (best == blocks_.end() || it->capacity < best->capacity))
+      if (it->capacity >= size && it->budget == budget &&
+          (best == blocks_.end() || it->capacity < best->capacity))
         best = it;
     }
     if (best != blocks_.end()) {
@@ -51,17 +67,25 @@ class BlockCache {
       return b;
     }
     if (size >= kPooledBlockMin) Trim();
-    return {static_cast<std::uint8_t*>(::operator new(size)), size};
+    if (budget != nullptr) budget->Take(size, PixelBudget::Scope::Current()->Ticket());
+    try {
+      return {static_cast<std::uint8_t*>(::operator new(size)), size, budget};
+    } catch (...) {
+      if (budget != nullptr) budget->Give(size);
+      throw;
+    }
   }
+  // Keeps a freed block for reuse; a block counted by a budget this thread does not work under is
+  // freed at once, so that nothing counted lingers where no budgeted work will take it again.
   void Give(Block b) {
-    if (b.capacity < kPooledBlockMin) return ::operator delete(b.data);
+    if (b.capacity < kPooledBlockMin || b.budget != CurrentBudget()) return Free(b);
     blocks_.push_back(b);
     if (blocks_.size() > kPooledBlocksPerThread) {
       // Drop the smallest: the large ones are the expensive ones to fault in again.
       auto smallest =
           std::min_element(blocks_.begin(), blocks_.end(),
                            [](const Block& x, const Block& y) { return x.capacity < y.capacity; });
-      ::operator delete(smallest->data);
+      Free(*smallest);
       blocks_.erase(smallest);
     }
   }
@@ -82,6 +106,7 @@ PixelStore::PixelStore(std::size_t size) {
   const Block b = ThreadCache().Take(size);
   data_ = b.data;
   capacity_ = b.capacity;
+  budget_ = b.budget;
   size_ = size;
 }
 
@@ -91,6 +116,7 @@ PixelStore& PixelStore::operator=(PixelStore&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    budget_ = std::exchange(other.budget_, nullptr);
   }
   return *this;
 }
@@ -105,8 +131,9 @@ PixelStore& PixelStore::operator=(const PixelStore& other) {
 }
 
 void PixelStore::Release() {
-  if (data_ != nullptr) ThreadCache().Give({data_, capacity_});
+  if (data_ != nullptr) ThreadCache().Give({data_, capacity_, budget_});
   data_ = nullptr;
+  budget_ = nullptr;
   size_ = capacity_ = 0;
 }
 

@@ -25,10 +25,10 @@ constexpr std::string_view kEmf[] = {"emf"};
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
-// name, extensions, open dialog caption, decoder, encoder, where offered
+// name, extensions, open dialog caption, decoder, encoder, where offered, encodes colour only
 constexpr Format kFormats[] = {
-    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, EncodePng, kEverywhere},
-    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpeg, kEverywhere},
+    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, EncodePng, kEverywhere, true},
+    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpeg, kEverywhere, true},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, EncodeBmp, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, EncodeIcoOfCanvas,
      kOfferedInOpenDialog | kOfferedAsOutput},

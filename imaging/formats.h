@@ -37,6 +37,9 @@ struct Format {
   Decoder decode;
   Encoder encode;  // null for a format that is only read
   unsigned offers;
+  // The encoder reads only the three colour bytes of each pixel, never the fourth: an opaque
+  // picture of the canvas's size can be encoded as it is, without drawing a copy of it first.
+  bool encodes_colour_only = false;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
 };

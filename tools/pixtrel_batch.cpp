@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,11 @@ void PrintHelp() {
       "  -j, --jobs=N            prepare at most N photo and entry pairs at once\n"
       "                            (default: one per processor core); the files,\n"
       "                            names and log are the same for every N\n"
+      "      --memory=SIZE       hold at most SIZE bytes of pictures at once, a suffix\n"
+      "                            K, M or G counting 1024, 1024^2 or 1024^3 (e.g.\n"
+      "                            512M, 1G); default: half of the memory available\n"
+      "                            at the start. A picture larger than SIZE still\n"
+      "                            runs, alone\n"
       "      --help              display this help and exit\n"
       "      --version           output version information and exit\n"
       "\n"
@@ -283,6 +290,7 @@ struct Arguments {
   std::string resize_list;
   std::vector<std::string> operands;
   unsigned jobs = 0;
+  std::uint64_t memory = 0;  // 0: the run's default
 };
 
 // A whole number from 1 to 1024 (more threads than that only cost memory).
@@ -297,11 +305,33 @@ unsigned ParseJobs(const char* arg) {
   return static_cast<unsigned>(value);
 }
 
+// A positive number of bytes, optionally followed by K, M or G (either case) for 1024, 1024^2 or
+// 1024^3 of them.
+std::uint64_t ParseMemory(const char* arg) {
+  const std::string text = arg;
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  const std::string suffix = text.substr(digits);
+  int shift = -1;
+  if (suffix.empty()) shift = 0;
+  if (suffix == "K" || suffix == "k") shift = 10;
+  if (suffix == "M" || suffix == "m") shift = 20;
+  if (suffix == "G" || suffix == "g") shift = 30;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.substr(0, digits).c_str(), nullptr, 10);
+  if (digits == 0 || shift < 0 || errno != 0 || value == 0 ||
+      value > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
+    UsageError("invalid memory size: '" + text + "'");
+  }
+  return std::uint64_t{value} << shift;
+}
+
 Arguments ParseArguments(int argc, char** argv) {
-  enum { kColorOption = 256, kHelpOption, kVersionOption };
+  enum { kColorOption = 256, kMemoryOption, kHelpOption, kVersionOption };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
+      {"memory", required_argument, nullptr, kMemoryOption},
       {"color", optional_argument, nullptr, kColorOption},
       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersionOption},
@@ -322,6 +352,9 @@ Arguments ParseArguments(int argc, char** argv) {
         break;
       case kColorOption:
         args.color = ParseColorMode(optarg);
+        break;
+      case kMemoryOption:
+        args.memory = ParseMemory(optarg);
         break;
       case kHelpOption:
         PrintHelp();
@@ -414,6 +447,7 @@ int main(int argc, char** argv) {
   options.on_progress = [&bar](const engine::RunProgress& progress) { bar.Update(progress); };
   options.stop = &g_stop;
   options.jobs = args.jobs;
+  options.memory_budget = args.memory;
   InstallInterruptHandler();
 
   engine::RunResult result;

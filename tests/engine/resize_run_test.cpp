@@ -376,7 +376,8 @@ void ExpectSameRun(const RunTrace& one, const RunTrace& many) {
 // the same names, and the same log lines in the same order.
 TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
   // `bad_width_entry` puts an entry whose Width is not a number in the middle of the list.
-  const auto run = [](unsigned jobs, const fs::path& root, bool bad_width_entry) {
+  const auto run = [](unsigned jobs, const fs::path& root, bool bad_width_entry,
+                      std::uint64_t memory_budget = 0) {
     fs::create_directories(root);
     WritePhoto((root / "a.bmp").string(), Gradient(40, 30));
     WritePhoto((root / "b.bmp").string(), Gradient(17, 33));
@@ -394,7 +395,9 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
                                      ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
                                      Entry("7", "7", "No", (root / "later").string(), ".jpg")};
     if (bad_width_entry) entries[3].width = "12px";
-    return TraceRun(jobs, root, photos, entries);
+    RunOptions options;
+    options.memory_budget = memory_budget;
+    return TraceRun(jobs, root, photos, entries, options);
   };
   TempDir dir;
   for (bool bad_width_entry : {false, true}) {
@@ -402,6 +405,8 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
     const RunTrace one = run(1, base / "one", bad_width_entry);
     const RunTrace four = run(4, base / "four", bad_width_entry);
     ExpectSameRun(one, four);
+    // Within a budget of one byte only the next pair to commit runs: the same again.
+    ExpectSameRun(one, run(4, base / "one_byte", bad_width_entry, 1));
     if (bad_width_entry) {
       // The first photo's first three entries, then the stop.
       EXPECT_EQ(one.lines.size(), 3u);
