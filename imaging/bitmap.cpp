@@ -29,36 +29,22 @@ constexpr std::size_t kPooledBlocksPerThread = 4;
 struct Block {
   std::uint8_t* data;
   std::size_t capacity;
-  PixelBudget* budget;  // counts the block while it lives or is kept, or null
 };
-
-PixelBudget* CurrentBudget() {
-  const PixelBudget::Scope* scope = PixelBudget::Scope::Current();
-  return scope != nullptr ? &scope->Budget() : nullptr;
-}
-
-void Free(const Block& b) {
-  ::operator delete(b.data);
-  if (b.budget != nullptr) b.budget->Give(b.capacity);
-}
 
 class BlockCache {
  public:
   ~BlockCache() { Trim(); }
   void Trim() {
-    for (const Block& b : blocks_) Free(b);
+    for (const Block& b : blocks_) ::operator delete(b.data);
     blocks_.clear();
   }
   // The smallest kept block that fits, or a new one. On a miss every kept block is smaller than
   // what is asked for: they are freed first, so that memory holds the pictures of now and not also
-  // those of earlier, smaller photos (and a thread that must wait for its budget holds no more
-  // than it uses). Under a budget, only blocks it already counts are reused.
+  // those of earlier, smaller photos.
   Block Take(std::size_t size) {
-    PixelBudget* budget = CurrentBudget();
     auto best = blocks_.end();
     for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-      if (it->capacity >= size && it->budget == budget &&
-          (best == blocks_.end() || it->capacity < best->capacity))
+      if (it->capacity >= size && (best == blocks_.end() || it->capacity < best->capacity))
         best = it;
     }
     if (best != blocks_.end()) {
@@ -67,25 +53,17 @@ class BlockCache {
       return b;
     }
     if (size >= kPooledBlockMin) Trim();
-    if (budget != nullptr) budget->Take(size, PixelBudget::Scope::Current()->Ticket());
-    try {
-      return {static_cast<std::uint8_t*>(::operator new(size)), size, budget};
-    } catch (...) {
-      if (budget != nullptr) budget->Give(size);
-      throw;
-    }
+    return {static_cast<std::uint8_t*>(::operator new(size)), size};
   }
-  // Keeps a freed block for reuse; a block counted by a budget this thread does not work under is
-  // freed at once, so that nothing counted lingers where no budgeted work will take it again.
   void Give(Block b) {
-    if (b.capacity < kPooledBlockMin || b.budget != CurrentBudget()) return Free(b);
+    if (b.capacity < kPooledBlockMin) return ::operator delete(b.data);
     blocks_.push_back(b);
     if (blocks_.size() > kPooledBlocksPerThread) {
       // Drop the smallest: the large ones are the expensive ones to fault in again.
       auto smallest =
           std::min_element(blocks_.begin(), blocks_.end(),
                            [](const Block& x, const Block& y) { return x.capacity < y.capacity; });
-      Free(*smallest);
+      ::operator delete(smallest->data);
       blocks_.erase(smallest);
     }
   }
@@ -103,10 +81,14 @@ BlockCache& ThreadCache() {
 
 PixelStore::PixelStore(std::size_t size) {
   if (size == 0) return;
-  const Block b = ThreadCache().Take(size);
-  data_ = b.data;
-  capacity_ = b.capacity;
-  budget_ = b.budget;
+  if (const PixelBudget::Scope* scope = PixelBudget::Scope::Current()) {
+    data_ = scope->Budget().TakeBlock(size, scope->Ticket(), capacity_);
+    budget_ = &scope->Budget();
+  } else {
+    const Block b = ThreadCache().Take(size);
+    data_ = b.data;
+    capacity_ = b.capacity;
+  }
   size_ = size;
 }
 
@@ -131,7 +113,11 @@ PixelStore& PixelStore::operator=(const PixelStore& other) {
 }
 
 void PixelStore::Release() {
-  if (data_ != nullptr) ThreadCache().Give({data_, capacity_, budget_});
+  if (budget_ != nullptr) {
+    budget_->GiveBlock(data_, capacity_);
+  } else if (data_ != nullptr) {
+    ThreadCache().Give({data_, capacity_});
+  }
   data_ = nullptr;
   budget_ = nullptr;
   size_ = capacity_ = 0;

@@ -33,7 +33,7 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what)
 // Memory for pixels. Large blocks are kept by the thread that frees them and handed out again: a
 // fresh mapping costs a page fault per 4 KiB on first touch, which made decoding into new memory
 // several times slower than into reused memory. At most a few blocks are kept per thread. Under a
-// PixelBudget::Scope, blocks are counted against that budget (imaging/pixel_budget.h).
+// PixelBudget::Scope, blocks come from that budget instead (imaging/pixel_budget.h).
 class PixelBudget;
 class PixelStore {
  public:

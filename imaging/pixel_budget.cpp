@@ -6,31 +6,79 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/bitmap.h"
-
 namespace pixtrel::imaging {
 
 namespace {
 thread_local const PixelBudget::Scope* g_scope = nullptr;
 }  // namespace
 
-void PixelBudget::Take(std::uint64_t bytes, std::uint64_t ticket) {
-  std::unique_lock lock(mutex_);
-  const auto fits = [&] {
-    return ticket <= front_ || counted_ == 0 || (counted_ <= limit_ && bytes <= limit_ - counted_);
-  };
-  if (!fits()) {
-    ++waits_;
-    cv_.wait(lock, fits);
+// Kept blocks: a few, the large ones (small ones the ordinary allocator reuses anyway).
+constexpr std::size_t kKeptBlocks = 4;
+constexpr std::size_t kKeptBlockMin = std::size_t{1} << 20;
+
+PixelBudget::~PixelBudget() { FreeKept(); }
+
+void PixelBudget::FreeKept() {
+  for (const Block& b : kept_) {
+    ::operator delete(b.data);
+    counted_ -= b.capacity;
   }
-  counted_ += bytes;
-  peak_ = std::max(peak_, counted_);
+  kept_.clear();
+  kept_bytes_ = 0;
 }
 
-void PixelBudget::Give(std::uint64_t bytes) {
+std::uint8_t* PixelBudget::TakeBlock(std::size_t size, std::uint64_t ticket,
+                                     std::size_t& capacity) {
+  std::unique_lock lock(mutex_);
+  largest_ = std::max<std::uint64_t>(largest_, size);
+  bool waited = false;
+  for (;;) {
+    // Work behind the front leaves room for a block as large as any yet asked for, so that what
+    // the front asks for next fits as well rather than go beyond the limit.
+    const bool at_front = ticket <= front_;
+    const std::uint64_t in_use = counted_ - kept_bytes_;
+    const std::uint64_t room = at_front ? 0 : largest_;
+    if (at_front || in_use == 0 || (in_use <= limit_ && size + room <= limit_ - in_use)) break;
+    if (!waited) ++waits_;
+    waited = true;
+    cv_.wait(lock);
+  }
+  // The smallest kept block that fits is already counted.
+  auto best = kept_.end();
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (it->capacity >= size && (best == kept_.end() || it->capacity < best->capacity)) best = it;
+  }
+  if (best != kept_.end()) {
+    const Block b = *best;
+    kept_.erase(best);
+    kept_bytes_ -= b.capacity;
+    capacity = b.capacity;
+    return b.data;
+  }
+  // Idle blocks go before a new one goes beyond the limit.
+  if (counted_ + size > limit_) FreeKept();
+  counted_ += size;
+  peak_ = std::max(peak_, counted_);
+  lock.unlock();
+  try {
+    capacity = size;
+    return static_cast<std::uint8_t*>(::operator new(size));
+  } catch (...) {
+    GiveBlock(nullptr, size);
+    throw;
+  }
+}
+
+void PixelBudget::GiveBlock(std::uint8_t* data, std::size_t capacity) {
   {
     std::lock_guard lock(mutex_);
-    counted_ -= std::min(bytes, counted_);
+    if (data != nullptr && capacity >= kKeptBlockMin && kept_.size() < kKeptBlocks) {
+      kept_.push_back({data, capacity});
+      kept_bytes_ += capacity;
+    } else {
+      ::operator delete(data);
+      counted_ -= capacity;
+    }
   }
   cv_.notify_all();
 }
@@ -63,11 +111,7 @@ PixelBudget::Scope::Scope(PixelBudget& budget, std::uint64_t ticket)
   g_scope = this;
 }
 
-// The blocks the thread keeps for reuse are let go, so that none stays counted after the work.
-PixelBudget::Scope::~Scope() {
-  g_scope = outer_;
-  PixelStore::TrimThreadCache();
-}
+PixelBudget::Scope::~Scope() { g_scope = outer_; }
 
 void PixelBudget::Scope::SetTicket(std::uint64_t ticket) { ticket_ = ticket; }
 

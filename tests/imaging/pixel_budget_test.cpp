@@ -25,7 +25,9 @@ bool WaitFor(const std::function<bool()>& condition) {
   return condition();
 }
 
-TEST(PixelBudget, CountsTheBitmapsOfItsScopeUntilTheyAreFreed) {
+// Bitmaps made under a scope are counted until freed; a freed large block stays counted while the
+// budget keeps it, and the next bitmap that fits reuses it.
+TEST(PixelBudget, CountsTheBitmapsOfItsScopeAndReusesTheirBlocks) {
   PixelBudget budget(10 * kMiB);
   std::optional<Bitmap> kept;
   {
@@ -36,19 +38,34 @@ TEST(PixelBudget, CountsTheBitmapsOfItsScopeUntilTheyAreFreed) {
   }
   const Bitmap outside = OneMiB();
   EXPECT_EQ(budget.Counted(), kMiB);  // only what the scope took
-  kept.reset();                       // freed outside any scope: given back, not kept
-  EXPECT_EQ(budget.Counted(), 0u);
+  const std::uint8_t* block = kept->Row(0);
+  kept.reset();  // freed on any thread: back to the budget
+  EXPECT_EQ(budget.Counted(), kMiB);
+  {
+    PixelBudget::Scope scope(budget, 0);
+    const Bitmap again(256, 1024);
+    EXPECT_EQ(again.Row(0), block);
+  }
+  EXPECT_EQ(budget.Counted(), kMiB);
   EXPECT_EQ(budget.Peak(), kMiB + 100 * 100 * 4);
+  EXPECT_EQ(budget.Waits(), 0u);
 }
 
-// With room for one bitmap, a second worker waits until the first frees its own, while the work
-// at the front proceeds whatever is held; nothing is lost and the count returns to zero.
+// With room for one bitmap, the work at the front proceeds whatever is held, while another worker
+// waits until its block and room for another as large fit.
 TEST(PixelBudget, WorkerWaitsForRoomButTheFrontAlwaysProceeds) {
   PixelBudget budget(kMiB + kMiB / 2);
   budget.SetFront(1);
-  std::optional<Bitmap> first;
   PixelBudget::Scope holder(budget, 5);
-  first = OneMiB();
+  std::optional<Bitmap> first = OneMiB();
+
+  std::optional<Bitmap> at_front;
+  std::jthread([&] {
+    PixelBudget::Scope scope(budget, 1);
+    at_front = OneMiB();
+  }).join();
+  EXPECT_EQ(budget.Peak(), 2 * kMiB);
+  EXPECT_EQ(budget.Waits(), 0u);
 
   std::atomic<bool> second_done{false};
   std::jthread second([&] {
@@ -57,23 +74,15 @@ TEST(PixelBudget, WorkerWaitsForRoomButTheFrontAlwaysProceeds) {
     second_done = true;
   });
   ASSERT_TRUE(WaitFor([&] { return budget.Waits() == 1; }));
-  EXPECT_FALSE(second_done);
-
-  // Ticket 1 is at the front: it goes beyond the limit rather than wait.
-  std::jthread front([&] {
-    PixelBudget::Scope scope(budget, 1);
-    const Bitmap b = OneMiB();
-  });
-  front.join();
-  EXPECT_EQ(budget.Waits(), 1u);
-  EXPECT_EQ(budget.Peak(), 2 * kMiB);
-  EXPECT_FALSE(second_done);
-
+  // Behind the front, a block must leave room for another as large: one freed is not enough.
   first.reset();
-  PixelStore::TrimThreadCache();  // a kept block stays counted until the thread lets it go
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(second_done);
+  at_front.reset();  // nothing in use: the waiter takes a kept block
   second.join();
   EXPECT_TRUE(second_done);
-  EXPECT_EQ(budget.Counted(), 0u);
+  EXPECT_EQ(budget.Peak(), 2 * kMiB);
+  EXPECT_EQ(budget.Waits(), 1u);
 }
 
 // A front that moves past a waiting ticket lets it go.
