@@ -50,7 +50,7 @@ struct RunResult {
 // names, files, outcomes, progress), so files, names and outcomes are exactly those of a run with
 // one job: a photo file that is not, at its turn, the one a worker found ahead (written by an
 // earlier pair, changed or removed since) is done again from the disk as it is then. At most a few
-// pairs per worker are in flight.
+// pairs per worker are in flight, and the pixels they hold stay within memory_budget.
 RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<ResizeEntry>& entries,
                    RunReport& report, const RunOptions& options = {});
 
