@@ -17,8 +17,10 @@
  *   -v    print each worker's CPU time per stage on standard error.
  *
  * Only what the job needs: 8-bit or 16-bit RGB, grey or palette PNGs without transparency or gAMA,
- * and JPEGs without an EXIF orientation. Anything else is an error. Buffers grow and are reused
- * from photo to photo, as a careful hand-written program would do. Existing output files are never
+ * and JPEGs without an EXIF orientation. Anything else is an error. Memory is what a lean
+ * hand-written program takes: each photo is decoded into one buffer of 3 bytes a pixel, reused and
+ * fitted to each photo; the same-size output is encoded straight from it (its canvas would be an
+ * exact copy); the two small canvases share one buffer. Existing output files are never
  * overwritten (the job fails instead). */
 
 #define _GNU_SOURCE
@@ -70,6 +72,18 @@ static unsigned char* Reserve(Buffer* b, size_t size) {
   return b->data;
 }
 
+/* Resized to exactly `size`, so that a small photo after a large one does not keep the large one's
+ * memory while its decoder takes its own (the coefficients of a progressive JPEG). */
+static unsigned char* Fit(Buffer* b, size_t size) {
+  if (size != b->capacity) {
+    unsigned char* data = realloc(b->data, size);
+    if (data == NULL) Die("out of memory", "");
+    b->data = data;
+    b->capacity = size;
+  }
+  return b->data;
+}
+
 typedef struct {
   unsigned char* pixels; /* RGB, rows packed */
   int width, height;
@@ -101,7 +115,7 @@ static void DecodeJpeg(const char* path, FILE* file, Buffer* store, Image* out) 
   out->width = (int)cinfo.output_width;
   out->height = (int)cinfo.output_height;
   const size_t stride = (size_t)out->width * 3;
-  out->pixels = Reserve(store, stride * (size_t)out->height);
+  out->pixels = Fit(store, stride * (size_t)out->height);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW rows[16];
     unsigned n = cinfo.output_height - cinfo.output_scanline;
@@ -147,7 +161,7 @@ static void DecodePng(const char* path, FILE* file, Buffer* store, Buffer* rows_
   out->width = (int)width;
   out->height = (int)height;
   const size_t stride = (size_t)width * 3;
-  out->pixels = Reserve(store, stride * height);
+  out->pixels = Fit(store, stride * height);
   png_bytep* rows = (png_bytep*)Reserve(rows_store, sizeof(png_bytep) * height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = out->pixels + stride * y;
   png_read_image(png, rows);
@@ -394,16 +408,17 @@ static void DoPhoto(const char* dir, const char* path, Workspace* ws) {
   const char* base = BaseName(path, &base_length);
   for (size_t e = 0; e < sizeof kEntries / sizeof kEntries[0]; ++e) {
     const Entry* entry = &kEntries[e];
-    const int same_size = entry->width < 0;
-    Image canvas;
-    canvas.width = same_size ? photo.width : entry->width;
-    canvas.height = same_size ? photo.height : entry->height;
-    canvas.pixels = Reserve(&ws->canvas, (size_t)canvas.width * (size_t)canvas.height * 3);
-    t = CpuSeconds();
-    const Rect box = Placement(canvas.width, canvas.height, photo.width, photo.height,
-                               entry->keep_aspect && !same_size);
-    Draw(&photo, &box, &canvas, &ws->columns);
-    g_stage_seconds[kStageDraw] += CpuSeconds() - t;
+    Image canvas = photo; /* the photo's own size: the canvas would be an exact copy */
+    if (entry->width >= 0) {
+      canvas.width = entry->width;
+      canvas.height = entry->height;
+      canvas.pixels = Reserve(&ws->canvas, (size_t)canvas.width * (size_t)canvas.height * 3);
+      t = CpuSeconds();
+      const Rect box =
+          Placement(canvas.width, canvas.height, photo.width, photo.height, entry->keep_aspect);
+      Draw(&photo, &box, &canvas, &ws->columns);
+      g_stage_seconds[kStageDraw] += CpuSeconds() - t;
+    }
 
     char out[4096];
     snprintf(out, sizeof out, "%s/%.*s__%dX%d%s%s", dir, (int)base_length, base, entry->width,

@@ -131,6 +131,23 @@ bool MakeSaveDirectory(const std::string& save_path) {
   return std::filesystem::is_directory(save_path, ec);
 }
 
+// The photo's own pixels where the canvas would be an exact copy of them as the encoder sees
+// them: an opaque raster photo drawn whole onto a canvas of its own size, for an encoder that
+// reads only the colour bytes. Null otherwise.
+const Bitmap* PhotoAsCanvas(const imaging::Picture& picture, int width, int height, const Rect& box,
+                            const std::string& extension) {
+  const auto* raster = dynamic_cast<const imaging::RasterPicture*>(&picture);
+  if (raster == nullptr || raster->Image().alpha != imaging::Alpha::kNone) return nullptr;
+  // A photo kept with fewer pixels than its size (reduced on loading) is always drawn.
+  const Bitmap& pixels = raster->Image().pixels;
+  if (width != pixels.Width() || height != pixels.Height() || width != picture.Width() ||
+      height != picture.Height() || box != Rect{0, 0, width, height}) {
+    return nullptr;
+  }
+  const imaging::Format* format = OutputFormat(extension);
+  return format != nullptr && format->encodes_colour_only ? &pixels : nullptr;
+}
+
 std::string Reason(const std::exception& e) {
   return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
@@ -195,28 +212,34 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     return pair;
   }
   const imaging::Picture& picture = *photo.picture;
+  const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
   Bitmap canvas;
+  const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
   try {
     const Placement place = PlacePhoto(s, picture.Width(), picture.Height());
     imaging::CheckPictureSize(place.width, place.height, "canvas");
     if (!dry_run) {
-      canvas = imaging::DrawOnBackground(
-          picture, place.width, place.height, place.box, s.options.background,
-          s.options.resampling == Resampling::kSmooth ? imaging::Sampling::kSmooth
-                                                      : imaging::Sampling::kNearest);
+      source = PhotoAsCanvas(picture, place.width, place.height, place.box, extension);
+      if (source == nullptr) {
+        canvas = imaging::DrawOnBackground(
+            picture, place.width, place.height, place.box, s.options.background,
+            s.options.resampling == Resampling::kSmooth ? imaging::Sampling::kSmooth
+                                                        : imaging::Sampling::kNearest);
+        source = &canvas;
+      }
     }
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
     return pair;
   }
-  pair.extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
+  pair.extension = extension;
   if (dry_run) {
-    if (!CanEncodeExtension(pair.extension)) pair.outcome = Outcome::kUnsupported;
+    if (OutputFormat(pair.extension) == nullptr) pair.outcome = Outcome::kUnsupported;
     return pair;
   }
   try {
-    if (!EncodeForExtension(canvas, pair.extension, {s.options.quality}, pair.bytes)) {
+    if (!EncodeForExtension(*source, pair.extension, {s.options.quality}, pair.bytes)) {
       pair.outcome = Outcome::kUnsupported;
     } else if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,16 +16,35 @@
 
 #include "engine/paths.h"
 #include "engine/resize_photo.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::engine {
 
 namespace {
 
-// Only regular files count (links followed): a directory is not a photo, and reading a device or a
-// pipe could block the run or never end.
-bool IsExistingFile(const std::string& path) {
+// Which file a photo path names and in what state: any write, replacement or retargeted link
+// changes one of these.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) {
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// The photo file's identity, or nothing when it is missing. Only regular files count (links
+// followed): a directory is not a photo, and reading a device or a pipe could block the run or
+// never end.
+std::optional<FileIdentity> FindPhotoFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
+                      Nanoseconds(st.st_ctim)};
 }
 
 bool StopRequested(const RunOptions& options) {
@@ -85,6 +105,31 @@ std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entri
   return converted;
 }
 
+// Every pair of the existing photo `p`, one after another on this thread; the photo is loaded at
+// its first pair and freed once its last pair is encoded. False when a stop ended the run.
+bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo,
+                   const std::vector<ConvertedEntry>& entries, const RunOptions& options,
+                   DryRunDisk* dry_disk, Tally& tally, Progress& progress,
+                   const RunResult& result) {
+  const std::string& path = photo.path;
+  std::optional<LoadedPhoto> loaded;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (StopRequested(options)) {
+      tally.Stopped();
+      return false;
+    }
+    const ConvertedEntry& entry = entries[e];
+    if (entry.error) throw *entry.error;
+    if (!loaded) loaded = LoadPhoto(path, entries);
+    const PairSettings settings = InPhotoFolder(entry.settings, photo.folder);
+    const PreparedPair pair = PreparePair(*loaded, path, settings, options.dry_run);
+    if (e + 1 == entries.size()) loaded.reset();  // freed before its last file is written
+    tally.PairFinished(CommitPair(pair, path, settings, dry_disk), p, e);
+    progress.Report(result.pairs_done, path);
+  }
+  return true;
+}
+
 RunResult RunSequential(const std::vector<PhotoEntry>& photos,
                         const std::vector<ConvertedEntry>& entries, RunReport& report,
                         const RunOptions& options) {
@@ -100,39 +145,42 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       return result;
     }
     progress.Report(result.pairs_done, path);
-    if (!IsExistingFile(path)) {
+    if (!FindPhotoFile(path)) {
       tally.PhotoMissing(p, path, entries.size());
       progress.Report(result.pairs_done, path);
       continue;
     }
-    std::optional<LoadedPhoto> loaded;
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-      if (StopRequested(options)) {
-        tally.Stopped();
-        return result;
-      }
-      const ConvertedEntry& entry = entries[e];
-      if (entry.error) throw *entry.error;
-      if (!loaded) loaded = LoadPhoto(path, entries);
-      const PairSettings settings = InPhotoFolder(entry.settings, photos[p].folder);
-      tally.PairFinished(CommitPair(PreparePair(*loaded, path, settings, options.dry_run), path,
-                                    settings, dry_disk),
-                         p, e);
-      progress.Report(result.pairs_done, path);
+    if (!RunPhotoPairs(p, photos[p], entries, options, dry_disk, tally, progress, result)) {
+      return result;
     }
   }
   return result;
+}
+
+// The bytes of pixels a run with workers may hold: the option, else half of the memory available
+// now, else no bound.
+std::uint64_t MemoryBudget(const RunOptions& options) {
+  if (options.memory_budget != 0) return options.memory_budget;
+  const std::uint64_t half = imaging::HalfOfAvailableMemory();
+  return half != 0 ? half : std::numeric_limits<std::uint64_t>::max();
 }
 
 // Workers claim pairs and prepare them; the calling thread commits them in list order. Pair i is
 // photo i / E with entry i % E. Only pairs in a window from the next one to commit are claimed, and
 // only a few photos are decoded at once; within that, a worker takes a pair whose photo is ready,
 // or starts decoding the next photo, before it waits for another worker's decode.
+//
+// A worker finds and loads a photo ahead of its turn, so the committer looks at the photo file
+// again when it reaches the photo's first pair: the photo may have been written by an earlier pair
+// of this run, or changed, replaced or removed since. If the file is not the one the worker loaded
+// (or still missing), the committer does that photo's pairs itself from the file as it now is,
+// as the one-job run would, and the workers' pairs of that photo are dropped.
 class ParallelRun {
  public:
   ParallelRun(const std::vector<PhotoEntry>& photos, const std::vector<ConvertedEntry>& entries,
               RunReport& report, const RunOptions& options, unsigned jobs)
-      : photos_(photos),
+      : budget_(MemoryBudget(options)),
+        photos_(photos),
         entries_(entries),
         report_(report),
         options_(options),
@@ -155,6 +203,8 @@ class ParallelRun {
           run.abort_ = true;
         }
         run.work_cv_.notify_all();
+        // Workers waiting for memory go on to see the abort.
+        run.budget_.SetFront(std::numeric_limits<std::uint64_t>::max());
         workers.clear();
       }
     } joiner{*this, workers};
@@ -167,13 +217,13 @@ class ParallelRun {
     std::mutex mutex;
     std::condition_variable cv;
     std::atomic<bool> ready{false};
-    bool missing = false;
+    std::optional<FileIdentity> file;  // as found before the load; nothing when missing
     LoadedPhoto photo;
     std::size_t claims = 0;  // pairs of this photo claimed so far
   };
 
   struct Prepared {
-    bool missing = false;
+    std::optional<FileIdentity> file;  // the photo file the pair was prepared from
     PreparedPair pair;
   };
 
@@ -220,7 +270,10 @@ class ParallelRun {
     return true;
   }
 
+  // Pixels are counted against the budget; a decode's ticket is its photo's first pair, a pair's
+  // its own index, and the front is the next pair to commit.
   void Work() {
+    imaging::PixelBudget::Scope scope(budget_, 0);
     for (;;) {
       Claim claim;
       {
@@ -236,12 +289,13 @@ class ParallelRun {
       const std::string& path = photos_[p].path;
       PhotoSlot& slot = *claim.slot;
       if (claim.load) {
-        const bool missing = !IsExistingFile(path);
+        scope.SetTicket(p * per_photo_);
+        const std::optional<FileIdentity> file = FindPhotoFile(path);
         LoadedPhoto photo;
-        if (!missing) photo = LoadPhoto(path, entries_);
+        if (file) photo = LoadPhoto(path, entries_);
         {
           std::lock_guard lock(slot.mutex);
-          slot.missing = missing;
+          slot.file = file;
           slot.photo = std::move(photo);
           slot.ready = true;
         }
@@ -252,11 +306,11 @@ class ParallelRun {
       }
 
       Prepared prepared;
-      if (slot.missing) {
-        prepared.missing = true;
-      } else {
+      prepared.file = slot.file;
+      if (slot.file) {
         // An entry that did not convert is left to the committer, which stops the run there.
         const ConvertedEntry& entry = entries_[i % per_photo_];
+        scope.SetTicket(i);
         if (!entry.error) {
           prepared.pair = PreparePair(slot.photo, path, entry.settings, options_.dry_run);
         }
@@ -283,6 +337,7 @@ class ParallelRun {
     slots_.erase(slots_.begin(), slots_.lower_bound(i / per_photo_));
     committed_ = i;
     work_cv_.notify_all();
+    budget_.SetFront(i);
   }
 
   RunResult Commit() {
@@ -305,7 +360,18 @@ class ParallelRun {
         prepared = std::move(results_[i]);
         results_.erase(i);
       }
-      if (prepared.missing) {
+      const bool first_pair = i % per_photo_ == 0;
+      const std::optional<FileIdentity> file = first_pair ? FindPhotoFile(path) : prepared.file;
+      if (file && file != prepared.file) {
+        if (!RunPhotoPairs(p, photos_[p], entries_, options_,
+                           options_.dry_run ? &dry_disk_ : nullptr, tally, progress, result)) {
+          break;
+        }
+        Advance((p + 1) * per_photo_);
+        i = (p + 1) * per_photo_;
+        continue;
+      }
+      if (!file) {
         tally.PhotoMissing(p, path, per_photo_ - i % per_photo_);
         i = (p + 1) * per_photo_;
       } else {
@@ -324,6 +390,8 @@ class ParallelRun {
     return result;
   }
 
+  // First, so that it outlives every block it counts.
+  imaging::PixelBudget budget_;
   const std::vector<PhotoEntry>& photos_;
   const std::vector<ConvertedEntry>& entries_;
   RunReport& report_;

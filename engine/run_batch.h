@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,10 @@ struct RunOptions {
   // made or written in fails as it would. Only failures that drawing or encoding would meet (out
   // of memory) and changes to the disk made by others meanwhile are beyond it.
   bool dry_run = false;
+  // Bytes of photos and canvases the workers may hold at once; 0 means half of the memory
+  // available when the run starts. A worker waits rather than go beyond it, except for the next
+  // pair to commit (and its photo), which always proceeds. One job holds one pair at a time anyway.
+  std::uint64_t memory_budget = 0;
 };
 
 struct RunResult {
@@ -57,7 +62,9 @@ class PhotoFolderError : public std::runtime_error {
 // Each photo is decoded once for all its entries. With several jobs, worker threads load, draw and
 // encode pairs ahead in memory while the calling thread commits them in list order (directories,
 // names, files, outcomes, progress), so files, names and outcomes are exactly those of a run with
-// one job. At most a few pairs per worker are in flight.
+// one job: a photo file that is not, at its turn, the one a worker found ahead (written by an
+// earlier pair, changed or removed since) is done again from the disk as it is then. At most a few
+// pairs per worker are in flight, and the pixels they hold stay within memory_budget.
 //
 // A photo row's folder puts its files below the entry's save path. Before anything is written every
 // row's folder is checked, and PhotoFolderError names the first that is absolute or holds "..": a

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "imaging/pixel_budget.h"
+
 namespace pixtrel::imaging {
 
 void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what) {
@@ -79,9 +81,14 @@ BlockCache& ThreadCache() {
 
 PixelStore::PixelStore(std::size_t size) {
   if (size == 0) return;
-  const Block b = ThreadCache().Take(size);
-  data_ = b.data;
-  capacity_ = b.capacity;
+  if (const PixelBudget::Scope* scope = PixelBudget::Scope::Current()) {
+    data_ = scope->Budget().TakeBlock(size, scope->Ticket(), capacity_);
+    budget_ = &scope->Budget();
+  } else {
+    const Block b = ThreadCache().Take(size);
+    data_ = b.data;
+    capacity_ = b.capacity;
+  }
   size_ = size;
 }
 
@@ -91,6 +98,7 @@ PixelStore& PixelStore::operator=(PixelStore&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    budget_ = std::exchange(other.budget_, nullptr);
   }
   return *this;
 }
@@ -105,8 +113,13 @@ PixelStore& PixelStore::operator=(const PixelStore& other) {
 }
 
 void PixelStore::Release() {
-  if (data_ != nullptr) ThreadCache().Give({data_, capacity_});
+  if (budget_ != nullptr) {
+    budget_->GiveBlock(data_, capacity_);
+  } else if (data_ != nullptr) {
+    ThreadCache().Give({data_, capacity_});
+  }
   data_ = nullptr;
+  budget_ = nullptr;
   size_ = capacity_ = 0;
 }
 

@@ -32,7 +32,9 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what)
 
 // Memory for pixels. Large blocks are kept by the thread that frees them and handed out again: a
 // fresh mapping costs a page fault per 4 KiB on first touch, which made decoding into new memory
-// several times slower than into reused memory. At most a few blocks are kept per thread.
+// several times slower than into reused memory. At most a few blocks are kept per thread. Under a
+// PixelBudget::Scope, blocks come from that budget instead (imaging/pixel_budget.h).
+class PixelBudget;
 class PixelStore {
  public:
   PixelStore() = default;
@@ -55,6 +57,7 @@ class PixelStore {
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  PixelBudget* budget_ = nullptr;  // see imaging/pixel_budget.h
 };
 
 // What sizing a bitmap puts in its pixels.

@@ -40,12 +40,13 @@ constexpr std::string_view kEmf[] = {"emf"};
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
-// name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder
+// name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder, encodes
+// colour only
 constexpr Format kFormats[] = {
     {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>,
-     kEverywhere},
+     kEverywhere, nullptr, true},
     {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpegWithSettings, kEverywhere,
-     JpegReduced},
+     JpegReduced, true},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
      kOfferedInOpenDialog | kOfferedAsOutput},

@@ -41,6 +41,9 @@ struct Format {
   // Decodes straight to fewer pixels when the drawings need fewer (as JPEG's DCT scaling does);
   // null where the format has no such way.
   ReducedDecoder decode_reduced = nullptr;
+  // The encoder reads only the three colour bytes of each pixel, never the fourth: an opaque
+  // picture of the canvas's size can be encoded as it is, without drawing a copy of it first.
+  bool encodes_colour_only = false;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
 };

@@ -131,6 +131,7 @@ completion_cases=(
   "--color=|always auto never"
   "--color=a|always auto"
   "--jobs=|$(seq -s ' ' 1 "$(nproc)")"
+  "--memory=|1G 256M 2G 4G 512M"
   "|E.INI d.ini sub"
   "d.ini |E.INI d.ini sub"
   "d.ini E.INI |"

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,11 @@ void PrintHelp() {
       "                            read, but not resized\n"
       "      --log-format=FORMAT the log on standard output: 'text' (the default)\n"
       "                            or 'json', one JSON object per line as below\n"
+      "      --memory=SIZE       hold at most SIZE bytes of pictures at once, a suffix\n"
+      "                            K, M or G counting 1024, 1024^2 or 1024^3 (e.g.\n"
+      "                            512M, 1G); default: half of the memory available\n"
+      "                            at the start. A picture larger than SIZE still\n"
+      "                            runs, alone\n"
       "      --help              display this help and exit\n"
       "      --version           output version information and exit\n"
       "\n"
@@ -416,6 +423,7 @@ struct Arguments {
   bool recursive = false;
   bool keep_tree = false;
   Shard shard;
+  std::uint64_t memory = 0;  // 0: the run's default
 };
 
 // A whole decimal number above zero, as the sizes of an entry take it.
@@ -489,6 +497,27 @@ unsigned ParseJobs(const char* arg) {
   return static_cast<unsigned>(value);
 }
 
+// A positive number of bytes, optionally followed by K, M or G (either case) for 1024, 1024^2 or
+// 1024^3 of them.
+std::uint64_t ParseMemory(const char* arg) {
+  const std::string text = arg;
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  const std::string suffix = text.substr(digits);
+  int shift = -1;
+  if (suffix.empty()) shift = 0;
+  if (suffix == "K" || suffix == "k") shift = 10;
+  if (suffix == "M" || suffix == "m") shift = 20;
+  if (suffix == "G" || suffix == "g") shift = 30;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.substr(0, digits).c_str(), nullptr, 10);
+  if (digits == 0 || shift < 0 || errno != 0 || value == 0 ||
+      value > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
+    UsageError("invalid memory size: '" + text + "'");
+  }
+  return std::uint64_t{value} << shift;
+}
+
 // "K/N": two whole numbers in decimal digits with 0 <= K < N. Shard K is the one that Kubernetes
 // numbers JOB_COMPLETION_INDEX = K, counting from 0.
 Shard ParseShard(const char* arg) {
@@ -520,6 +549,7 @@ LogFormat ParseLogFormat(const char* arg) {
 Arguments ParseArguments(int argc, char** argv) {
   enum {
     kColorOption = 256,
+    kMemoryOption,
     kHelpOption,
     kVersionOption,
     kKeepTreeOption,
@@ -535,6 +565,7 @@ Arguments ParseArguments(int argc, char** argv) {
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
+      {"memory", required_argument, nullptr, kMemoryOption},
       {"recursive", no_argument, nullptr, 'R'},
       {"keep-tree", no_argument, nullptr, kKeepTreeOption},
       {"shard", required_argument, nullptr, kShardOption},
@@ -634,6 +665,9 @@ Arguments ParseArguments(int argc, char** argv) {
         break;
       case kColorOption:
         args.color = ParseColorMode(optarg);
+        break;
+      case kMemoryOption:
+        args.memory = ParseMemory(optarg);
         break;
       case kHelpOption:
         PrintHelp();
@@ -780,6 +814,7 @@ int main(int argc, char** argv) {
   options.stop = &g_stop;
   options.jobs = args.jobs;
   options.dry_run = args.dry_run;
+  options.memory_budget = args.memory;
   InstallInterruptHandler();
 
   engine::RunResult result;

@@ -48,6 +48,7 @@ RasterImage DecodeBmp(Bytes data) {
   const std::uint32_t bits_offset = ByteReader(data).U32(file_header + 10);
   DibOptions options;
   options.format = "BMP";
+  options.partial_rows = true;
   if (bits_offset > data.size()) {
     throw ImageError("BMP pixel data offset " + std::to_string(bits_offset) +
                      " is beyond the end of the file (" + std::to_string(data.size()) + " bytes)");

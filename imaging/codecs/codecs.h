@@ -2,9 +2,11 @@
 
 // One decoder per photo format, and one encoder per format that is written. Each decoder takes the
 // whole file in memory, never reads outside it, checks every size against kMaxPixels before
-// allocating, and throws ImageError with a readable reason for anything it cannot decode. Each
-// encoder builds the whole file in memory and touches no disk. All are safe to call from several
-// threads at once.
+// allocating, and throws ImageError with a readable reason for anything it cannot decode. Beyond
+// the picture itself, what a decoder takes before it has seen the data (rows, chunks, strips,
+// tiles, working memory) is bounded by what that data can fill, so a small hostile file costs
+// little memory. Each encoder builds the whole file in memory and touches no disk. All are safe to
+// call from several threads at once.
 
 #include <array>
 #include <cstdint>
@@ -23,7 +25,8 @@ inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  
                                                               '\r', '\n', 0x1A, '\n'};
 
 // Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down
-// rows. The fourth byte of 32-bit pixels is ignored (alpha kNone).
+// rows. The fourth byte of 32-bit pixels is ignored (alpha kNone). A pixel array cut short keeps
+// the rows it holds; the rest are colour table entry 0, or black.
 RasterImage DecodeBmp(Bytes data);
 
 // JPEG at full size: float IDCT, fancy upsampling, block smoothing; CMYK and YCCK converted to RGB;

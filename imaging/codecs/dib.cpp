@@ -300,13 +300,28 @@ class DibDecoder {
         (static_cast<std::uint64_t>(h_.width) * static_cast<std::uint64_t>(h_.bpp) + 7) / 8;
     // The last row's padding may be missing; some writers leave it out.
     const std::uint64_t needed = stride * static_cast<std::uint64_t>(height_ - 1) + row_bytes;
-    if (needed > d_.size() - bits_) Truncated();
+    const std::uint64_t present = d_.size() - bits_;
+    // A pixel array without a single whole row has nothing to show, and its picture is not
+    // allocated (a header alone would otherwise make a gigabyte of black).
+    if (needed > present && (!o_.partial_rows || present < row_bytes)) Truncated();
     image_.pixels.SetSize(width_, height_);
 
     const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]), alpha(h_.masks[3]);
     const std::uint8_t* src_base = d_.data() + bits_;
+    std::vector<std::uint8_t> cut_row;  // a row the data lacks (some of), its missing bytes zero
     for (int row = 0; row < height_; ++row) {
-      const std::uint8_t* src = src_base + stride * static_cast<std::uint64_t>(row);
+      const std::uint64_t at = stride * static_cast<std::uint64_t>(row);
+      const std::uint8_t* src = nullptr;
+      if (at + row_bytes <= present) {
+        src = src_base + at;
+      } else {
+        const std::size_t have = at < present ? static_cast<std::size_t>(present - at) : 0;
+        if (have > 0 || cut_row.empty()) {
+          cut_row.assign(static_cast<std::size_t>(row_bytes), 0);
+          if (have > 0) std::memcpy(cut_row.data(), src_base + at, have);
+        }
+        src = cut_row.data();
+      }
       std::uint8_t* out = Out(row);
       switch (h_.bpp) {
         case 1:
@@ -375,15 +390,21 @@ class DibDecoder {
 
   void DecodeRle() {
     if (bits_ == d_.size()) Truncated();
-    image_.pixels.SetSize(width_, height_);
+    image_.pixels.SetSize(width_, height_, Fill::kNone);
     // Pixels that deltas and early ends of lines skip keep colour table entry 0 (black for RLE24).
+    // Rows are filled as the data reaches them and the rest at its end, so that a stream cut
+    // short is refused before the memory of rows it never reached is touched.
     const std::array<std::uint8_t, 4> fill =
         h_.method == Method::kRle24 ? std::array<std::uint8_t, 4>{0, 0, 0, 0xFF} : palette_[0];
-    for (int y = 0; y < height_; ++y) {
-      std::uint8_t* row = image_.pixels.Row(y);
-      for (int x = 0; x < width_; ++x)
-        std::memcpy(row + 4 * static_cast<std::size_t>(x), fill.data(), 4);
-    }
+    std::int64_t rows_filled = 0;
+    auto fill_through = [&](std::int64_t last) {
+      for (; rows_filled <= last; ++rows_filled) {
+        std::uint8_t* out = Out(rows_filled);
+        for (int i = 0; i < width_; ++i) {
+          std::memcpy(out + 4 * static_cast<std::size_t>(i), fill.data(), 4);
+        }
+      }
+    };
 
     const std::size_t end = d_.size();
     std::size_t pos = bits_;
@@ -391,7 +412,10 @@ class DibDecoder {
     std::int64_t x = 0;
     std::int64_t row = 0;
     auto put = [&](const std::uint8_t* bgr) {
-      if (x < width_) std::memcpy(Out(row) + 4 * x, bgr, 3);
+      if (x < width_) {
+        if (row >= rows_filled) fill_through(row);
+        std::memcpy(Out(row) + 4 * x, bgr, 3);
+      }
       ++x;
     };
     auto put_index = [&](unsigned index) { put(palette_[index].data()); };
@@ -464,6 +488,7 @@ class DibDecoder {
         pos = std::min(pos, end);
       }
     }
+    fill_through(height_ - 1);
   }
 
   RasterImage DecodeEmbedded() {

@@ -30,6 +30,11 @@ struct DibOptions {
   // JPEG or PNG) are refused in this mode.
   bool icon = false;
 
+  // The pixel array may end early (an interrupted copy or download): the rows it holds are
+  // decoded, and its missing bytes read as zero (colour table entry 0, or black). It must still
+  // hold one whole row. Otherwise a pixel array cut short is an error. Uncompressed bits only.
+  bool partial_rows = false;
+
   // Starts every error message ("BMP pixel data is truncated"); the size check calls the picture
   // "<format> image".
   const char* format = "BMP";

@@ -86,6 +86,41 @@ Bitmap WhiteScreen(const Screen& screen) {
   return Bitmap(screen.width, screen.height);
 }
 
+// The screen an image is drawn on. Its rows turn white as the image reaches them, the others when
+// it is done: a file cut inside its image data is refused before the memory of rows it never
+// reached is touched.
+class ScreenRows {
+ public:
+  explicit ScreenRows(const Screen& screen)
+      : pixels_(Unfilled(screen)), white_(static_cast<std::size_t>(screen.height)) {}
+
+  Bitmap& Pixels() { return pixels_; }
+
+  // Row `y`, white unless it was already reached.
+  std::uint8_t* Reach(int y) {
+    if (!white_[static_cast<std::size_t>(y)]) {
+      std::memset(pixels_.Row(y), 0xFF, pixels_.Stride());
+      white_[static_cast<std::size_t>(y)] = true;
+    }
+    return pixels_.Row(y);
+  }
+
+  // The finished screen: rows the image never reached are white.
+  Bitmap Finish() {
+    for (int y = 0; y < pixels_.Height(); ++y) Reach(y);
+    return std::move(pixels_);
+  }
+
+ private:
+  static Bitmap Unfilled(const Screen& screen) {
+    CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+    return Bitmap(screen.width, screen.height, Fill::kNone);
+  }
+
+  Bitmap pixels_;
+  std::vector<bool> white_;
+};
+
 // Bit 0 of a graphic control extension's flags: its transparent index is in use.
 constexpr GifByteType kHasTransparentIndex = 0x01;
 
@@ -166,8 +201,9 @@ bool PaintRun(const GifPixelType* src, int count, const Palette& palette, std::u
 // Decodes the rows of the image at (left, top) onto `out`, the screen, clipped to it; decoding
 // stops after the last visible row. Returns whether any pixel drawn was transparent.
 bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& palette, int left,
-               int top, Bitmap& out) {
+               int top, ScreenRows& screen) {
   const GifImageDesc& desc = gif->Image;
+  const Bitmap& out = screen.Pixels();
   // The screen's columns and rows the image covers.
   const int x0 = std::max(left, 0);
   const int x1 = std::min(left + desc.Width, out.Width());
@@ -204,7 +240,8 @@ bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& pale
     }
     if (y >= y0 && y < y1) {
       ++rows_done;
-      if (PaintRun(line.data() + (x0 - left), count, palette, out.Pixel(x0, y))) {
+      std::uint8_t* row = screen.Reach(y);
+      if (PaintRun(line.data() + (x0 - left), count, palette, row + std::size_t{4} * x0)) {
         any_transparent = true;
       }
     }
@@ -263,9 +300,9 @@ RasterImage DecodeGif(Bytes data) {
     left = 0;
     top = 0;
   }
-  RasterImage result{WhiteScreen(screen), Alpha::kNone};
-  if (DrawImage(gif.get(), reader, palette, left, top, result.pixels)) result.alpha = Alpha::kKey;
-  return result;
+  ScreenRows rows(screen);
+  const bool any_transparent = DrawImage(gif.get(), reader, palette, left, top, rows);
+  return {rows.Finish(), any_transparent ? Alpha::kKey : Alpha::kNone};
 }
 
 }  // namespace pixtrel::imaging

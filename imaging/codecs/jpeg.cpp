@@ -117,6 +117,10 @@ void ProgressMonitor(j_common_ptr cinfo) {
     JobOf(cinfo).too_many_scans = true;
     ErrorExit(cinfo);
   }
+  // A cut file is refused in the end anyway. Stopping as soon as its data runs out keeps the
+  // library from decoding (and the memory from filling with) every missing row in flat grey: the
+  // coefficients of a 16384 x 16384 progressive file are 768 MiB, from a file of 300 bytes.
+  if (JobOf(cinfo).premature_end) ErrorExit(cinfo);
 }
 
 // Runs one step with libjpeg's errors caught; the only function here that calls setjmp.

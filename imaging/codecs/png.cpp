@@ -18,21 +18,61 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// The gAMA value of the file (gamma times 100000), or 0 when it has none before its image data.
-// libpng's own reading of gAMA is not used: it drops values it finds out of range and lets an sRGB
-// chunk override them, while our mapping is defined on the stored value. libpng still checks the
-// chunk's CRC when it decodes.
-std::uint32_t FindGamma(Bytes data) {
+// Deflate turns one byte into at most 1032 (two bits for each match of 258 bytes).
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+// libpng holds two rows of the picture and we a third, whatever its height: a picture of
+// 2^28 x 1 pixels at 8 bytes a pixel would take 6 GiB of rows beside its 1 GiB bitmap. Rows up to
+// 8 MiB (a million pixels at 16-bit RGBA, eight million of a palette) keep them within 24 MiB;
+// the widest real panoramas are a few hundred thousand pixels.
+constexpr std::uint64_t kMaxRowBytes = std::uint64_t{1} << 23;
+
+// Text, profiles and other chunks libpng keeps may not inflate beyond this (libpng's own default,
+// set here so that it holds whatever the library was built with).
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+
+// What a walk over the chunk headers finds before libpng reads anything.
+struct ChunkScan {
+  // The gAMA value of the file (gamma times 100000), or 0 when it has none before its image data.
+  // libpng's own reading of gAMA is not used: it drops values it finds out of range and lets an
+  // sRGB chunk override them, while our mapping is defined on the stored value. libpng still
+  // checks the chunk's CRC when it decodes.
+  std::uint32_t gamma = 0;
+  std::uint64_t image_data_bytes = 0;  // the IDAT data present
+  // Where the first chunk starts that runs past the end of the data (the data's size when none
+  // does). libpng allocates a chunk's whole declared length before reading it (2 GiB for a text
+  // chunk that says so), so it is given the data only up to there: it then stops at that chunk's
+  // header as truncated, as it would anyway once it tried to read the chunk.
+  std::size_t readable = 0;
+  bool complete = false;  // IEND was reached
+};
+
+ChunkScan ScanChunks(Bytes data) {
+  ChunkScan scan;
+  bool seen_image_data = false;
+  bool seen_gamma = false;
   std::size_t pos = kPngSignature.size();
-  while (data.size() - pos >= 12) {
+  for (;;) {
+    if (data.size() - pos < 12) break;
     const std::uint32_t length = BigEndian32(&data[pos]);
+    if (length > data.size() - pos - 12) break;
     const std::uint8_t* type = &data[pos + 4];
-    if (std::memcmp(type, "IDAT", 4) == 0) return 0;
-    if (length > data.size() - pos - 12) return 0;
-    if (std::memcmp(type, "gAMA", 4) == 0) return length == 4 ? BigEndian32(&data[pos + 8]) : 0;
+    if (std::memcmp(type, "IEND", 4) == 0) {
+      scan.readable = data.size();
+      scan.complete = true;
+      return scan;
+    }
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      seen_image_data = true;
+      scan.image_data_bytes += length;
+    } else if (!seen_image_data && !seen_gamma && std::memcmp(type, "gAMA", 4) == 0) {
+      seen_gamma = true;
+      scan.gamma = length == 4 ? BigEndian32(&data[pos + 8]) : 0;
+    }
     pos += 12 + static_cast<std::size_t>(length);
   }
-  return 0;
+  scan.readable = pos;
+  return scan;
 }
 
 // How raw samples of one row become bitmap pixels. Plain data only: it is used inside the steps
@@ -106,6 +146,7 @@ bool Guarded(PngJob& job, void (*step)(PngJob&)) {
 void ReadHeader(PngJob& job) {
   png_set_user_limits(job.png, static_cast<png_uint_32>(kMaxPixels),
                       static_cast<png_uint_32>(kMaxPixels));
+  png_set_chunk_malloc_max(job.png, kMaxChunkBytes);
   // A damaged ancillary chunk is an error too, like a damaged critical one.
   png_set_crc_action(job.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_set_read_fn(job.png, &job, ReadFn);
@@ -270,6 +311,47 @@ Alpha BuildPixelMap(const PngJob& job, std::uint32_t gamma_value, PixelMap& m) {
   throw ImageError(std::string("PNG file is damaged: ") + job.message);
 }
 
+int Channels(int color_type) {
+  switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// Refuses, before libpng allocates its rows and we the bitmap, a row wider than kMaxRowBytes and
+// image data too short to inflate to every row. A 68-byte file that claims 2^28 x 1 pixels at
+// 16-bit RGBA would otherwise get 2 GiB rows, zeroed, before libpng finds its data missing.
+void CheckRowsAgainstData(const PngJob& job, const ChunkScan& scan) {
+  const int channels = Channels(job.color_type);
+  const std::uint64_t row_bytes =
+      std::uint64_t{job.width} * channels * (job.bit_depth == 16 ? 2 : 1);  // as libpng holds it
+  if (row_bytes > kMaxRowBytes) {
+    throw ImageError("PNG image width " + std::to_string(job.width) + " needs rows of " +
+                     std::to_string(row_bytes) + " bytes, more than the limit of " +
+                     std::to_string(kMaxRowBytes));
+  }
+  // Every stored row is a filter byte and its packed samples; interlaced passes have rows of their
+  // own width.
+  const std::uint64_t bits = std::uint64_t(channels) * static_cast<unsigned>(job.bit_depth);
+  std::uint64_t stored = 0;
+  const int passes = job.interlace == PNG_INTERLACE_ADAM7 ? 7 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const std::uint64_t cols = passes == 7 ? PNG_PASS_COLS(job.width, pass) : job.width;
+    const std::uint64_t rows = passes == 7 ? PNG_PASS_ROWS(job.height, pass) : job.height;
+    if (cols != 0) stored += rows * (1 + (cols * bits + 7) / 8);
+  }
+  if (stored / kMaxInflateRatio > scan.image_data_bytes) {
+    if (!scan.complete) throw ImageError("PNG data is truncated");
+    throw ImageError("PNG file is damaged: Not enough image data");
+  }
+}
+
 }  // namespace
 
 RasterImage DecodePng(Bytes data) {
@@ -292,8 +374,9 @@ RasterImage DecodePng(Bytes data) {
     throw ImageError(message);
   }
 
+  const ChunkScan scan = ScanChunks(data);
   PngJob job;
-  job.data = data;
+  job.data = data.first(scan.readable);
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, ErrorFn, WarningFn);
   if (job.png == nullptr) throw ImageError("PNG decoder could not start");
   job.info = png_create_info_struct(job.png);
@@ -301,10 +384,11 @@ RasterImage DecodePng(Bytes data) {
 
   if (!Guarded(job, ReadHeader)) ThrowFailure(job);
   CheckPictureSize(job.width, job.height, "PNG image");
+  CheckRowsAgainstData(job, scan);
   if (!Guarded(job, Prepare)) ThrowFailure(job);
 
   RasterImage image;
-  image.alpha = BuildPixelMap(job, FindGamma(data), job.map);
+  image.alpha = BuildPixelMap(job, scan.gamma, job.map);
   // Every row is written (each pass of an interlaced file fills its own pixels) or the decode
   // throws, so the memory needs no white first.
   image.pixels.SetSize(static_cast<int>(job.width), static_cast<int>(job.height), Fill::kNone);

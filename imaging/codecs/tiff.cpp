@@ -31,6 +31,34 @@ namespace {
 // strip at the limit) need more, and they get an error instead of gigabytes.
 constexpr tmsize_t kMaxLibtiffAlloc = static_cast<tmsize_t>(kMaxPixels) * 4;
 
+// libtiff decodes a strip or tile whole, into a buffer of its full size, and zeroes that buffer
+// when the decode fails: one Deflate strip of a 16384 x 16384 picture is 768 MiB, from a file of a
+// few hundred bytes. A strip or tile above this size must therefore hold enough stored bytes to
+// decode to its size at its compression's largest expansion.
+constexpr std::uint64_t kMinCheckedStrile = std::uint64_t{16} << 20;
+
+// The most bytes one stored byte decodes to. Deflate: 1032 (two bits for a match of 258 bytes);
+// LZW: a code of at least 9 bits for a string of at most 4096 bytes; PackBits: two bytes for a run
+// of 128. The others (JPEG, CCITT, LZMA, ZSTD, ...) get a generous bound of their own. 0 for
+// old-style JPEG, whose data may lie outside its strips (JPEGInterchangeFormat): not checked.
+std::uint64_t MaxExpansion(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_OJPEG:
+      return 0;
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:
+      return 64;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+      return 1032;
+    case COMPRESSION_LZW:
+      return 4096;
+    default:
+      return 1 << 16;
+  }
+}
+
 struct MemoryFile {
   Bytes data;
   std::uint64_t pos = 0;
@@ -104,6 +132,37 @@ struct TiffCloser {
                    (file.last_error.empty() ? fallback : file.last_error.c_str()));
 }
 
+// Refuses a strip or tile above kMinCheckedStrile bytes whose stored bytes cannot decode to it.
+void CheckStrilesAgainstData(TIFF* tif, std::uint32_t height) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  const std::uint64_t expansion = MaxExpansion(compression);
+  if (expansion == 0) return;
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  std::uint32_t rows_per_strip = height;
+  if (!tiled) TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+  rows_per_strip = std::clamp<std::uint32_t>(rows_per_strip, 1, height);
+  const std::uint32_t strips_per_plane = (height - 1) / rows_per_strip + 1;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t size = 0;
+    if (tiled) {
+      size = TIFFTileSize64(tif);
+    } else {
+      // The last strip of a plane holds only the rows that are left.
+      const std::uint32_t first_row = i % strips_per_plane * rows_per_strip;
+      size = TIFFVStripSize64(tif, std::min(rows_per_strip, height - first_row));
+    }
+    if (size <= kMinCheckedStrile) continue;
+    const std::uint64_t stored = TIFFGetStrileByteCount(tif, i);
+    if (stored < size / expansion) {
+      throw ImageError(std::string("TIFF file cannot be decoded: ") + (tiled ? "tile " : "strip ") +
+                       std::to_string(i) + " of " + std::to_string(stored) +
+                       " bytes cannot hold its " + std::to_string(size) + " bytes of pixels");
+    }
+  }
+}
+
 }  // namespace
 
 RasterImage DecodeTiff(Bytes data) {
@@ -132,6 +191,8 @@ RasterImage DecodeTiff(Bytes data) {
     throw ImageError(std::string("TIFF image cannot be converted to colour: ") + reason);
   }
 
+  CheckStrilesAgainstData(tif.get(), height);
+
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
   if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) {
@@ -140,7 +201,10 @@ RasterImage DecodeTiff(Bytes data) {
 
   // Asking for the file's own orientation gives the rows and columns as stored: libtiff's own
   // turning only flips, it cannot transpose orientations 5-8, so all turning is done below.
-  RasterImage result{Bitmap(static_cast<int>(width), static_cast<int>(height)), Alpha::kNone};
+  // libtiff writes every pixel or fails, so the bitmap needs no white first; its memory is then
+  // taken as the strips decode, not before a file that ends early is found out.
+  RasterImage result{Bitmap(static_cast<int>(width), static_cast<int>(height), Fill::kNone),
+                     Alpha::kNone};
   Bitmap& pixels = result.pixels;
   auto* raster = reinterpret_cast<std::uint32_t*>(pixels.Data());
   if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, orientation, 1)) {

@@ -369,17 +369,61 @@ TEST_P(RunTest, EmptyListsWriteNothing) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+// What a run leaves behind, compared between one job and several.
+struct RunTrace {
+  std::vector<std::string> lines;
+  std::vector<std::string> indices;  // photo and entry of each outcome, then missing photos
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  std::string counts;  // written, failed and missing, which decide the exit status
+  std::string error;
+};
+
+// Runs `photos` x `entries` with `jobs` and records everything under `root`.
+RunTrace TraceRun(unsigned jobs, const fs::path& root, const std::vector<PhotoEntry>& photos,
+                  const std::vector<ResizeEntry>& entries, RunOptions options = {}) {
+  RunTrace trace;
+  RecordingLog log;
+  options.jobs = jobs;
+  try {
+    const RunResult r = RunBatch(photos, entries, log, options);
+    trace.counts = std::to_string(r.files_written) + " written, " + std::to_string(r.pairs_failed) +
+                   " failed, " + std::to_string(r.photos_missing) + " missing";
+  } catch (const ConversionError& e) {
+    trace.error = e.what();
+  }
+  for (const auto& l : log.lines) {
+    std::string text = l.text;
+    const std::string prefix = root.string();
+    for (auto pos = text.find(prefix); pos != std::string::npos; pos = text.find(prefix))
+      text.replace(pos, prefix.size(), "<root>");
+    trace.lines.push_back(std::to_string(static_cast<int>(l.status)) + " " + text);
+  }
+  for (const PairOutcome& o : log.outcomes) {
+    trace.indices.push_back(std::to_string(o.photo_index) + "/" + std::to_string(o.entry_index));
+  }
+  for (const std::size_t p : log.missing) trace.indices.push_back("missing " + std::to_string(p));
+  for (const std::string& name : testing::ListFiles(root)) {
+    trace.files.emplace_back(name, fs::is_regular_file(root / name)
+                                       ? testing::ReadBytes(root / name)
+                                       : std::vector<std::uint8_t>{});
+  }
+  return trace;
+}
+
+void ExpectSameRun(const RunTrace& one, const RunTrace& many) {
+  EXPECT_EQ(one.lines, many.lines);
+  EXPECT_EQ(one.indices, many.indices);
+  EXPECT_EQ(one.files, many.files);  // directories included: none made beyond the stop
+  EXPECT_EQ(one.counts, many.counts);
+  EXPECT_EQ(one.error, many.error);
+}
+
 // A mixed list run with one job and with four must give the same files with the same bytes under
 // the same names, and the same log lines in the same order.
 TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
-  struct Outcome {
-    std::vector<std::string> lines;
-    std::vector<std::string> indices;  // photo and entry of each outcome, then missing photos
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-    std::string error;
-  };
   // `bad_width_entry` puts an entry whose Width is not a number in the middle of the list.
-  const auto run = [](unsigned jobs, const fs::path& root, bool bad_width_entry) {
+  const auto run = [](unsigned jobs, const fs::path& root, bool bad_width_entry,
+                      std::uint64_t memory_budget = 0) {
     fs::create_directories(root);
     WritePhoto((root / "a.bmp").string(), Gradient(40, 30));
     WritePhoto((root / "b.bmp").string(), Gradient(17, 33));
@@ -397,44 +441,18 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
                                      ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
                                      Entry("7", "7", "No", (root / "later").string(), ".jpg")};
     if (bad_width_entry) entries[3].width = "12px";
-    Outcome outcome;
-    RecordingLog log;
     RunOptions options;
-    options.jobs = jobs;
-    try {
-      RunBatch(photos, entries, log, options);
-    } catch (const ConversionError& e) {
-      outcome.error = e.what();
-    }
-    for (const auto& l : log.lines) {
-      std::string text = l.text;
-      const std::string prefix = root.string();
-      for (auto pos = text.find(prefix); pos != std::string::npos; pos = text.find(prefix))
-        text.replace(pos, prefix.size(), "<root>");
-      outcome.lines.push_back(std::to_string(static_cast<int>(l.status)) + " " + text);
-    }
-    for (const PairOutcome& o : log.outcomes) {
-      outcome.indices.push_back(std::to_string(o.photo_index) + "/" +
-                                std::to_string(o.entry_index));
-    }
-    for (const std::size_t p : log.missing)
-      outcome.indices.push_back("missing " + std::to_string(p));
-    for (const std::string& name : testing::ListFiles(root)) {
-      outcome.files.emplace_back(name, fs::is_regular_file(root / name)
-                                           ? testing::ReadBytes(root / name)
-                                           : std::vector<std::uint8_t>{});
-    }
-    return outcome;
+    options.memory_budget = memory_budget;
+    return TraceRun(jobs, root, photos, entries, options);
   };
   TempDir dir;
   for (bool bad_width_entry : {false, true}) {
     const fs::path base = dir.Path() / (bad_width_entry ? "bad_width" : "clean");
-    const Outcome one = run(1, base / "one", bad_width_entry);
-    const Outcome four = run(4, base / "four", bad_width_entry);
-    EXPECT_EQ(one.lines, four.lines);
-    EXPECT_EQ(one.indices, four.indices);
-    EXPECT_EQ(one.files, four.files);  // directories included: none made beyond the stop
-    EXPECT_EQ(one.error, four.error);
+    const RunTrace one = run(1, base / "one", bad_width_entry);
+    const RunTrace four = run(4, base / "four", bad_width_entry);
+    ExpectSameRun(one, four);
+    // Within a budget of one byte only the next pair to commit runs: the same again.
+    ExpectSameRun(one, run(4, base / "one_byte", bad_width_entry, 1));
     if (bad_width_entry) {
       // The first photo's first three entries, then the stop.
       EXPECT_EQ(one.lines.size(), 3u);
@@ -443,6 +461,57 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
     } else {
       EXPECT_EQ(one.lines.size(), 25u);
     }
+  }
+}
+
+// Workers find and load photos ahead of their turn; each photo must still be the file the one-job
+// run finds when it gets there: one written by an earlier pair of the run, or one changed or
+// removed while earlier pairs ran.
+TEST(RunBatch, WorkersSeePhotosAsTheyAreAtTheirTurn) {
+  TempDir dir;
+  {
+    // a.bmp's pair writes a-4X4.bmp, the next photo of the list, which then gets a-4X4-4X4.bmp.
+    const auto run = [](unsigned jobs, const fs::path& root) {
+      fs::create_directories(root);
+      WritePhoto((root / "a.bmp").string(), Gradient(6, 6));
+      return TraceRun(jobs, root,
+                      {{"a", (root / "a.bmp").string()}, {"a-4X4", (root / "a-4X4.bmp").string()}},
+                      {Entry("4", "4", "No", "")});
+    };
+    const RunTrace one = run(1, dir / "written/one");
+    ExpectSameRun(one, run(4, dir / "written/four"));
+    EXPECT_EQ(one.counts, "2 written, 0 failed, 0 missing");
+    EXPECT_EQ(one.files,
+              (std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{
+                  {"a-4X4-4X4.bmp", testing::ReadBytes(dir / "written/one/a-4X4-4X4.bmp")},
+                  {"a-4X4.bmp", testing::ReadBytes(dir / "written/one/a-4X4.bmp")},
+                  {"a.bmp", testing::ReadBytes(dir / "written/one/a.bmp")}}));
+  }
+  {
+    // Once the first pair is done, b.bmp is replaced by another picture and c.bmp removed.
+    const auto run = [](unsigned jobs, const fs::path& root) {
+      fs::create_directories(root);
+      for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        WritePhoto((root / name).string(), Gradient(12, 9));
+      RunOptions options;
+      options.on_progress = [root](const RunProgress& p) {
+        if (p.done != 1 || fs::exists(root / "changed")) return;
+        WritePhoto((root / "b.bmp").string(), Gradient(5, 13));
+        fs::remove(root / "c.bmp");
+        testing::WriteBytes(root / "changed", {});
+      };
+      return TraceRun(
+          jobs, root,
+          {{"a", (root / "a.bmp").string()},
+           {"b", (root / "b.bmp").string()},
+           {"c", (root / "c.bmp").string()}},
+          {Entry("3", "3", "No", ""), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""}},
+          options);
+    };
+    const RunTrace one = run(1, dir / "changed/one");
+    ExpectSameRun(one, run(4, dir / "changed/four"));
+    EXPECT_EQ(one.counts, "4 written, 0 failed, 1 missing");
+    EXPECT_EQ(ReadBmp(dir / "changed/one/b--1X-1.bmp").Width(), 5);
   }
 }
 

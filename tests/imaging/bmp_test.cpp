@@ -195,7 +195,7 @@ const std::map<std::string, std::string>& BadExpectations() {
       {"b/reallybig.bmp", "larger than the limit"},
       {"b/rgb16-880.bmp", ""},  // compared with its reference below
       {"b/rletopdown.bmp", "top-down"},
-      {"b/shortfile.bmp", "BMP pixel data is truncated"},
+      {"b/shortfile.bmp", ""},  // the rows present are shown, the rest is colour 0
   };
   return expected;
 }
@@ -369,6 +369,20 @@ std::vector<DecodeCase> DecodeCases() {
     Dib d{1, 2, 24, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6}};
     cases.push_back({"last_row_without_padding", BmpBytes(d), {{0x060504}, {0x030201}}});
   }
+  {
+    // A pixel array cut inside its last (top) row keeps every pixel it holds; the missing one
+    // is colour 0.
+    Dib d{3, 2, 8, 0, kFourColours, {}, {1, 2, 3, 0, 3, 2}};
+    cases.push_back({"pixel_array_cut_inside_the_top_row",
+                     BmpBytes(d),
+                     {{kBlue, kGreen, kGrey}, {kRed, kGreen, kBlue}}});
+  }
+  {
+    // One row of three present: the two missing rows are black.
+    Dib d{1, 3, 24, 0, {}, {}, {1, 2, 3, 0}};
+    cases.push_back(
+        {"pixel_array_with_one_row_of_three", BmpBytes(d), {{0x000000}, {0x000000}, {0x030201}}});
+  }
   return cases;
 }
 
@@ -423,8 +437,8 @@ std::vector<RejectCase> RejectCases() {
   }
   {
     Dib d = one_pixel;
-    d.height = 3;
-    cases.push_back({"pixel_data_truncated", BmpBytes(d), "BMP pixel data is truncated"});
+    d.width = 2;
+    cases.push_back({"pixel_data_shorter_than_a_row", BmpBytes(d), "BMP pixel data is truncated"});
   }
   {
     Dib d{2, 2, 8, 1, kFourColours, {}, {2, 1, 0}};
@@ -478,6 +492,28 @@ TEST_P(BmpRejected, WithReadableReason) {
 
 INSTANTIATE_TEST_SUITE_P(Generated, BmpRejected, ::testing::ValuesIn(RejectCases()),
                          [](const auto& info) { return info.param.name; });
+
+// An 8-bit 127 x 64 bitmap whose pixel array lacks its last byte: every pixel but the last one
+// of the top row decodes as in the whole file.
+TEST(BmpTruncation, ACutPixelArrayKeepsTheRowsItHolds) {
+  Dib d{127, 64, 8, 0, {}, {}, {}};
+  for (std::uint32_t i = 0; i < 256; ++i) d.palette.push_back(i * 0x010101u ^ 0x00FF00u);
+  for (int row = 0; row < 64; ++row) {
+    for (int x = 0; x < 128; ++x) d.bits.push_back(static_cast<std::uint8_t>(x * 3 + row * 5 + 1));
+  }
+  d.bits.pop_back();  // the last row's padding, which some writers leave out
+  const RasterImage whole = DecodeBmp(BmpBytes(d));
+  d.bits.pop_back();
+  const RasterImage cut = DecodeBmp(BmpBytes(d));
+  ASSERT_EQ(cut.pixels.Width(), 127);
+  ASSERT_EQ(cut.pixels.Height(), 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 127; ++x) {
+      const std::uint32_t expected = x == 126 && y == 0 ? 0xFF00FF00u : whole.pixels.Argb(x, y);
+      ASSERT_EQ(cut.pixels.Argb(x, y), expected) << x << "," << y;
+    }
+  }
+}
 
 // Every prefix of a valid file is refused cleanly or decodes; none reads past its end (the
 // sanitizer build checks that).

@@ -359,6 +359,9 @@ TEST(PngErrors, BadFilesGiveAReadableError) {
   std::vector<std::uint8_t> bad_text_crc =
       MakePng(64, 64, 8, 2, rows, {Chunk("tEXt", {'a', 0, 'b'})});
   bad_text_crc[8 + 25 + 8 + 2] ^= 1;  // the last byte of the tEXt chunk's data
+  // A text chunk that says it holds 2 GiB, in a file that ends a few bytes into it.
+  std::vector<std::uint8_t> huge_text(good.begin(), good.begin() + 8 + 25);
+  huge_text.insert(huge_text.end(), {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'k', 0});
 
   const struct {
     const char* name;
@@ -375,6 +378,11 @@ TEST(PngErrors, BadFilesGiveAReadableError) {
        "Not a PNG file: starts with 0xff 0xd8"},
       {"empty", {}, "Not a PNG file"},
       {"bad_crc_in_ancillary_chunk", bad_text_crc, "CRC error"},
+      {"text_chunk_runs_past_the_end", huge_text, "PNG data is truncated"},
+      {"rows_of_2_gib", MakePng(1u << 28, 1, 16, 6, std::vector<std::uint8_t>(9)),
+       "PNG image width 268435456 needs rows of 2147483648 bytes, more than the limit"},
+      {"image_data_too_short_for_its_rows", MakePng(16384, 16384, 8, 6, rows),
+       "PNG file is damaged: Not enough image data"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,6 +393,16 @@ TEST(PngErrors, BadFilesGiveAReadableError) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(PngErrors, RowsOfUpTo8MiBAreTaken) {
+  const std::uint32_t widest = (1u << 23) / 8;  // 16-bit RGBA
+  const RasterImage image =
+      DecodePng(MakePng(widest, 1, 16, 6, std::vector<std::uint8_t>(1 + std::size_t{widest} * 8)));
+  EXPECT_EQ(image.pixels.Width(), static_cast<int>(widest));
+  EXPECT_THROW(DecodePng(MakePng(widest + 1, 1, 16, 6,
+                                 std::vector<std::uint8_t>(1 + std::size_t{widest + 1} * 8))),
+               ImageError);
 }
 
 TEST(PngErrors, EveryCutOfAnInterlacedFileFailsCleanly) {

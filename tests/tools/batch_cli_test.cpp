@@ -319,6 +319,15 @@ TEST_F(BatchCliTest, EveryPairWrittenExitsZeroAndLogsEachFileInRunOrder) {
   EXPECT_THAT(LogTexts(one_job.out), ElementsAre("out/wide__8X6(2).bmp", "out/wide__-1X-1(2).png",
                                                  "out/tall__8X6(2).bmp", "out/tall__-1X-1(2).png"));
 
+  // Four workers within a budget of one byte take turns, with the same log again.
+  const Outcome tiny_budget = RunTool({"-j", "4", "--memory=1", PhotoList({"wide.bmp", "tall.bmp"}),
+                                       ResizeList({Entry("8", "6", ".bmp"), kSameSizePng})},
+                                      dir_.Path());
+  EXPECT_EQ(tiny_budget.status, 0) << tiny_budget.err;
+  EXPECT_THAT(LogTexts(tiny_budget.out),
+              ElementsAre("out/wide__8X6(3).bmp", "out/wide__-1X-1(3).png", "out/tall__8X6(3).bmp",
+                          "out/tall__-1X-1(3).png"));
+
   // Photos from the command line, in the order given; "--" lets a name start with "-".
   fs::copy_file(dir_ / "tall.bmp", dir_ / "-dash.bmp");
   const Outcome second = RunTool(
@@ -420,6 +429,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"zero_jobs",
                                 {"--jobs=0", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: invalid number of jobs: '0'"},
+                      UsageCase{"memory_with_unknown_suffix",
+                                {"--memory=512X", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid memory size: '512X'"},
+                      UsageCase{"zero_memory",
+                                {"--memory=0", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid memory size: '0'"},
+                      UsageCase{"memory_beyond_counting",
+                                {"--memory=99999999999999999999G", "photos.ini", "resize.ini"},
+                                "pixtrel-batch: invalid memory size: '99999999999999999999G'"},
                       UsageCase{"bad_color",
                                 {"--color=sometimes", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: invalid argument 'sometimes' for '--color'"},
