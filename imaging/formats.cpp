@@ -21,8 +21,13 @@ constexpr std::string_view kGif[] = {"gif"};
 constexpr std::string_view kTiff[] = {"tif", "tiff"};
 constexpr std::string_view kWmf[] = {"wmf"};
 constexpr std::string_view kEmf[] = {"emf"};
+constexpr std::string_view kWebp[] = {"webp"};
+constexpr std::string_view kHeif[] = {"heic", "heif", "hif"};
+constexpr std::string_view kAvif[] = {"avif"};
+constexpr std::string_view kJxl[] = {"jxl"};
 
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
+constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
 // name, extensions, open dialog caption, decoder, encoder, where offered
@@ -31,11 +36,15 @@ constexpr Format kFormats[] = {
     {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpeg, kEverywhere},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, EncodeBmp, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, EncodeIcoOfCanvas,
-     kOfferedInOpenDialog | kOfferedAsOutput},
-    {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedNowhere},
-    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedNowhere},
-    {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedNowhere},
-    {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedNowhere},
+     kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput},
+    {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedForDrop},
+    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedForDrop},
+    {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
+    {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
+    {"webp", kWebp, "", Raster<DecodeWebp>, EncodeWebp, kDropAndOutput},
+    {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop},
+    {"avif", kAvif, "", Raster<DecodeHeif>, EncodeAvif, kDropAndOutput},
+    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop},
 };
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
