@@ -23,6 +23,7 @@
 #include "engine/int_conversion.h"
 #include "engine/paths.h"
 #include "engine/run_batch.h"
+#include "imaging/formats.h"
 #include "lists/list_files.h"
 
 #ifndef PIXTREL_VERSION
@@ -65,6 +66,25 @@ void PrintTryHelp() { std::fprintf(stderr, "Try '%s --help' for more information
   std::exit(kExitTrouble);
 }
 
+// The extensions of the table of formats, read or written, as lines of at most 79 characters.
+void PrintFormats() {
+  for (const bool written : {false, true}) {
+    std::string line = written ? "Formats written:" : "\nFormats read:";
+    for (const imaging::Format& format : imaging::Formats()) {
+      if (written && format.encode == nullptr) continue;
+      for (const std::string_view extension : format.extensions) {
+        if (line.size() + 2 + extension.size() > 79 - (line.front() == '\n')) {
+          std::printf("%s\n", line.c_str());
+          line = " ";
+        }
+        line += " .";
+        line += extension;
+      }
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 void PrintHelp() {
   std::printf(
       "Usage: %1$s [OPTION]... PHOTOLIST RESIZELIST\n"
@@ -98,6 +118,7 @@ void PrintHelp() {
       "      that is not a number (the run stops there),\n"
       " 130  if stopped by Ctrl-C.\n",
       kProgram);
+  PrintFormats();
 }
 
 void PrintVersion() { std::printf("%s (Pixtrel) %s\n", kProgram, PIXTREL_VERSION); }
