@@ -30,7 +30,8 @@ struct OptionsFree {
 void ThrowOnError(const heif_error& error, const char* what) {
   if (error.code == heif_error_Ok) return;
   std::string message = std::string("HEIF file cannot be decoded: ") + what;
-  if (error.message != nullptr && error.message[0] != '\0') message += std::string(": ") + error.message;
+  if (error.message != nullptr && error.message[0] != '\0')
+    message += std::string(": ") + error.message;
   throw ImageError(message);
 }
 
@@ -42,17 +43,17 @@ constexpr int kMaxSide = kMaxPixels > (1 << 30) ? (1 << 30) : static_cast<int>(k
 }  // namespace
 
 RasterImage DecodeHeif(Bytes data) {
-  if (data.size() < 12 || heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(
-                                                              data.size(), 64))) ==
-                              heif_filetype_no) {
+  if (data.size() < 12 ||
+      heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 64))) ==
+          heif_filetype_no) {
     throw ImageError("Not a HEIF file: it has no ftyp box");
   }
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("HEIF decoder could not start");
   heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
-  ThrowOnError(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(),
-                                                          nullptr),
-               "its structure is damaged");
+  ThrowOnError(
+      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr),
+      "its structure is damaged");
 
   heif_image_handle* raw_handle = nullptr;
   ThrowOnError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
@@ -72,9 +73,9 @@ RasterImage DecodeHeif(Bytes data) {
   if (!options) throw ImageError("HEIF decoder could not start");
   options->convert_hdr_to_8bit = 0;
   heif_image* raw_image = nullptr;
-  ThrowOnError(heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma,
-                                 options.get()),
-               "its image data is damaged");
+  ThrowOnError(
+      heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma, options.get()),
+      "its image data is damaged");
   std::unique_ptr<heif_image, ImageRelease> image(raw_image);
 
   const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
@@ -130,7 +131,8 @@ heif_error AppendToBuffer(heif_context*, const void* data, std::size_t size, voi
 void ThrowOnEncodeError(const heif_error& error) {
   if (error.code == heif_error_Ok) return;
   std::string message = "AVIF encoder failed";
-  if (error.message != nullptr && error.message[0] != '\0') message += std::string(": ") + error.message;
+  if (error.message != nullptr && error.message[0] != '\0')
+    message += std::string(": ") + error.message;
   throw ImageError(message);
 }
 

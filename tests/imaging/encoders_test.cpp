@@ -648,12 +648,9 @@ struct RoundTripCase {
 };
 
 const RoundTripCase kRoundTrips[] = {
-    {"png", Keeps::kEveryPixel},
-    {"jpeg", Keeps::kCloseColours},
-    {"bmp", Keeps::kEveryPixel},
-    {"ico", Keeps::kAllButKeyColour},
-    {"webp", Keeps::kCloseColours, 3.0},
-    {"avif", Keeps::kCloseColours, 3.0},
+    {"png", Keeps::kEveryPixel},         {"jpeg", Keeps::kCloseColours},
+    {"bmp", Keeps::kEveryPixel},         {"ico", Keeps::kAllButKeyColour},
+    {"webp", Keeps::kCloseColours, 3.0}, {"avif", Keeps::kCloseColours, 3.0},
 };
 
 TEST(RoundTrip, EveryWrittenFormatHasACase) {

@@ -94,7 +94,7 @@ Buffer GridFile(std::uint32_t width, std::uint32_t height) {
   }
   Put(ispe, width, 4), Put(ispe, height, 4);
   Put(ipma, 2, 4);
-  Put(ipma, 1, 2), Put(ipma, 1, 1), Put(ipma, 1, 1);                     // grid: ispe
+  Put(ipma, 1, 2), Put(ipma, 1, 1), Put(ipma, 1, 1);                   // grid: ispe
   Put(ipma, 2, 2), Put(ipma, 2, 1), Put(ipma, 1, 1), Put(ipma, 2, 1);  // tile: ispe, hvcC
   Buffer hvcc(23);  // version 1, no parameter sets
   hvcc[0] = 1;
@@ -108,7 +108,8 @@ Buffer GridFile(std::uint32_t width, std::uint32_t height) {
            FullBox("iinf", 0, Cat({count2, FullBox("infe", 2, infe1), FullBox("infe", 2, infe2)})),
            FullBox("iref", 0, Box("dimg", ref)), FullBox("iloc", 1, iloc),
            Box("idat", Cat({grid, Buffer{1, 2, 3, 4}})),
-           Box("iprp", Cat({Box("ipco", Cat({FullBox("ispe", 0, ispe), Box("hvcC", hvcc)})), FullBox("ipma", 0, ipma)}))}));
+           Box("iprp", Cat({Box("ipco", Cat({FullBox("ispe", 0, ispe), Box("hvcC", hvcc)})),
+                            FullBox("ipma", 0, ipma)}))}));
   return Cat({Box("ftyp", Cat({Text("heic"), Buffer(4), Text("mif1heic")})), meta});
 }
 
@@ -130,7 +131,8 @@ TEST(DecodeHeif, HostileGridSizeIsRefusedBeforeDecoding) {
 }
 
 TEST(DecodeHeif, RefusesWhatIsNotHeif) {
-  for (const Buffer& bytes : {Buffer{}, Text("RIFF\0\0\0\0WEBPVP8 "), Truncated(GridFile(64, 64), 40)}) {
+  for (const Buffer& bytes :
+       {Buffer{}, Text("RIFF\0\0\0\0WEBPVP8 "), Truncated(GridFile(64, 64), 40)}) {
     EXPECT_THROW(DecodeHeif(bytes), ImageError);
   }
 }

@@ -97,8 +97,10 @@ TEST(DecodeJxl, OrientationAndAlpha) {
   Bitmap stored(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const std::uint8_t r = static_cast<std::uint8_t>(40 * x + 10), g = static_cast<std::uint8_t>(90 * y + 5),
-                         b = static_cast<std::uint8_t>(200 - 30 * x), a = x == 1 && y == 1 ? 0x80 : 0xFF;
+      const std::uint8_t r = static_cast<std::uint8_t>(40 * x + 10),
+                         g = static_cast<std::uint8_t>(90 * y + 5),
+                         b = static_cast<std::uint8_t>(200 - 30 * x),
+                         a = x == 1 && y == 1 ? 0x80 : 0xFF;
       rgba.insert(rgba.end(), {r, g, b, a});
       stored.SetArgb(x, y, std::uint32_t{a} << 24 | std::uint32_t{r} << 16 | g << 8 | b);
     }

@@ -50,8 +50,8 @@ inline std::vector<ModernRow> ModernRows(const std::vector<std::string>& formats
       while (std::getline(stream, cell, '\t')) cells.push_back(cell);
       if (cells.size() < 8) continue;
       if (std::find(formats.begin(), formats.end(), cells[1]) == formats.end()) continue;
-      rows.push_back({suite.filename().string(), cells[0], cells[1], cells[4], cells[5], cells[6],
-                      cells[7]});
+      rows.push_back(
+          {suite.filename().string(), cells[0], cells[1], cells[4], cells[5], cells[6], cells[7]});
     }
   }
   return rows;
@@ -80,8 +80,8 @@ inline Flat FlattenReference(const std::filesystem::path& path, bool premultipli
 
 // How a row's decode is compared with its reference.
 struct Comparison {
-  int tolerance = 0;                  // largest difference of a channel over white
-  std::filesystem::path reference;    // empty: the row's own reference, when it is a PNG
+  int tolerance = 0;                // largest difference of a channel over white
+  std::filesystem::path reference;  // empty: the row's own reference, when it is a PNG
   bool premultiplied_reference = false;
 };
 

@@ -215,8 +215,8 @@ class PhotoListTest : public QObject {
   void PictureFilterIgnoresLetterCase_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QStringList>("offered");
-    QTest::newRow("All pictures")
-        << 0 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico", "f.HEIC"};
+    QTest::newRow("All pictures") << 0 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg",
+                                                      "d.BMP",      "e.ico", "f.HEIC"};
     QTest::newRow("All") << 1 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico"};
     QTest::newRow("png") << 2 << QStringList{"b.Png"};
     QTest::newRow("jpg") << 3 << QStringList{"IMG_01.JPG"};
@@ -267,9 +267,9 @@ class PhotoListTest : public QObject {
            {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext", "/in/d.jpeg", long_dir + "/e.Png",
             "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png.",
             "/in/k.HEIC", "/in/l.avif", "/in/m.webp", "/in/n.jxl", "/in/o.heic.txt"});
-    QCOMPARE(Names(window), (QStringList{"a.JPG", "b.ico", "d.jpeg", "e.Png", "f.bmp", "g.gif",
-                                         "h.tif", "i.wmf", "j.emf", "k.HEIC", "l.avif", "m.webp",
-                                         "n.jxl"}));
+    QCOMPARE(Names(window),
+             (QStringList{"a.JPG", "b.ico", "d.jpeg", "e.Png", "f.bmp", "g.gif", "h.tif", "i.wmf",
+                          "j.emf", "k.HEIC", "l.avif", "m.webp", "n.jxl"}));
     QCOMPARE(window.PhotoRows()[3].path, (long_dir + "/e.Png").toStdString());
 
     DropOn(window.lv2->viewport(), {"/in/g.jpg"});

@@ -352,7 +352,8 @@ TEST_F(BatchCliTest, HelpAndVersion) {
   // The formats come from the table of formats.
   EXPECT_THAT(help.out, ::testing::HasSubstr("\nFormats read: .png .jpg .jpeg .bmp .ico .gif"));
   EXPECT_THAT(help.out, ::testing::HasSubstr(".webp .heic\n  .heif .hif .avif .jxl\n"));
-  EXPECT_THAT(help.out, ::testing::EndsWith("\nFormats written: .png .jpg .jpeg .bmp .ico .webp .avif\n"));
+  EXPECT_THAT(help.out,
+              ::testing::EndsWith("\nFormats written: .png .jpg .jpeg .bmp .ico .webp .avif\n"));
   const Outcome version = RunTool({"--version"}, dir_.Path());
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("pixtrel-batch (Pixtrel) "));
