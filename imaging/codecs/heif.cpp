@@ -27,12 +27,18 @@ struct OptionsFree {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
-void ThrowOnError(const heif_error& error, const char* what) {
+// Throws ImageError("<reason>: <libheif's message>") unless `error` is heif_error_Ok.
+void ThrowOnError(const heif_error& error, const std::string& reason) {
   if (error.code == heif_error_Ok) return;
-  std::string message = std::string("HEIF file cannot be decoded: ") + what;
-  if (error.message != nullptr && error.message[0] != '\0')
+  std::string message = reason;
+  if (error.message != nullptr && error.message[0] != '\0') {
     message += std::string(": ") + error.message;
+  }
   throw ImageError(message);
+}
+
+void ThrowOnDecodeError(const heif_error& error, const char* what) {
+  ThrowOnError(error, std::string("HEIF file cannot be decoded: ") + what);
 }
 
 // The largest side libheif is allowed to parse: our pixel limit as one side. A grid whose tiles
@@ -51,13 +57,13 @@ RasterImage DecodeHeif(Bytes data) {
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("HEIF decoder could not start");
   heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
-  ThrowOnError(
+  ThrowOnDecodeError(
       heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr),
       "its structure is damaged");
 
   heif_image_handle* raw_handle = nullptr;
-  ThrowOnError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
-               "it has no primary image");
+  ThrowOnDecodeError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
+                     "it has no primary image");
   std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
   CheckPictureSize(heif_image_handle_get_width(handle.get()),
                    heif_image_handle_get_height(handle.get()), "HEIF image");
@@ -73,7 +79,7 @@ RasterImage DecodeHeif(Bytes data) {
   if (!options) throw ImageError("HEIF decoder could not start");
   options->convert_hdr_to_8bit = 0;
   heif_image* raw_image = nullptr;
-  ThrowOnError(
+  ThrowOnDecodeError(
       heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma, options.get()),
       "its image data is damaged");
   std::unique_ptr<heif_image, ImageRelease> image(raw_image);
@@ -128,13 +134,7 @@ heif_error AppendToBuffer(heif_context*, const void* data, std::size_t size, voi
   return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-void ThrowOnEncodeError(const heif_error& error) {
-  if (error.code == heif_error_Ok) return;
-  std::string message = "AVIF encoder failed";
-  if (error.message != nullptr && error.message[0] != '\0')
-    message += std::string(": ") + error.message;
-  throw ImageError(message);
-}
+void ThrowOnEncodeError(const heif_error& error) { ThrowOnError(error, "AVIF encoder failed"); }
 
 }  // namespace
 
