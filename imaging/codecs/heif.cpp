@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/heif_items.h"
 
 // HEIC, HEIF and AVIF through libheif: the primary image, with grids assembled and the container's
 // rotation, mirror and crop applied by libheif. Samples deeper than 8 bits keep their top 8 bits.
@@ -54,6 +55,7 @@ RasterImage DecodeHeif(Bytes data) {
           heif_filetype_no) {
     throw ImageError("Not a HEIF file: it has no ftyp box");
   }
+  CheckHeifItems(data);
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("HEIF decoder could not start");
   heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
