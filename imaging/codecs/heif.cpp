@@ -72,6 +72,11 @@ RasterImage DecodeHeif(Bytes data) {
 
   const bool has_alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+  // Without a stated depth (no pixi and no parameter sets libheif can read) libheif still hands the
+  // stream to the decoder, which has then been seen to take gigabytes and half a minute.
+  if (bits < 1 || bits > 16) {
+    throw ImageError("HEIF file cannot be decoded: its bit depth is not stated");
+  }
   const bool wide = bits > 8;
   const heif_chroma chroma =
       wide ? (has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
