@@ -77,16 +77,18 @@ Buffer Cat(std::initializer_list<Buffer> parts) {
 }
 Buffer Text(const char* text) { return Buffer(text, text + std::strlen(text)); }
 
-// A grid image of width x height made of one HEVC tile that holds four bytes of nothing.
-Buffer GridFile(std::uint32_t width, std::uint32_t height) {
+// A grid image of width x height made of one tile, item `tile_id` (2 is an item of `tile_type`,
+// with four bytes of nothing).
+Buffer GridFile(std::uint32_t width, std::uint32_t height, const char* tile_type = "hvc1",
+                std::uint32_t tile_id = 2) {
   Buffer grid;  // version 0, 16-bit sizes, one row and one column
   Put(grid, 0, 4);
   Put(grid, width, 2);
   Put(grid, height, 2);
   Buffer infe1, infe2, ref, iloc, ispe, ipma;
   Put(infe1, 1, 2), Put(infe1, 0, 2), infe1 = Cat({infe1, Text("grid"), Buffer{0}});
-  Put(infe2, 2, 2), Put(infe2, 0, 2), infe2 = Cat({infe2, Text("hvc1"), Buffer{0}});
-  Put(ref, 1, 2), Put(ref, 1, 2), Put(ref, 2, 2);
+  Put(infe2, 2, 2), Put(infe2, 0, 2), infe2 = Cat({infe2, Text(tile_type), Buffer{0}});
+  Put(ref, 1, 2), Put(ref, 1, 2), Put(ref, tile_id, 2);
   Put(iloc, 0x44, 1), Put(iloc, 0, 1), Put(iloc, 2, 2);  // 4-byte offsets and lengths, 2 items
   for (const auto& [id, offset, length] : {std::tuple{1, 0, 8}, std::tuple{2, 8, 4}}) {
     Put(iloc, id, 2), Put(iloc, 1, 2), Put(iloc, 0, 2), Put(iloc, 1, 2);  // from idat
@@ -127,6 +129,27 @@ TEST(DecodeHeif, HostileGridSizeIsRefusedBeforeDecoding) {
     FAIL() << "decoded";
   } catch (const ImageError& e) {
     EXPECT_EQ(std::string(e.what()).find("larger than the limit"), std::string::npos) << e.what();
+  }
+}
+
+// libheif 1.15 aborts the process on a derived image whose source is not an image item; such
+// files are refused before libheif decodes.
+TEST(DecodeHeif, DerivedImageWithoutImageSourceIsRefused) {
+  const struct {
+    Buffer file;
+    const char* message_part;
+  } cases[] = {
+      {GridFile(64, 64, "at01"), "refers to item 2, which is not an image"},
+      {GridFile(64, 64, "hvc1", 7), "refers to item 7, which is not an image"},
+      {GridFile(64, 64, "hvc1", 1), "refer to each other"},
+  };
+  for (const auto& c : cases) {
+    try {
+      DecodeHeif(c.file);
+      ADD_FAILURE() << c.message_part << ": decoded";
+    } catch (const ImageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+    }
   }
 }
 
