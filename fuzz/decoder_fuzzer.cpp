@@ -34,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // cairo_debug_reset_static_data does not empty them). Without frame pointers in those libraries
 // only their own frames are known, so everything they allocate is left out; the metafile player
 // owns every cairo object through CairoPtr, which leaves little of ours to hide there.
+//
+// libdav1d 1.0 (the AV1 decoder under libheif) leaks a 40-byte block of its own on some damaged
+// AV1 data (dav1d_leaks_on_damaged_av1_data.avif); nothing of ours is on that path.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libcairo.so\n"
-         "leak:libfontconfig.so\n";
+         "leak:libfontconfig.so\n"
+         "leak:libdav1d.so\n";
 }

@@ -149,4 +149,13 @@ void Bitmap::SetArgb(int x, int y, std::uint32_t argb) {
   p[3] = static_cast<std::uint8_t>(argb >> 24);
 }
 
+bool AnyTranslucent(const Bitmap& bitmap) {
+  const std::uint8_t* p = bitmap.Data();
+  const std::size_t count = static_cast<std::size_t>(bitmap.Width()) * bitmap.Height();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (p[4 * i + 3] != 0xFF) return true;
+  }
+  return false;
+}
+
 }  // namespace pixtrel::imaging

@@ -115,4 +115,8 @@ class Bitmap {
   PixelStore pixels_;
 };
 
+// True when the fourth byte of any pixel is below 0xFF: a decoded picture with an alpha channel
+// that shows nothing through it is drawn as an opaque one.
+bool AnyTranslucent(const Bitmap& bitmap);
+
 }  // namespace pixtrel::imaging

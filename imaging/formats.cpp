@@ -24,8 +24,10 @@ std::unique_ptr<Picture> JpegReduced(Bytes data, const PixelNeed& need) {
 
 ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
 
-ByteBuffer EncodeJpegWithSettings(const Bitmap& canvas, const EncodeSettings& settings) {
-  return EncodeJpeg(canvas, settings.quality);
+// The lossy encoders take the quality.
+template <ByteBuffer (*Encode)(const Bitmap&, int quality)>
+ByteBuffer WithQuality(const Bitmap& canvas, const EncodeSettings& settings) {
+  return Encode(canvas, settings.quality);
 }
 
 constexpr std::string_view kPng[] = {"png"};
@@ -36,8 +38,13 @@ constexpr std::string_view kGif[] = {"gif"};
 constexpr std::string_view kTiff[] = {"tif", "tiff"};
 constexpr std::string_view kWmf[] = {"wmf"};
 constexpr std::string_view kEmf[] = {"emf"};
+constexpr std::string_view kWebp[] = {"webp"};
+constexpr std::string_view kHeif[] = {"heic", "heif", "hif"};
+constexpr std::string_view kAvif[] = {"avif"};
+constexpr std::string_view kJxl[] = {"jxl"};
 
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
+constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
 // name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder, encodes
@@ -45,15 +52,19 @@ constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOffer
 constexpr Format kFormats[] = {
     {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>,
      kEverywhere, nullptr, true},
-    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, EncodeJpegWithSettings, kEverywhere,
+    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, WithQuality<EncodeJpeg>, kEverywhere,
      JpegReduced, true},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
-     kOfferedInOpenDialog | kOfferedAsOutput},
-    {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedNowhere},
-    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedNowhere},
-    {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedNowhere},
-    {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedNowhere},
+     kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput},
+    {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedForDrop},
+    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedForDrop},
+    {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
+    {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
+    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput},
+    {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop},
+    {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput},
+    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop},
 };
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

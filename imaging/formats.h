@@ -16,7 +16,8 @@ namespace pixtrel::imaging {
 // Where a format is offered to the user; a row's `offers` is a combination of these bits.
 enum Offer : unsigned {
   kOfferedNowhere = 0,
-  // The photo open dialog: a filter per extension, and the extensions in its first, "All" filter.
+  // The photo open dialog: a filter per extension, and the extensions in its "All" filter. (Its
+  // first filter, "All pictures", lists every extension of the table.)
   kOfferedInOpenDialog = 1u << 0,
   // Files of these extensions dropped on the photo list are taken; others are ignored.
   kOfferedForDrop = 1u << 1,

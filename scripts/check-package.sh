@@ -34,6 +34,7 @@ dpkg-deb -f "$deb" Package Version Maintainer Section Depends
 # Libraries only dpkg-shlibdeps names: the Depends line was not written by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libqt6widgets6 libjpeg62-turbo libpng16-16 libtiff6 libgif7 libcairo2 \
+  libwebp7 libwebpdemux2 libheif1 libjxl0.7 \
   qt6-qpa-plugins; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends lacks $package"
@@ -148,7 +149,7 @@ completion_cases=(
   "--shard 1/4 |E.INI d.ini sub"
   "-R --shard=0/2 -r d.ini |B.PNG a.jpg f.tif sub"
   "--size=8x6 --fit |B.PNG a.jpg f.tif sub"
-  "-s 8x6 --format=|bmp ico jpeg jpg png"
+  "-s 8x6 --format=|avif bmp ico jpeg jpg png webp"
   "--sm|--smooth"
 )
 for case in "${completion_cases[@]}"; do

@@ -7,6 +7,7 @@ fuzzers sit beside them, named after the fault."""
 import os
 import struct
 import subprocess
+import tempfile
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "fuzz")
@@ -150,6 +151,69 @@ def jpeg():
         write("jpeg", name, out)
 
 
+def rgba_png(w, h, alpha):
+    """A w x h RGBA PNG of soft gradients, its alpha falling from left to right when `alpha`."""
+    rows = []
+    for y in range(h):
+        row = b""
+        for x in range(w):
+            a = 255 - x * 255 // max(1, w - 1) if alpha else 255
+            row += bytes((x * 255 // w, y * 255 // h, (x + y) * 127 // (w + h), a))
+        rows.append(b"\0" + row)
+    ihdr = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(b"".join(rows))) +
+            chunk(b"IEND", b""))
+
+
+def encoded(tool_args, source, suffix, out_flag="-o"):
+    """The bytes a command-line encoder writes for the PNG `source`."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in.png")
+        dst = os.path.join(tmp, "out" + suffix)
+        with open(src, "wb") as f:
+            f.write(source)
+        args = [a.replace("IN", src) for a in tool_args]
+        if out_flag:
+            args += [out_flag, dst]
+        else:
+            args += [dst]
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(dst, "rb") as f:
+            return f.read()
+
+
+def webp():
+    opaque, clear = rgba_png(16, 12, False), rgba_png(16, 12, True)
+    write("webp", "seed-lossy.webp", encoded(["cwebp", "-q", "50", "IN"], opaque, ".webp"))
+    write("webp", "seed-lossless-alpha.webp", encoded(["cwebp", "-lossless", "IN"], clear, ".webp"))
+    write("webp", "seed-lossy-alpha.webp", encoded(["cwebp", "-q", "50", "IN"], clear, ".webp"))
+    with tempfile.TemporaryDirectory() as tmp:
+        frames = []
+        for i, data in enumerate((opaque, clear)):
+            frames.append(os.path.join(tmp, "%d.png" % i))
+            with open(frames[-1], "wb") as f:
+                f.write(data)
+        out = os.path.join(tmp, "anim.webp")
+        subprocess.run(["img2webp", "-lossy"] + frames + ["-o", out], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            write("webp", "seed-animation.webp", f.read())
+
+
+def heif():
+    opaque, clear = rgba_png(16, 12, False), rgba_png(16, 12, True)
+    write("heif", "seed-hevc.heic", encoded(["heif-enc", "-q", "30", "IN"], opaque, ".heic"))
+    write("heif", "seed-hevc-alpha.heic", encoded(["heif-enc", "-q", "30", "IN"], clear, ".heic"))
+    write("avif", "seed-av1.avif", encoded(["heif-enc", "-A", "-q", "30", "IN"], opaque, ".avif"))
+    write("avif", "seed-av1-alpha.avif", encoded(["heif-enc", "-A", "-q", "30", "IN"], clear, ".avif"))
+
+
+def jxl():
+    opaque, clear = rgba_png(16, 12, False), rgba_png(16, 12, True)
+    write("jxl", "seed-lossy.jxl", encoded(["cjxl", "-d", "2", "IN"], opaque, ".jxl", None))
+    write("jxl", "seed-lossless-alpha.jxl", encoded(["cjxl", "-d", "0", "IN"], clear, ".jxl", None))
+
+
 def ini():
     write("ini", "seed-photo-list.ini",
           b"[PhotoSection0]\r\nPhoto=IMG_01.jpg\r\nPath=/photos/\r\n"
@@ -167,5 +231,5 @@ def integers():
 
 
 if __name__ == "__main__":
-    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, ini, integers):
+    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, jxl, ini, integers):
         make()

@@ -562,18 +562,22 @@ QStringList TFrmMain::PictureFilters() {
     for (const QString& extension : extensions) patterns.append(any_case(extension));
     return caption + " (" + patterns.join(' ') + ")";
   };
-  // "All (*.png;*.jpg;...)" with every offered extension, then one filter per extension.
+  // "All pictures (...)" with every extension the loader reads, "All (*.png;*.jpg;...)" with every
+  // offered extension, then one filter per offered extension.
+  QStringList readable;
   QStringList all;
   QStringList filters;
   for (const imaging::Format& format : imaging::Formats()) {
-    if (!format.OfferedIn(imaging::kOfferedInOpenDialog)) continue;
     for (const std::string_view extension : format.extensions) {
       const QString ext = Q(extension);
+      readable.append(ext);
+      if (!format.OfferedIn(imaging::kOfferedInOpenDialog)) continue;
       all.append(ext);
       filters.append(filter(Q(format.open_dialog_caption) + " (*." + ext + ")", {ext}));
     }
   }
   filters.prepend(filter("All (*." + all.join(";*.") + ")", all));
+  filters.prepend(filter("All pictures (*." + readable.join(";*.") + ")", readable));
   return filters;
 }
 

@@ -73,6 +73,25 @@ void PrintTryHelp() { std::fprintf(stderr, "Try '%s --help' for more information
   std::exit(kExitTrouble);
 }
 
+// The extensions of the table of formats, read or written, as lines of at most 79 characters.
+void PrintFormats() {
+  for (const bool written : {false, true}) {
+    std::string line = written ? "Formats written:" : "\nFormats read:";
+    for (const imaging::Format& format : imaging::Formats()) {
+      if (written && format.encode == nullptr) continue;
+      for (const std::string_view extension : format.extensions) {
+        if (line.size() + 2 + extension.size() > 79 - (line.front() == '\n')) {
+          std::printf("%s\n", line.c_str());
+          line = " ";
+        }
+        line += " .";
+        line += extension;
+      }
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 void PrintHelp() {
   std::printf(
       "Usage: %1$s [OPTION]... PHOTOLIST RESIZELIST\n"
@@ -98,9 +117,10 @@ void PrintHelp() {
       "                            between bars of the background colour\n"
       "      --smooth            resample with Lanczos-3 rather than nearest pixel\n"
       "      --only-shrink       never enlarge a photo smaller than the target\n"
-      "  -f, --format=EXT        write EXT (jpg, png, bmp, ico) rather than the\n"
-      "                            photo's own format\n"
-      "  -q, --quality=N         JPEG quality from 1 to 100 (default 90)\n"
+      "  -f, --format=EXT        write EXT (one of the formats written, below) rather\n"
+      "                            than the photo's own format\n"
+      "  -q, --quality=N         JPEG, WebP and AVIF quality from 1 to 100 (default\n"
+      "                            90)\n"
       "      --background=#RRGGBB  colour of the bars and under transparency\n"
       "                            (default #FFFFFF)\n"
       "  -o, --out=DIR           write into DIR (made when missing) rather than next to\n"
@@ -179,6 +199,7 @@ void PrintHelp() {
       "      stops there),\n"
       " 130  if stopped by Ctrl-C.\n",
       kProgram);
+  PrintFormats();
 }
 
 void PrintVersion() { std::printf("%s (Pixtrel) %s\n", kProgram, PIXTREL_VERSION); }

@@ -642,13 +642,15 @@ enum class Keeps {
 struct RoundTripCase {
   const char* format;
   Keeps keeps;
+  // The largest average error of a sample for a lossy format. WebP's and AVIF's 4:2:0 in the
+  // limited range lose a little more on the tiny pictures than JPEG does.
+  double mean_error = 2.0;
 };
 
 const RoundTripCase kRoundTrips[] = {
-    {"png", Keeps::kEveryPixel},
-    {"jpeg", Keeps::kCloseColours},
-    {"bmp", Keeps::kEveryPixel},
-    {"ico", Keeps::kAllButKeyColour},
+    {"png", Keeps::kEveryPixel},         {"jpeg", Keeps::kCloseColours},
+    {"bmp", Keeps::kEveryPixel},         {"ico", Keeps::kAllButKeyColour},
+    {"webp", Keeps::kCloseColours, 3.0}, {"avif", Keeps::kCloseColours, 3.0},
 };
 
 TEST(RoundTrip, EveryWrittenFormatHasACase) {
@@ -726,7 +728,7 @@ TEST_P(RoundTripTest, DecodesBackWhatTheFormatKeeps) {
     }
     EXPECT_EQ(wrong, 0);
     if (c.keeps == Keeps::kCloseColours) {
-      EXPECT_LT(static_cast<double>(total_error) / (width * height * 3), 2.0);
+      EXPECT_LT(static_cast<double>(total_error) / (width * height * 3), c.mean_error);
       EXPECT_LE(worst, 16);
     } else {
       EXPECT_NE(raster->Image().alpha == Alpha::kNone, c.keeps == Keeps::kAllButKeyColour);

@@ -126,7 +126,7 @@ class AddFolderTest : public QObject {
   }
 
   // Dropped folders give their photos where they stand among the dropped files, which are taken
-  // by their extension as before.
+  // by their extension (any the loader reads) as before.
   void DroppedFoldersKeepTheirPlaceAmongFiles() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath("holiday/.cache"));
@@ -140,13 +140,14 @@ class AddFolderTest : public QObject {
     DialogScript script;
     QSignalSpy added(&window, &TFrmMain::AddFinished);
     pixtrel::testing::DropOn(window.lv1->viewport(), {"/in/first.jpg", "/in/notes.txt", holiday,
-                                                      "/in/last.PNG", "/in/skipped.gif"});
+                                                      "/in/last.PNG", "/in/also.gif"});
     QVERIFY(added.wait());
     const std::vector<PhotoEntry> expected = {
         {"first.jpg", "/in/first.jpg"},
         {"A.tif", (holiday + "/A.tif").toStdString()},
         {"b.gif", (holiday + "/b.gif").toStdString()},
         {"last.PNG", "/in/last.PNG"},
+        {"also.gif", "/in/also.gif"},
     };
     QVERIFY(window.PhotoRows() == expected);
     QVERIFY(script.messages.isEmpty());

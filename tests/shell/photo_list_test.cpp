@@ -205,7 +205,13 @@ class PhotoListTest : public QObject {
 
   void PictureFiltersAreTheFixedTexts() {
     QCOMPARE(TFrmMain::PictureFilters(),
-             (QStringList{"All (*.png;*.jpg;*.jpeg;*.bmp;*.ico) (*.[pP][nN][gG] *.[jJ][pP][gG] "
+             (QStringList{"All pictures (*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.gif;*.tif;*.tiff;*.wmf;"
+                          "*.emf;*.webp;*.heic;*.heif;*.hif;*.avif;*.jxl) (*.[pP][nN][gG] "
+                          "*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO] "
+                          "*.[gG][iI][fF] *.[tT][iI][fF] *.[tT][iI][fF][fF] *.[wW][mM][fF] "
+                          "*.[eE][mM][fF] *.[wW][eE][bB][pP] *.[hH][eE][iI][cC] "
+                          "*.[hH][eE][iI][fF] *.[hH][iI][fF] *.[aA][vV][iI][fF] *.[jJ][xX][lL])",
+                          "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico) (*.[pP][nN][gG] *.[jJ][pP][gG] "
                           "*.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO])",
                           "Portable Network Graphics (*.png) (*.[pP][nN][gG])",
                           "JPEG Image File (*.jpg) (*.[jJ][pP][gG])",
@@ -213,21 +219,25 @@ class PhotoListTest : public QObject {
                           "Bitmaps (*.bmp) (*.[bB][mM][pP])", "Icons (*.ico) (*.[iI][cC][oO])"}));
   }
 
-  // The dialog offers IMG_01.JPG under "*.jpg" and under "All", and never a text file.
+  // The dialog offers IMG_01.JPG under "*.jpg" and under "All", and never a text file; a HEIC
+  // photo only under "All pictures".
   void PictureFilterIgnoresLetterCase_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QStringList>("offered");
-    QTest::newRow("All") << 0 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico"};
-    QTest::newRow("png") << 1 << QStringList{"b.Png"};
-    QTest::newRow("jpg") << 2 << QStringList{"IMG_01.JPG"};
-    QTest::newRow("ico") << 5 << QStringList{"e.ico"};
+    QTest::newRow("All pictures") << 0 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg",
+                                                      "d.BMP",      "e.ico", "f.HEIC"};
+    QTest::newRow("All") << 1 << QStringList{"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico"};
+    QTest::newRow("png") << 2 << QStringList{"b.Png"};
+    QTest::newRow("jpg") << 3 << QStringList{"IMG_01.JPG"};
+    QTest::newRow("ico") << 6 << QStringList{"e.ico"};
   }
 
   void PictureFilterIgnoresLetterCase() {
     QFETCH(int, filter);
     QFETCH(QStringList, offered);
     QTemporaryDir dir;
-    for (const char* name : {"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico", "notes.txt"}) {
+    for (const char* name :
+         {"IMG_01.JPG", "b.Png", "c.jpeg", "d.BMP", "e.ico", "f.HEIC", "notes.txt"}) {
       QFile file(dir.filePath(name));
       QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -238,8 +248,9 @@ class PhotoListTest : public QObject {
     pixtrel::ui::PrepareFileDialog(dialog, question);
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     QVERIFY(types != nullptr);
-    QCOMPARE(types->itemText(0), "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)");
-    QCOMPARE(types->itemText(2), "JPEG Image File (*.jpg)");
+    QVERIFY(types->itemText(0).startsWith("All pictures (*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.gif;"));
+    QCOMPARE(types->itemText(1), "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico)");
+    QCOMPARE(types->itemText(3), "JPEG Image File (*.jpg)");
     dialog.selectNameFilter(TFrmMain::PictureFilters()[filter]);
     auto* model = dialog.findChild<QFileSystemModel*>();
     QVERIFY(model != nullptr);
@@ -257,19 +268,21 @@ class PhotoListTest : public QObject {
     QCOMPARE(shown, offered);
   }
 
-  void DropAddsOnlyTheFourKindsOnThePhotoList() {
+  void DropAddsEveryReadableKindOnThePhotoList() {
     TFrmMain window;
     window.show();
     const QString long_dir = "/" + QString(900, 'd');
-    // Formats the loader reads but the drop does not take are left out too.
     DropOn(window.lv1->viewport(),
            {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext", "/in/d.jpeg", long_dir + "/e.Png",
-            "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png."});
-    QCOMPARE(Names(window), (QStringList{"a.JPG", "d.jpeg", "e.Png", "f.bmp"}));
-    QCOMPARE(window.PhotoRows()[2].path, (long_dir + "/e.Png").toStdString());
+            "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png.",
+            "/in/k.HEIC", "/in/l.avif", "/in/m.webp", "/in/n.jxl", "/in/o.heic.txt"});
+    QCOMPARE(Names(window),
+             (QStringList{"a.JPG", "b.ico", "d.jpeg", "e.Png", "f.bmp", "g.gif", "h.tif", "i.wmf",
+                          "j.emf", "k.HEIC", "l.avif", "m.webp", "n.jxl"}));
+    QCOMPARE(window.PhotoRows()[3].path, (long_dir + "/e.Png").toStdString());
 
     DropOn(window.lv2->viewport(), {"/in/g.jpg"});
-    QCOMPARE(window.lv1->model()->rowCount(), 4);
+    QCOMPARE(window.lv1->model()->rowCount(), 13);
     QCOMPARE(window.lv2->model()->rowCount(), 0);
   }
 };

@@ -374,11 +374,12 @@ class ResizeListTest : public QObject {
     QCOMPARE(dialog.ComboBox1->currentText(), "");
   }
 
-  void FileFormatOffersTheFixedItems() {
+  // The fixed items keep their places; the formats written beyond them come after.
+  void FileFormatOffersTheFixedItemsFirst() {
     TfrmResizeSetup dialog;
     QStringList items;
     for (int i = 0; i < dialog.ComboBox1->count(); ++i) items.append(dialog.ComboBox1->itemText(i));
-    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico"}));
+    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico", ".webp", ".avif"}));
   }
 
   void SelectFillsTheSavePath() {

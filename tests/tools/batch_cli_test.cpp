@@ -510,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"format_not_written",
                                 {"-s", "2x2", "--format=gif", "wide.bmp"},
                                 "pixtrel-batch: invalid format 'gif': expected one of png, jpg, "
-                                "jpeg, bmp, ico"},
+                                "jpeg, bmp, ico, webp, avif"},
                       UsageCase{"entries_and_resize_list",
                                 {"-r", "resize.ini", "-s", "2x2", "wide.bmp"},
                                 "pixtrel-batch: entries come from --resize-list or from --size and "
@@ -600,6 +600,11 @@ TEST_F(BatchCliTest, HelpAndVersion) {
   const Outcome help = RunTool({"--help"}, dir_.Path());
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, StartsWith("Usage: pixtrel-batch [OPTION]... PHOTOLIST RESIZELIST\n"));
+  // The formats come from the table of formats.
+  EXPECT_THAT(help.out, ::testing::HasSubstr("\nFormats read: .png .jpg .jpeg .bmp .ico .gif"));
+  EXPECT_THAT(help.out, ::testing::HasSubstr(".webp .heic\n  .heif .hif .avif .jxl\n"));
+  EXPECT_THAT(help.out,
+              ::testing::EndsWith("\nFormats written: .png .jpg .jpeg .bmp .ico .webp .avif\n"));
   const Outcome version = RunTool({"--version"}, dir_.Path());
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("pixtrel-batch (Pixtrel) "));

@@ -1,0 +1,185 @@
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/heif_items.h"
+
+// HEIC, HEIF and AVIF through libheif: the primary image, with grids assembled and the container's
+// rotation, mirror and crop applied by libheif. Samples deeper than 8 bits keep their top 8 bits.
+// EXIF orientation is not applied: in these files the container's own properties turn the picture.
+
+namespace pixtrel::imaging {
+
+namespace {
+
+struct ContextFree {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+  void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+// Throws ImageError("<reason>: <libheif's message>") unless `error` is heif_error_Ok.
+void ThrowOnError(const heif_error& error, const std::string& reason) {
+  if (error.code == heif_error_Ok) return;
+  std::string message = reason;
+  if (error.message != nullptr && error.message[0] != '\0') {
+    message += std::string(": ") + error.message;
+  }
+  throw ImageError(message);
+}
+
+void ThrowOnDecodeError(const heif_error& error, const char* what) {
+  ThrowOnError(error, std::string("HEIF file cannot be decoded: ") + what);
+}
+
+// The largest side libheif is allowed to parse: our pixel limit as one side. A grid whose tiles
+// add up to more is refused by libheif before it assembles anything, and anything smaller is then
+// checked against the pixel limit itself.
+constexpr int kMaxSide = kMaxPixels > (1 << 30) ? (1 << 30) : static_cast<int>(kMaxPixels);
+
+}  // namespace
+
+RasterImage DecodeHeif(Bytes data) {
+  if (data.size() < 12 ||
+      heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 64))) ==
+          heif_filetype_no) {
+    throw ImageError("Not a HEIF file: it has no ftyp box");
+  }
+  CheckHeifItems(data);
+  std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  if (!context) throw ImageError("HEIF decoder could not start");
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  ThrowOnDecodeError(
+      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr),
+      "its structure is damaged");
+
+  heif_image_handle* raw_handle = nullptr;
+  ThrowOnDecodeError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
+                     "it has no primary image");
+  std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  CheckPictureSize(heif_image_handle_get_width(handle.get()),
+                   heif_image_handle_get_height(handle.get()), "HEIF image");
+
+  const bool has_alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+  // Without a stated depth (no pixi and no parameter sets libheif can read) libheif still hands the
+  // stream to the decoder, which has then been seen to take gigabytes and half a minute.
+  if (bits < 1 || bits > 16) {
+    throw ImageError("HEIF file cannot be decoded: its bit depth is not stated");
+  }
+  const bool wide = bits > 8;
+  const heif_chroma chroma =
+      wide ? (has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+           : (has_alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+
+  std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) throw ImageError("HEIF decoder could not start");
+  options->convert_hdr_to_8bit = 0;
+  heif_image* raw_image = nullptr;
+  ThrowOnDecodeError(
+      heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma, options.get()),
+      "its image data is damaged");
+  std::unique_ptr<heif_image, ImageRelease> image(raw_image);
+
+  const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+  CheckPictureSize(width, height, "HEIF image");
+  int stride = 0;
+  const std::uint8_t* plane =
+      heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  if (plane == nullptr || stride <= 0) {
+    throw ImageError("HEIF file cannot be decoded: the decoder gave no pixels");
+  }
+
+  // Each sample is 1 byte, or 2 little-endian bytes holding `bits` significant bits.
+  const int channels = has_alpha ? 4 : 3;
+  const int range = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+  const int shift = wide && range > 8 && range <= 16 ? range - 8 : 0;
+  RasterImage result{Bitmap(width, height, Fill::kNone), Alpha::kNone};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
+    std::uint8_t* out = result.pixels.Row(y);
+    for (int x = 0; x < width; ++x, out += 4) {
+      std::uint8_t s[4] = {0, 0, 0, 0xFF};
+      for (int c = 0; c < channels; ++c) {
+        s[c] = wide ? static_cast<std::uint8_t>(LoadU16Le(in) >> shift) : in[0];
+        in += wide ? 2 : 1;
+      }
+      out[0] = s[2];
+      out[1] = s[1];
+      out[2] = s[0];
+      out[3] = s[3];
+    }
+  }
+  if (has_alpha && AnyTranslucent(result.pixels)) {
+    result.alpha = heif_image_handle_is_premultiplied_alpha(handle.get()) ? Alpha::kPremultiplied
+                                                                          : Alpha::kStraight;
+  }
+  return result;
+}
+
+namespace {
+
+struct EncoderRelease {
+  void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
+};
+
+heif_error AppendToBuffer(heif_context*, const void* data, std::size_t size, void* buffer) {
+  auto* out = static_cast<ByteBuffer*>(buffer);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+  return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+void ThrowOnEncodeError(const heif_error& error) { ThrowOnError(error, "AVIF encoder failed"); }
+
+}  // namespace
+
+ByteBuffer EncodeAvif(const Bitmap& canvas, int quality) {
+  if (canvas.Empty()) throw ImageError("Cannot write an empty AVIF picture");
+  std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  if (!context) throw ImageError("AVIF encoder could not start");
+  heif_encoder* raw_encoder = nullptr;
+  ThrowOnEncodeError(
+      heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &raw_encoder));
+  std::unique_ptr<heif_encoder, EncoderRelease> encoder(raw_encoder);
+  ThrowOnEncodeError(heif_encoder_set_lossy_quality(encoder.get(), quality));
+  ThrowOnEncodeError(heif_encoder_set_parameter_integer(encoder.get(), "speed", kAvifSpeed));
+
+  heif_image* raw_image = nullptr;
+  ThrowOnEncodeError(heif_image_create(canvas.Width(), canvas.Height(), heif_colorspace_RGB,
+                                       heif_chroma_interleaved_RGB, &raw_image));
+  std::unique_ptr<heif_image, ImageRelease> image(raw_image);
+  ThrowOnEncodeError(heif_image_add_plane(image.get(), heif_channel_interleaved, canvas.Width(),
+                                          canvas.Height(), 8));
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+  if (plane == nullptr) throw ImageError("AVIF encoder: out of memory");
+  for (int y = 0; y < canvas.Height(); ++y) {
+    const std::uint8_t* in = canvas.Row(y);
+    std::uint8_t* out = plane + static_cast<std::size_t>(stride) * y;
+    for (int x = 0; x < canvas.Width(); ++x, in += 4, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  }
+  ThrowOnEncodeError(
+      heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, nullptr));
+  ByteBuffer bytes;
+  heif_writer writer{1, AppendToBuffer};
+  ThrowOnEncodeError(heif_context_write(context.get(), &writer, &bytes));
+  return bytes;
+}
+
+}  // namespace pixtrel::imaging

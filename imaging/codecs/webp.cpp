@@ -1,0 +1,150 @@
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "imaging/codecs/codecs.h"
+
+// WebP through libwebp: a still picture (lossy, lossless, with or without alpha) or the first frame
+// of an animation as it shows on the animation's canvas.
+//
+// libwebp allocates the decoded pixels itself, after it has parsed the headers of the coded data:
+// a header that claims a canvas near the pixel limit with almost no data behind it fails there,
+// before a gigabyte is asked for, which it would not if we sized our bitmap from the header first.
+// The pixels are copied into our bitmap once the decode has succeeded.
+
+namespace pixtrel::imaging {
+
+namespace {
+
+struct DecoderConfigFree {
+  void operator()(WebPDecoderConfig* config) const { WebPFreeDecBuffer(&config->output); }
+};
+struct AnimDecoderDelete {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+const char* StatusText(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+      return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR:
+      return "the coded data is damaged";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "it uses a feature this decoder lacks";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "the data is truncated";
+    default:
+      return "unknown error";
+  }
+}
+
+[[noreturn]] void ThrowWebpError(VP8StatusCode status) {
+  throw ImageError(std::string("WebP file cannot be decoded: ") + StatusText(status));
+}
+
+// The straight-alpha BGRA rows at `bgra` (rows `stride` bytes apart) as a raster image.
+RasterImage FromBgra(const std::uint8_t* bgra, int width, int height, std::size_t stride,
+                     bool has_alpha) {
+  RasterImage image{Bitmap(width, height, Fill::kNone), Alpha::kNone};
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(image.pixels.Row(y), bgra + stride * static_cast<std::size_t>(y),
+                image.pixels.Stride());
+  }
+  if (has_alpha && AnyTranslucent(image.pixels)) image.alpha = Alpha::kStraight;
+  return image;
+}
+
+RasterImage DecodeFirstFrame(Bytes data) {
+  WebPData webp_data{data.data(), data.size()};
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) throw ImageError("WebP decoder could not start");
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
+      WebPAnimDecoderNew(&webp_data, &options));
+  if (!decoder) throw ImageError("WebP animation cannot be decoded: its structure is damaged");
+  WebPAnimInfo info;
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) {
+    throw ImageError("WebP animation cannot be decoded: its structure is damaged");
+  }
+  std::uint8_t* frame = nullptr;
+  int timestamp = 0;
+  if (info.frame_count == 0 || !WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp)) {
+    throw ImageError("WebP animation cannot be decoded: its first frame is damaged");
+  }
+  const int width = static_cast<int>(info.canvas_width);
+  const int height = static_cast<int>(info.canvas_height);
+  return FromBgra(frame, width, height, std::size_t{4} * static_cast<std::size_t>(width), true);
+}
+
+}  // namespace
+
+RasterImage DecodeWebp(Bytes data) {
+  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+      std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
+    throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
+  }
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
+  if (status != VP8_STATUS_OK) ThrowWebpError(status);
+  CheckPictureSize(features.width, features.height, "WebP image");
+  if (features.has_animation) return DecodeFirstFrame(data);
+
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) throw ImageError("WebP decoder could not start");
+  config.output.colorspace = MODE_BGRA;
+  std::unique_ptr<WebPDecoderConfig, DecoderConfigFree> owned(&config);
+  const VP8StatusCode decoded = WebPDecode(data.data(), data.size(), &config);
+  if (decoded != VP8_STATUS_OK) ThrowWebpError(decoded);
+  const WebPRGBABuffer& rgba = config.output.u.RGBA;
+  return FromBgra(rgba.rgba, config.output.width, config.output.height,
+                  static_cast<std::size_t>(rgba.stride), features.has_alpha != 0);
+}
+
+namespace {
+
+struct PictureFree {
+  void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
+};
+struct MemoryWriterClear {
+  void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
+};
+
+}  // namespace
+
+ByteBuffer EncodeWebp(const Bitmap& canvas, int quality) {
+  if (canvas.Empty()) throw ImageError("Cannot write an empty WebP picture");
+  if (canvas.Width() > WEBP_MAX_DIMENSION || canvas.Height() > WEBP_MAX_DIMENSION) {
+    throw ImageError("WebP pictures cannot be wider or higher than 16383 pixels");
+  }
+  WebPConfig config;
+  if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality))) {
+    throw ImageError("WebP encoder could not start");
+  }
+  WebPPicture picture;
+  if (!WebPPictureInit(&picture)) throw ImageError("WebP encoder could not start");
+  std::unique_ptr<WebPPicture, PictureFree> owned_picture(&picture);
+  picture.width = canvas.Width();
+  picture.height = canvas.Height();
+  // The canvas is opaque: its fourth byte is not alpha, so no alpha plane is written.
+  if (!WebPPictureImportBGRX(&picture, canvas.Data(), static_cast<int>(canvas.Stride()))) {
+    throw ImageError("WebP encoder: out of memory");
+  }
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> owned_writer(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  if (!WebPEncode(&config, &picture)) {
+    throw ImageError("WebP encoder failed (error " + std::to_string(picture.error_code) + ")");
+  }
+  return ByteBuffer(writer.mem, writer.mem + writer.size);
+}
+
+}  // namespace pixtrel::imaging
