@@ -140,7 +140,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(HeaderCaptions(window.lv2),
              (QStringList{"Width", "Height", "Same size as the original photo", "Keep Aspect Ratio",
                           "Save to original photo directory", "Save Path",
-                          "Same file format as the original photo", "File format"}));
+                          "Same file format as the original photo", "File format",
+                          // the options beyond the fixed fields, after them
+                          "Resampling", "Mode", "Only shrink", "Quality", "Background"}));
     for (int column = 0; column < 8; ++column) QCOMPARE(window.lv2->columnWidth(column), 280);
     QVERIFY(window.lv1->showGrid());
     QCOMPARE(window.lv1->selectionMode(), QAbstractItemView::ExtendedSelection);
