@@ -34,6 +34,7 @@ class RecordingFrmMain : public TFrmMain {
  public:
   QStringList calls;
   void AddPhotoClick() override { calls << "AddPhotoClick"; }
+  void AddFolderClick() override { calls << "AddFolderClick"; }
   void DeletePhotoClick() override { calls << "DeletePhotoClick"; }
   void btn26Click() override { calls << "btn26Click"; }
   void btn27Click() override { calls << "btn27Click"; }
@@ -122,7 +123,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.height() - window.menuBar()->height(), 617);
 
     QCOMPARE(ActionTexts(window.menuBar()), (QStringList{"File", "About"}));
-    QCOMPARE(ActionTexts(window.File1), (QStringList{"Add Photo", "Add Resize", "Exit"}));
+    QCOMPARE(ActionTexts(window.File1),
+             (QStringList{"Add Photo", "Add Folder…", "Keep Folder Tree", "Add Resize", "Exit"}));
+    QVERIFY(window.KeepTree1->isCheckable());
+    QVERIFY(!window.KeepTree1->isChecked());
     QCOMPARE(ActionTexts(window.pm2), (QStringList{"Add Photo", "Delete Photo"}));
     QCOMPARE(ActionTexts(window.pm3), (QStringList{"Add", "Edit", "Delete"}));
     QCOMPARE(ToolBarCaptions(window.tlb1), (QStringList{"Add", "Delete", "Up", "Down", "Clear",
@@ -140,9 +144,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(HeaderCaptions(window.lv2),
              (QStringList{"Width", "Height", "Same size as the original photo", "Keep Aspect Ratio",
                           "Save to original photo directory", "Save Path",
-                          "Same file format as the original photo", "File format",
-                          // the options beyond the fixed fields, after them
-                          "Resampling", "Mode", "Only shrink", "Quality", "Background"}));
+                          "Same file format as the original photo", "File format", "Resampling",
+                          "Mode", "Only shrink", "Quality", "Background"}));
     for (int column = 0; column < 8; ++column) QCOMPARE(window.lv2->columnWidth(column), 280);
     QVERIFY(window.lv1->showGrid());
     QCOMPARE(window.lv1->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -177,6 +180,7 @@ class MainWindowTest : public QObject {
     row("btn1", "AddPhotoClick");
     row("pm2AddPhoto", "AddPhotoClick");
     row("AddPhoto1", "AddPhotoClick");
+    row("AddFolder1", "AddFolderClick");
     row("btn5", "DeletePhotoClick");
     row("pm2DeletePhoto", "DeletePhotoClick");
     row("btn26", "btn26Click");
