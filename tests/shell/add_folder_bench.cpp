@@ -22,11 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "event_loop_gaps.h"
 #include "lists/folder_scan.h"
 #include "shell/main.h"
-#include "shell/message_dialogs.h"
 #include "shell/report_list_view.h"
+#include "window_bench_support.h"
 
 namespace {
 
@@ -37,11 +36,7 @@ using pixtrel::testing::Ms;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  pixtrel::ui::DialogHooks hooks;
-  hooks.message = [](QWidget*, const QString& text, pixtrel::ui::MessageIcon) {
-    std::printf("message: %s\n", qPrintable(text.left(200)));
-  };
-  pixtrel::ui::SetDialogHooks(hooks);
+  pixtrel::testing::PrintMessages();
 
   fs::path folder;
   bool made = false;

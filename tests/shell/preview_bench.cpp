@@ -16,10 +16,9 @@
 #include <filesystem>
 #include <string>
 
-#include "event_loop_gaps.h"
 #include "shell/main.h"
-#include "shell/message_dialogs.h"
 #include "shell/report_list_view.h"
+#include "window_bench_support.h"
 
 namespace {
 
@@ -43,11 +42,7 @@ void WriteLargePhoto(const fs::path& path) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  pixtrel::ui::DialogHooks hooks;
-  hooks.message = [](QWidget*, const QString& text, pixtrel::ui::MessageIcon) {
-    std::printf("message: %s\n", qPrintable(text.left(200)));
-  };
-  pixtrel::ui::SetDialogHooks(hooks);
+  pixtrel::testing::PrintMessages();
 
   fs::path photo;
   bool made = false;

@@ -60,6 +60,16 @@ ResizeEntry Entry(const QString& width, const QString& height, const QString& sa
 
 QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
 
+// One photo and many entries writing into `out`: a run that is still going when the test acts.
+constexpr int kLongRunEntries = 400;
+void FillLongRun(TFrmMain& window, const QTemporaryDir& dir, const QString& out) {
+  const QString photo = WritePhoto(dir.filePath("p.bmp"), {64, 48});
+  window.AppendPhotoRow({"p.bmp", photo.toStdString()});
+  for (int i = 0; i < kLongRunEntries; ++i) {
+    window.AppendResizeRow(Entry("64", "48", out, ".bmp"));
+  }
+}
+
 }  // namespace
 
 class ResizeRunTest : public QObject {
@@ -137,10 +147,7 @@ class ResizeRunTest : public QObject {
     QVERIFY(QDir().mkpath(out));
     DialogScript script;
     TFrmMain window;
-    const QString photo = WritePhoto(dir.filePath("p.bmp"), {64, 48});
-    window.AppendPhotoRow({"p.bmp", photo.toStdString()});
-    constexpr int kEntries = 400;
-    for (int i = 0; i < kEntries; ++i) window.AppendResizeRow(Entry("64", "48", out, ".bmp"));
+    FillLongRun(window, dir, out);
     QSignalSpy finished(&window, &TFrmMain::RunFinished);
 
     window.Button3->click();
@@ -150,7 +157,7 @@ class ResizeRunTest : public QObject {
 
     QCOMPARE(script.Texts(), QStringList{"Done!"});
     const int written = static_cast<int>(LogLines(window.RichEdit1).size());
-    QVERIFY2(written < kEntries, qPrintable(QString::number(written)));
+    QVERIFY2(written < kLongRunEntries, qPrintable(QString::number(written)));
     QCOMPARE(FilesIn(out).size(), written);
     QCOMPARE(window.Button3->text(), "Resize");
     QVERIFY(window.Button3->isEnabled());
@@ -164,10 +171,7 @@ class ResizeRunTest : public QObject {
     DialogScript script;
     TFrmMain window;
     window.show();
-    const QString photo = WritePhoto(dir.filePath("p.bmp"), {64, 48});
-    window.AppendPhotoRow({"p.bmp", photo.toStdString()});
-    constexpr int kEntries = 400;
-    for (int i = 0; i < kEntries; ++i) window.AppendResizeRow(Entry("64", "48", out, ".bmp"));
+    FillLongRun(window, dir, out);
     QSignalSpy finished(&window, &TFrmMain::RunFinished);
     window.Button3->click();
 
@@ -187,7 +191,7 @@ class ResizeRunTest : public QObject {
     QCOMPARE(script.questions_asked.size(), 2);
     QVERIFY(script.messages.isEmpty());
     const int written = static_cast<int>(LogLines(window.RichEdit1).size());
-    QVERIFY2(written < kEntries, qPrintable(QString::number(written)));
+    QVERIFY2(written < kLongRunEntries, qPrintable(QString::number(written)));
     QCOMPARE(FilesIn(out).size(), written);
 
     // Without a run, closing asks nothing.

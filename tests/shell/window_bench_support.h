@@ -1,17 +1,31 @@
 #pragma once
 
 // For the window benchmarks: the gaps between two turns of the event loop while something runs,
-// which is what a user feels as the window not answering.
+// which is what a user feels as the window not answering, and message boxes printed instead of
+// shown.
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "shell/message_dialogs.h"
+
 namespace pixtrel::testing {
+
+// Message boxes print their first 200 characters on standard output, so that a run is never
+// held by a box nobody answers.
+inline void PrintMessages() {
+  ui::DialogHooks hooks;
+  hooks.message = [](QWidget*, const QString& text, ui::MessageIcon) {
+    std::printf("message: %s\n", qPrintable(text.left(200)));
+  };
+  ui::SetDialogHooks(hooks);
+}
 
 inline double Ms(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
