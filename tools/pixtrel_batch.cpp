@@ -25,6 +25,7 @@
 #include "engine/activity_log.h"
 #include "engine/entries.h"
 #include "engine/int_conversion.h"
+#include "engine/output.h"
 #include "engine/paths.h"
 #include "engine/resize_options.h"
 #include "engine/run_batch.h"
@@ -481,18 +482,18 @@ engine::ResizeEntry PercentEntry(const std::string& arg) {
 // "jpg", ".JPG": the extension of a format the table can write.
 std::string OutputFormat(const std::string& arg) {
   std::string extension = engine::ToLowerAscii(arg);
-  if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
-  const imaging::Format* format = imaging::FindFormat(extension);
-  if (extension.empty() || format == nullptr || format->encode == nullptr) {
+  if (extension.empty() || extension.front() != '.') extension = "." + extension;
+  if (engine::OutputFormat(extension) == nullptr) {
     std::string known;
-    for (const imaging::Format& f : imaging::Formats()) {
-      if (f.encode == nullptr) continue;
-      for (const std::string_view e : f.extensions)
+    for (const imaging::Format& format : imaging::Formats()) {
+      if (format.encode == nullptr) continue;
+      for (const std::string_view e : format.extensions) {
         known += (known.empty() ? "" : ", ") + std::string(e);
+      }
     }
     UsageError("invalid format '" + arg + "': expected one of " + known);
   }
-  return "." + extension;
+  return extension;
 }
 
 // Sets one option of the entry from its text, as a resize list file would.
