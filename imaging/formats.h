@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/metadata.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging {
@@ -29,6 +30,7 @@ struct Format {
   using Decoder = std::unique_ptr<Picture> (*)(Bytes data);
   using Encoder = ByteBuffer (*)(const Bitmap& canvas, const EncodeSettings& settings);
   using ReducedDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need);
+  using MetadataReader = PhotoMetadata (*)(Bytes data);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name;
@@ -45,6 +47,9 @@ struct Format {
   // The encoder reads only the three colour bytes of each pixel, never the fourth: an opaque
   // picture of the canvas's size can be encoded as it is, without drawing a copy of it first.
   bool encodes_colour_only = false;
+  // The EXIF, ICC profile and XMP the file holds; null for a format that holds none we carry.
+  // Never throws: what is missing or malformed is left empty.
+  MetadataReader read_metadata = nullptr;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
 };

@@ -81,9 +81,15 @@ ByteBuffer EncodeBmp(const Bitmap& canvas);
 // row; zlib level 7, window 15, memory level 8. Throws ImageError on an empty canvas.
 ByteBuffer EncodePng(const Bitmap& canvas);
 
+struct PhotoMetadata;  // imaging/metadata.h
+
 // What a run may set for an encoder; each encoder uses the settings that mean something to it.
 struct EncodeSettings {
   int quality = 90;  // 1 to 100, for the lossy encoders
+  // What the output carries beside its pixels, already made fit for it (see MetadataForOutput);
+  // null or empty adds nothing, and the bytes are those of an encoder without it. The encoders of
+  // formats that hold no metadata leave it aside.
+  const PhotoMetadata* metadata = nullptr;
 };
 
 // Baseline JFIF 1.01, 4:2:0, float DCT, standard Huffman tables, no other markers; quality 1 to 100

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/metadata.h"
+
 namespace pixtrel::imaging {
 
 namespace {
@@ -123,5 +125,11 @@ Bitmap OrientUpright(Bitmap bitmap, int orientation) {
       return bitmap;
   }
 }
+
+}  // namespace pixtrel::imaging
+
+namespace pixtrel::imaging {
+
+ByteBuffer ExifForOutput(Bytes, int, int, bool) { return {}; }
 
 }  // namespace pixtrel::imaging

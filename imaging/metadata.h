@@ -1,0 +1,39 @@
+#pragma once
+
+// What a photo records about itself beside its pixels (EXIF, colour profile, XMP), and what of it
+// an output carries when its entry keeps the metadata.
+
+#include <string>
+
+#include "imaging/codecs/codecs.h"
+
+namespace pixtrel::imaging {
+
+struct PhotoMetadata {
+  // The EXIF block as a TIFF stream: "II" or "MM", 42, the offset of IFD0, the directories. Without
+  // the "Exif\0\0" a JPEG puts before it.
+  ByteBuffer exif;
+  // An ICC profile that describes the decoded pixels (for a photo that states its colours by
+  // code points instead, one built to match them; none for sRGB).
+  ByteBuffer icc;
+  // An XMP packet (UTF-8 XML).
+  std::string xmp;
+
+  bool Empty() const { return exif.empty() && icc.empty() && xmp.empty(); }
+  bool operator==(const PhotoMetadata&) const = default;
+};
+
+// The EXIF of a photo made fit for a width x height output whose pixels are upright: Orientation
+// 1, the pixel dimensions the output's, no thumbnail (IFD1 and what it points at), and without
+// the GPS directory unless `keep_location`. The result is a new, well-formed TIFF stream built from
+// the entries that could be read; empty when `tiff` holds nothing usable. Never throws for any
+// input, reads nothing outside it, and its work is bounded by its size.
+ByteBuffer ExifForOutput(Bytes tiff, int width, int height, bool keep_location);
+
+// What an output of width x height carries of a photo's metadata: its EXIF through ExifForOutput,
+// its ICC profile when the profile is an RGB one (a CMYK or grey profile does not describe the RGB
+// pixels we write), and its XMP, left out without `keep_location` when it records a GPS position.
+PhotoMetadata MetadataForOutput(const PhotoMetadata& photo, int width, int height,
+                                bool keep_location);
+
+}  // namespace pixtrel::imaging
