@@ -30,6 +30,12 @@ struct PhotoMetadata {
 // input, reads nothing outside it, and its work is bounded by its size.
 ByteBuffer ExifForOutput(Bytes tiff, int width, int height, bool keep_location);
 
+// The EXIF worth carrying of a whole TIFF file: the descriptive entries of its first directory
+// and the Exif, GPS and interoperability directories below it, without what describes the TIFF's
+// own pixels (sizes, samples, compression, strips, tiles, sub-files), as a compact TIFF stream for
+// ExifForOutput. Empty when there is none. Never throws; bounded as ExifForOutput is.
+ByteBuffer ExifOfTiffFile(Bytes tiff);
+
 // What an output of width x height carries of a photo's metadata: its EXIF through ExifForOutput,
 // its ICC profile when the profile is an RGB one (a CMYK or grey profile does not describe the RGB
 // pixels we write), and its XMP, left out without `keep_location` when it records a GPS position.

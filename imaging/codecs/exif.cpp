@@ -132,4 +132,6 @@ namespace pixtrel::imaging {
 
 ByteBuffer ExifForOutput(Bytes, int, int, bool) { return {}; }
 
+ByteBuffer ExifOfTiffFile(Bytes) { return {}; }
+
 }  // namespace pixtrel::imaging
