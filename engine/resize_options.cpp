@@ -12,6 +12,7 @@ namespace {
 constexpr std::array<const char*, 2> kResamplingNames = {"Nearest", "Smooth"};
 constexpr std::array<const char*, 4> kModeNames = {"Canvas", "Fit", "Fill", "Percent"};
 constexpr std::array<const char*, 2> kYesNo = {"No", "Yes"};
+constexpr std::array<const char*, 3> kMetadataNames = {"None", "Keep", "KeepWithoutLocation"};
 
 template <std::size_t N>
 std::string ValueList(const std::array<const char*, N>& names) {
@@ -94,6 +95,13 @@ constexpr OptionKey kKeys[] = {
      [](const std::string& text, ResizeOptions& o) { o.quality = ParseQuality(text); }},
     {"Background", "Background", [](const ResizeOptions& o) { return FormatRgb(o.background); },
      [](const std::string& text, ResizeOptions& o) { o.background = ParseRgb(text); }},
+    {"Metadata", "Metadata",
+     [](const ResizeOptions& o) {
+       return std::string(kMetadataNames[static_cast<std::size_t>(o.metadata)]);
+     },
+     [](const std::string& text, ResizeOptions& o) {
+       o.metadata = static_cast<MetadataKept>(NameIndex(text, kMetadataNames));
+     }},
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // The options a resize entry has beyond its eight fixed fields: how the photo is sampled and sized,
-// the JPEG quality and the background colour. Each has a default that gives the fixed behaviour;
-// list files store an option under its own key only when it is away from its default.
+// the JPEG quality, the background colour and the metadata kept. Each has a default that gives the
+// fixed behaviour; list files store an option under its own key only when it is away from its
+// default.
 
 #include <cstdint>
 #include <span>
@@ -20,6 +21,13 @@ enum class SizeMode {
   kPercent,  // Width is a percentage of the photo's size; Height is not used
 };
 
+// What an output carries of the photo's EXIF, colour profile and XMP.
+enum class MetadataKept {
+  kNone,                 // nothing: the output holds its pixels only
+  kKeep,                 // all of it, made fit for the output (see imaging::MetadataForOutput)
+  kKeepWithoutLocation,  // as kKeep, without the GPS position
+};
+
 inline constexpr int kDefaultQuality = 90;
 inline constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 
@@ -29,6 +37,7 @@ struct ResizeOptions {
   bool only_shrink = false;              // a photo smaller than the target keeps its size
   int quality = kDefaultQuality;         // 1 to 100, for the encoders that take one
   std::uint32_t background = kWhiteRgb;  // 0xRRGGBB: the letterbox and under transparency
+  MetadataKept metadata = MetadataKept::kNone;
   bool operator==(const ResizeOptions&) const = default;
 };
 
@@ -55,7 +64,8 @@ std::span<const OptionKey> OptionKeys();
 const OptionKey& FindOptionKey(const std::string& key);
 
 // What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80"; empty
-// when every option is at its default. Percent is not here: it changes the size part of the name.
+// when every option is at its default. Percent is not here: it changes the size part of the name;
+// nor is the metadata, which leaves the picture as it is.
 std::string OptionsNameSuffix(const ResizeOptions& options);
 
 }  // namespace pixtrel::engine

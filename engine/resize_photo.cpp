@@ -152,10 +152,17 @@ std::string Reason(const std::exception& e) {
   return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
 
-LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need) {
+LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need,
+                          bool with_metadata) {
   LoadedPhoto photo;
   try {
-    photo.picture = imaging::LoadPicture(photo_path, need);
+    if (with_metadata) {
+      auto metadata = std::make_shared<imaging::PhotoMetadata>();
+      photo.picture = imaging::LoadPicture(photo_path, need, *metadata);
+      photo.metadata = std::move(metadata);
+    } else {
+      photo.picture = imaging::LoadPicture(photo_path, need);
+    }
   } catch (const std::exception& e) {
     photo.error = Reason(e);
   }
@@ -164,23 +171,32 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
 
 }  // namespace
 
-LoadedPhoto LoadPhoto(const std::string& photo_path) { return LoadPhotoWith(photo_path, nullptr); }
+LoadedPhoto LoadPhoto(const std::string& photo_path) {
+  return LoadPhotoWith(photo_path, nullptr, false);
+}
 
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries) {
   const bool all_smooth = std::all_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
     return !e.error && e.settings.options.resampling == Resampling::kSmooth;
   });
-  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr);
+  const bool with_metadata =
+      std::any_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
+        return !e.error && e.settings.options.metadata != MetadataKept::kNone;
+      });
+  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr, with_metadata);
   // The largest box any entry draws the photo into; the photo's own size where an entry keeps it.
-  return LoadPhotoWith(photo_path, [&entries](int width, int height) {
-    std::pair<int, int> need{0, 0};
-    for (const ConvertedEntry& entry : entries) {
-      const Placement place = PlacePhoto(entry.settings, width, height);
-      need.first = std::max(need.first, place.box.Width());
-      need.second = std::max(need.second, place.box.Height());
-    }
-    return need;
-  });
+  return LoadPhotoWith(
+      photo_path,
+      [&entries](int width, int height) {
+        std::pair<int, int> need{0, 0};
+        for (const ConvertedEntry& entry : entries) {
+          const Placement place = PlacePhoto(entry.settings, width, height);
+          need.first = std::max(need.first, place.box.Width());
+          need.second = std::max(need.second, place.box.Height());
+        }
+        return need;
+      },
+      with_metadata);
 }
 
 PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {
@@ -215,8 +231,9 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
   Bitmap canvas;
   const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
+  Placement place;
   try {
-    const Placement place = PlacePhoto(s, picture.Width(), picture.Height());
+    place = PlacePhoto(s, picture.Width(), picture.Height());
     imaging::CheckPictureSize(place.width, place.height, "canvas");
     if (!dry_run) {
       source = PhotoAsCanvas(picture, place.width, place.height, place.box, extension);
@@ -239,7 +256,14 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     return pair;
   }
   try {
-    if (!EncodeForExtension(*source, pair.extension, {s.options.quality}, pair.bytes)) {
+    imaging::EncodeSettings encode{s.options.quality};
+    imaging::PhotoMetadata kept;
+    if (s.options.metadata != MetadataKept::kNone && photo.metadata) {
+      kept = imaging::MetadataForOutput(*photo.metadata, place.width, place.height,
+                                        s.options.metadata == MetadataKept::kKeep);
+      encode.metadata = &kept;
+    }
+    if (!EncodeForExtension(*source, pair.extension, encode, pair.bytes)) {
       pair.outcome = Outcome::kUnsupported;
     } else if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;

@@ -10,6 +10,7 @@
 #include "engine/int_conversion.h"
 #include "engine/output.h"
 #include "engine/run_report.h"
+#include "imaging/metadata.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::engine {
@@ -30,6 +31,8 @@ std::string OutputStem(const std::string& photo_path, int width, int height, boo
 struct LoadedPhoto {
   std::shared_ptr<const imaging::Picture> picture;
   std::string error;  // set when picture is null
+  // What the photo records beside its pixels; read only when an entry of the run keeps it.
+  std::shared_ptr<const imaging::PhotoMetadata> metadata;
 };
 LoadedPhoto LoadPhoto(const std::string& photo_path);
 
@@ -73,7 +76,7 @@ ConvertedEntry ConvertEntry(const ResizeEntry& entry);
 
 // As LoadPhoto for a photo that every entry of `entries` is to draw: when all of them draw it
 // smoothly and smaller, the photo may be kept with fewer pixels (see imaging::LoadPicture), and
-// is then fit for those entries only.
+// is then fit for those entries only. Its metadata is read when an entry keeps it.
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries);
 
 // What one photo and entry become before anything touches the disk: the encoded file, or why not.
@@ -85,7 +88,8 @@ struct PreparedPair {
   ByteBuffer bytes;
 };
 
-// Loads nothing and writes nothing: makes the canvas, draws the photo, encodes. With `dry_run`
+// Loads nothing and writes nothing: makes the canvas, draws the photo, encodes, with the photo's
+// metadata made fit for the output where the entry keeps it. With `dry_run`
 // only the canvas size is checked and the output format looked up: nothing is drawn or encoded,
 // and `bytes` stays empty. Thread safe.
 PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,

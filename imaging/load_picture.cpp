@@ -60,18 +60,39 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path) { return LoadPicture(path, nullptr); }
 
-std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need) {
+namespace {
+
+const Format& FormatOf(const std::string& path) {
   const std::string extension = ExtensionOf(path);
   const Format* format = FindFormat(extension);
   if (format == nullptr) throw ImageError("Unknown picture file extension (." + extension + ")");
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  if (!need) return format->decode(bytes);
-  if (format->decode_reduced != nullptr) return format->decode_reduced(bytes, need);
-  std::unique_ptr<Picture> picture = format->decode(bytes);
+  return *format;
+}
+
+std::unique_ptr<Picture> Decode(const Format& format, Bytes bytes, const PixelNeed& need) {
+  if (!need) return format.decode(bytes);
+  if (format.decode_reduced != nullptr) return format.decode_reduced(bytes, need);
+  std::unique_ptr<Picture> picture = format.decode(bytes);
   auto* raster = dynamic_cast<RasterPicture*>(picture.get());
   if (raster == nullptr || raster->Image().alpha != Alpha::kNone) return picture;
   const std::pair<int, int> needed = need(raster->Width(), raster->Height());
   return std::make_unique<RasterPicture>(BoxReduced(raster->TakeImage(), needed));
+}
+
+}  // namespace
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need) {
+  const Format& format = FormatOf(path);
+  return Decode(format, ReadFileBytes(path), need);
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
+                                     PhotoMetadata& metadata) {
+  const Format& format = FormatOf(path);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  std::unique_ptr<Picture> picture = Decode(format, bytes, need);
+  metadata = format.read_metadata != nullptr ? format.read_metadata(bytes) : PhotoMetadata{};
+  return picture;
 }
 
 }  // namespace pixtrel::imaging

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/metadata.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging {
@@ -22,5 +23,10 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path);
 // (at least twice as many in each direction): JPEG is decoded at a reduced scale, other opaque
 // raster photos are box-reduced after decoding. The picture's Width and Height stay the photo's.
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need);
+
+// As LoadPicture(path, need), and fills `metadata` with what the file records beside its pixels
+// (left empty for a format that holds none we carry). Read from the same bytes as the picture.
+std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
+                                     PhotoMetadata& metadata);
 
 }  // namespace pixtrel::imaging

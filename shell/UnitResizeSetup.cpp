@@ -120,7 +120,6 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   OnlyShrinkBox = new QCheckBox("Only shrink, never enlarge", QualityGroup);
   QualityEdit = new QLineEdit(QualityGroup);
   BackgroundEdit = new QLineEdit(QualityGroup);
-  LoadOptions({});
   const char* option_names[] = {"QualityGroup",  "ResamplingBox", "ModeBox",
                                 "OnlyShrinkBox", "QualityEdit",   "BackgroundEdit"};
   QWidget* option_widgets[] = {QualityGroup,  ResamplingBox, ModeBox,
@@ -133,6 +132,20 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   options->addRow("JPEG quality:", QualityEdit);
   options->addRow("Background:", BackgroundEdit);
 
+  MetadataGroup = new QGroupBox("Metadata", this);
+  MetadataGroup->setObjectName("MetadataGroup");
+  MetadataBox = new QComboBox(MetadataGroup);
+  MetadataBox->setObjectName("MetadataBox");
+  // In the order of engine::MetadataKept.
+  MetadataBox->addItems({"None", "Keep", "Keep without location"});
+  MetadataBox->setToolTip(
+      "What the new file keeps of the photo's EXIF (date, camera, exposure), colour profile and "
+      "XMP. JPEG, PNG, WebP and AVIF files keep them; BMP and ICO files keep nothing.\n"
+      "\"Keep without location\" leaves out the GPS position.");
+  auto* metadata = new QFormLayout(MetadataGroup);
+  metadata->addRow("Keep:", MetadataBox);
+  LoadOptions({});
+
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(Button1);
@@ -142,6 +155,7 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   layout->setContentsMargins(16, 12, 16, 12);
   layout->addLayout(grid);
   layout->addWidget(QualityGroup);
+  layout->addWidget(MetadataGroup);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -172,6 +186,7 @@ engine::ResizeEntry TfrmResizeSetup::EntryFromDialog() const {
   SetOption(entry.options, "OnlyShrink", YesNo(OnlyShrinkBox));
   SetOption(entry.options, "Quality", QualityEdit->text());
   SetOption(entry.options, "Background", BackgroundEdit->text());
+  entry.options.metadata = static_cast<engine::MetadataKept>(MetadataBox->currentIndex());
   return entry;
 }
 
@@ -181,6 +196,7 @@ void TfrmResizeSetup::LoadOptions(const engine::ResizeOptions& options) {
   OnlyShrinkBox->setChecked(options.only_shrink);
   QualityEdit->setText(OptionText(options, "Quality"));
   BackgroundEdit->setText(OptionText(options, "Background"));
+  MetadataBox->setCurrentIndex(static_cast<int>(options.metadata));
 }
 
 void TfrmResizeSetup::LoadEntry(const engine::ResizeEntry& entry) {

@@ -67,6 +67,9 @@ class TfrmResizeSetup : public QDialog {
   QCheckBox* OnlyShrinkBox;
   QLineEdit* QualityEdit;
   QLineEdit* BackgroundEdit;
+  // The "Metadata" group: what the output keeps of the photo's EXIF, colour profile and XMP.
+  QGroupBox* MetadataGroup;
+  QComboBox* MetadataBox;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -124,6 +124,9 @@ void PrintHelp() {
       "                            90)\n"
       "      --background=#RRGGBB  colour of the bars and under transparency\n"
       "                            (default #FFFFFF)\n"
+      "      --metadata=KEPT     what JPEG, PNG, WebP and AVIF files keep of the photo's\n"
+      "                            EXIF, colour profile and XMP: 'none' (the\n"
+      "                            default), 'keep' or 'keepwithoutlocation' (no GPS)\n"
       "  -o, --out=DIR           write into DIR (made when missing) rather than next to\n"
       "                            each photo\n"
       "\n"
@@ -583,6 +586,7 @@ Arguments ParseArguments(int argc, char** argv) {
     kSmoothOption,
     kOnlyShrinkOption,
     kBackgroundOption,
+    kMetadataOption,
   };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
@@ -603,6 +607,7 @@ Arguments ParseArguments(int argc, char** argv) {
       {"format", required_argument, nullptr, 'f'},
       {"quality", required_argument, nullptr, 'q'},
       {"background", required_argument, nullptr, kBackgroundOption},
+      {"metadata", required_argument, nullptr, kMetadataOption},
       {"out", required_argument, nullptr, 'o'},
       {"color", optional_argument, nullptr, kColorOption},
       {"help", no_argument, nullptr, kHelpOption},
@@ -655,6 +660,9 @@ Arguments ParseArguments(int argc, char** argv) {
         break;
       case kBackgroundOption:
         SetOption(current(), "Background", optarg, "--background");
+        break;
+      case kMetadataOption:
+        SetOption(current(), "Metadata", optarg, "--metadata");
         break;
       case 'o': {
         engine::ResizeEntry& entry = current();

@@ -151,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionTextCase{"Background", "A0B1C2", nullptr},
         OptionTextCase{"Background", "#A0B1C", nullptr},
         OptionTextCase{"Background", "#A0B1CG", nullptr},
-        OptionTextCase{"Background", "white", nullptr}));
+        OptionTextCase{"Background", "white", nullptr}, OptionTextCase{"Metadata", "KEEP", "Keep"},
+        OptionTextCase{"Metadata", "keepwithoutlocation", "KeepWithoutLocation"},
+        OptionTextCase{"Metadata", "none", "None"},
+        OptionTextCase{"Metadata", "Keep without location", nullptr}));
 
 TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {
   ResizeOptions o;

@@ -356,11 +356,13 @@ TEST_F(ListFilesTest, OptionsRoundTripAndOnlyNonDefaultsAreWritten) {
   all.options.only_shrink = true;
   all.options.quality = 1;
   all.options.background = 0x0A0B0C;
+  all.options.metadata = engine::MetadataKept::kKeepWithoutLocation;
   ResizeEntry fill = Entry800x600();
   fill.options.mode = engine::SizeMode::kFill;
   fill.options.quality = 100;
   ResizeEntry fit = Entry800x600();
   fit.options.mode = engine::SizeMode::kFit;
+  fit.options.metadata = engine::MetadataKept::kKeep;
   const std::vector<ResizeEntry> rows = {all, Entry800x600(), fill, fit};
   const std::string path = dir_ / "ResizeList.ini";
   SaveResizeList(path, rows);
@@ -371,20 +373,20 @@ TEST_F(ListFilesTest, OptionsRoundTripAndOnlyNonDefaultsAreWritten) {
       "SameFileFormatAsTheOriginalPhoto=No\nFileFormat=.jpg\n";
   EXPECT_EQ(ReadText(path), "[ResizeSection0]\n" + fixed +
                                 "Resampling=Smooth\nMode=Percent\nOnlyShrink=Yes\nQuality=1\n"
-                                "Background=#0A0B0C\n"
+                                "Background=#0A0B0C\nMetadata=KeepWithoutLocation\n"
                                 "[ResizeSection1]\n" +
                                 fixed + "[ResizeSection2]\n" + fixed +
                                 "Mode=Fill\nQuality=100\n[ResizeSection3]\n" + fixed +
-                                "Mode=Fit\n");
+                                "Mode=Fit\nMetadata=Keep\n");
 }
 
 TEST_F(ListFilesTest, OptionValuesReadInAnyLetterCase) {
   const std::string path = dir_ / "ResizeList.ini";
   WriteText(path,
             "[ResizeSection0]\nWidth=8\nresampling=SMOOTH\nMODE=fit\nOnlyShrink=yes\n"
-            "Quality=070\nBackground=#abcdef\n"
+            "Quality=070\nBackground=#abcdef\nmetadata=keepwithoutLOCATION\n"
             "[ResizeSection1]\nMode=canvas\nResampling=nearest\nOnlyShrink=NO\nQuality=90\n"
-            "Background=#FFFFFF\n");
+            "Background=#FFFFFF\nMetadata=none\n");
   const std::vector<ResizeEntry> rows = LoadResizeList(path);
   ASSERT_EQ(rows.size(), 2u);
   engine::ResizeOptions expected;
@@ -393,6 +395,7 @@ TEST_F(ListFilesTest, OptionValuesReadInAnyLetterCase) {
   expected.only_shrink = true;
   expected.quality = 70;
   expected.background = 0xABCDEF;
+  expected.metadata = engine::MetadataKept::kKeepWithoutLocation;
   EXPECT_EQ(rows[0].options, expected);
   EXPECT_EQ(rows[1].options, engine::ResizeOptions{});
 }
@@ -414,6 +417,9 @@ TEST_F(ListFilesTest, BadOptionValueIsRefusedNamingRowKeyAndValue) {
       {"Quality=", "Quality of resize row 2 (ResizeSection1) is ''"},
       {"Background=#12345",
        "Background of resize row 2 (ResizeSection1) is '#12345': expected #RRGGBB"},
+      {"Metadata=All",
+       "Metadata of resize row 2 (ResizeSection1) is 'All': expected None, Keep or "
+       "KeepWithoutLocation"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

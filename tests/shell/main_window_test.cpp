@@ -145,7 +145,7 @@ class MainWindowTest : public QObject {
              (QStringList{"Width", "Height", "Same size as the original photo", "Keep Aspect Ratio",
                           "Save to original photo directory", "Save Path",
                           "Same file format as the original photo", "File format", "Resampling",
-                          "Mode", "Only shrink", "Quality", "Background"}));
+                          "Mode", "Only shrink", "Quality", "Background", "Metadata"}));
     for (int column = 0; column < 8; ++column) QCOMPARE(window.lv2->columnWidth(column), 280);
     QVERIFY(window.lv1->showGrid());
     QCOMPARE(window.lv1->selectionMode(), QAbstractItemView::ExtendedSelection);

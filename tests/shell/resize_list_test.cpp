@@ -253,31 +253,39 @@ class ResizeListTest : public QObject {
     row.options.only_shrink = true;
     row.options.quality = 42;
     row.options.background = 0x102030;
+    row.options.metadata = pixtrel::engine::MetadataKept::kKeepWithoutLocation;
     window.main.AppendResizeRow(row);
-    QCOMPARE(window.main.lv2->model()->columnCount(), 13);
+    QCOMPARE(window.main.lv2->model()->columnCount(), 14);
     QCOMPARE(window.main.lv2->model()->headerData(10, Qt::Horizontal).toString(), "Only shrink");
     QStringList cells;
-    for (int column = 8; column < 13; ++column) {
+    for (int column = 8; column < 14; ++column) {
       cells.append(window.main.lv2->model()->index(0, column).data().toString());
     }
-    QCOMPARE(cells, (QStringList{"Smooth", "Percent", "Yes", "42", "#102030"}));
+    QCOMPARE(cells,
+             (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation"}));
 
     SelectRow(window.main, 0);
     QStringList shown;
     WhenShown(&window.setup, [&] {
-      shown = {window.setup.ResamplingBox->currentText(), window.setup.ModeBox->currentText(),
+      shown = {window.setup.ResamplingBox->currentText(),
+               window.setup.ModeBox->currentText(),
                window.setup.OnlyShrinkBox->isChecked() ? "Yes" : "No",
-               window.setup.QualityEdit->text(), window.setup.BackgroundEdit->text()};
+               window.setup.QualityEdit->text(),
+               window.setup.BackgroundEdit->text(),
+               window.setup.MetadataBox->currentText()};
       window.setup.QualityEdit->setText("77");
       window.setup.ModeBox->setCurrentText("Fill");
+      window.setup.MetadataBox->setCurrentText("Keep");
       window.setup.Button1->click();
     });
     window.main.ToolButton10->click();
+    cells.last() = "Keep without location";  // the dialog's words for the stored value
     QCOMPARE(shown, cells);
     QCOMPARE(script.Texts(), QStringList());
     ResizeEntry stored = row;
     stored.options.quality = 77;
     stored.options.mode = pixtrel::engine::SizeMode::kFill;
+    stored.options.metadata = pixtrel::engine::MetadataKept::kKeep;
     QVERIFY(window.main.ResizeRows()[0] == stored);
   }
 
@@ -291,6 +299,7 @@ class ResizeListTest : public QObject {
     dialog.ModeBox->setCurrentText("Fit");
     dialog.OnlyShrinkBox->setChecked(true);
     dialog.QualityEdit->setText("85");
+    dialog.MetadataBox->setCurrentText("Keep without location");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(target));

@@ -220,7 +220,8 @@ class ResizeRunTest : public QObject {
     QCOMPARE(script.Texts(), QStringList{"Done!"});
     const QRect first = window.lv1->visualRect(window.lv1->model()->index(0, 0));
     QTest::mouseClick(window.lv1->viewport(), Qt::LeftButton, {}, first.center());
-    QVERIFY(!window.Image1->Image().isNull());
+    // The preview loads on a thread of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Image1->Image().isNull(), 10000);
     QVERIFY(window.grab().save(target));
   }
 };

@@ -507,6 +507,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"-s", "2x2", "--background=red", "wide.bmp"},
                                 "pixtrel-batch: invalid argument 'red' for '--background': "
                                 "expected #RRGGBB"},
+                      UsageCase{"metadata_in_words",
+                                {"-s", "2x2", "--metadata=without-gps", "wide.bmp"},
+                                "pixtrel-batch: invalid argument 'without-gps' for '--metadata': "
+                                "expected None, Keep or KeepWithoutLocation"},
                       UsageCase{"format_not_written",
                                 {"-s", "2x2", "--format=gif", "wide.bmp"},
                                 "pixtrel-batch: invalid format 'gif': expected one of png, jpg, "
@@ -527,6 +531,7 @@ TEST_F(BatchCliTest, EntriesOnTheCommandLineGiveTheFilesOfTheListFile) {
   fit.options.mode = engine::SizeMode::kFit;
   fit.options.resampling = engine::Resampling::kSmooth;
   fit.options.quality = 70;
+  fit.options.metadata = engine::MetadataKept::kKeep;
   ResizeEntry boxed{"5", "5", "No", "Yes", "No", "out", "No", ".png"};
   boxed.options.only_shrink = true;
   boxed.options.background = 0x203040;
@@ -553,6 +558,7 @@ TEST_F(BatchCliTest, EntriesOnTheCommandLineGiveTheFilesOfTheListFile) {
                                   "--smooth",
                                   "--format=JPG",
                                   "--quality=70",
+                                  "--metadata=keep",
                                   "--out=out",
                                   "-s",
                                   "5X5",
