@@ -36,9 +36,16 @@ ByteBuffer ExifForOutput(Bytes tiff, int width, int height, bool keep_location);
 // ExifForOutput. Empty when there is none. Never throws; bounded as ExifForOutput is.
 ByteBuffer ExifOfTiffFile(Bytes tiff);
 
+// The XMP packet made fit for a width x height output whose pixels are upright, as ExifForOutput
+// does for EXIF: the properties Orientation (1), PixelXDimension and ImageWidth (width),
+// PixelYDimension and ImageLength (height), whatever prefix names their schema, in attribute or
+// element form; without `keep_location` every GPS property is left out. Empty when the packet is
+// not well-formed enough to edit, or when a GPS mention is left that the edit could not remove.
+std::string XmpForOutput(const std::string& xmp, int width, int height, bool keep_location);
+
 // What an output of width x height carries of a photo's metadata: its EXIF through ExifForOutput,
 // its ICC profile when the profile is an RGB one (a CMYK or grey profile does not describe the RGB
-// pixels we write), and its XMP, left out without `keep_location` when it records a GPS position.
+// pixels we write), and its XMP through XmpForOutput.
 PhotoMetadata MetadataForOutput(const PhotoMetadata& photo, int width, int height,
                                 bool keep_location);
 
