@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libjpeg-turbo-progs python3 python3-pil
   libwebp-dev libheif-dev libjxl-dev
-  webp libheif-examples libjxl-tools
+  webp libheif-examples libjxl-tools libimage-exiftool-perl
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
 )
 
