@@ -1,0 +1,83 @@
+// Rebuilds the input as EXIF, for an output and as the EXIF of a TIFF file, and checks what the
+// rebuilt blocks promise: each fits a JPEG APP1 segment, reads back without a skipped entry, says
+// what an output must say, and rebuilds to itself. Also reads the orientation of the input as an
+// APP1 payload.
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "fuzz/fuzz_support.h"
+#include "imaging/codecs/exif.h"
+#include "imaging/metadata.h"
+
+namespace {
+
+using pixtrel::imaging::ByteBuffer;
+using pixtrel::imaging::ByteReader;
+using pixtrel::imaging::Bytes;
+using pixtrel::imaging::ExifEntry;
+using pixtrel::imaging::ExifTree;
+
+constexpr int kWidth = 1234;
+constexpr int kHeight = 567;
+constexpr std::size_t kApp1Room = 65527;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+// A single SHORT or LONG, or nothing.
+std::optional<std::uint32_t> NumberOf(const ExifTree& tree, std::size_t dir, std::uint16_t tag) {
+  for (const ExifEntry& e : tree.entries[dir]) {
+    if (e.tag != tag) continue;
+    if (e.count != 1 || (e.type != 3 && e.type != 4)) return std::nullopt;
+    const ByteReader r(e.value, tree.big_endian ? ByteReader::Order::kBigEndian
+                                                : ByteReader::Order::kLittleEndian);
+    return e.type == 3 ? r.U16(0) : r.U32(0);
+  }
+  return std::nullopt;
+}
+
+ExifTree CheckWellFormed(const ByteBuffer& block) {
+  if (block.size() > kApp1Room) Fail("larger than an APP1 segment holds");
+  const std::optional<ExifTree> tree = pixtrel::imaging::ReadExifTree(block);
+  if (!tree) Fail("unreadable");
+  if (tree->skipped != 0) Fail("an entry of the rebuilt block is skipped");
+  return *tree;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Bytes input(data, size);
+  for (bool keep_location : {false, true}) {
+    const ByteBuffer out = pixtrel::imaging::ExifForOutput(input, kWidth, kHeight, keep_location);
+    if (out.empty()) continue;
+    const ExifTree tree = CheckWellFormed(out);
+    if (NumberOf(tree, ExifTree::kIfd0, 0x0112) != 1u) Fail("orientation is not 1");
+    if (tree.present[ExifTree::kExifIfd] &&
+        (NumberOf(tree, ExifTree::kExifIfd, 0xA002) != std::uint32_t{kWidth} ||
+         NumberOf(tree, ExifTree::kExifIfd, 0xA003) != std::uint32_t{kHeight})) {
+      Fail("pixel dimensions are not the output's");
+    }
+    if (!keep_location && tree.present[ExifTree::kGpsIfd]) Fail("GPS kept");
+    if (pixtrel::imaging::ExifForOutput(out, kWidth, kHeight, keep_location) != out) {
+      Fail("a rebuilt block rebuilds differently");
+    }
+  }
+  const ByteBuffer of_tiff = pixtrel::imaging::ExifOfTiffFile(input);
+  if (!of_tiff.empty()) {
+    CheckWellFormed(of_tiff);
+    if (pixtrel::imaging::ExifOfTiffFile(of_tiff) != of_tiff) {
+      Fail("a rebuilt block rebuilds differently");
+    }
+  }
+
+  ByteBuffer app1 = {'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), input.begin(), input.end());
+  const int orientation = pixtrel::imaging::ReadExifOrientation(app1);
+  if (orientation < 1 || orientation > 8) Fail("orientation out of range");
+  return 0;
+}
