@@ -14,9 +14,7 @@
 namespace {
 
 using pixtrel::imaging::ByteBuffer;
-using pixtrel::imaging::ByteReader;
 using pixtrel::imaging::Bytes;
-using pixtrel::imaging::ExifEntry;
 using pixtrel::imaging::ExifTree;
 
 constexpr int kWidth = 1234;
@@ -26,18 +24,6 @@ constexpr std::size_t kApp1Room = 65527;
 void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
-}
-
-// A single SHORT or LONG, or nothing.
-std::optional<std::uint32_t> NumberOf(const ExifTree& tree, std::size_t dir, std::uint16_t tag) {
-  for (const ExifEntry& e : tree.entries[dir]) {
-    if (e.tag != tag) continue;
-    if (e.count != 1 || (e.type != 3 && e.type != 4)) return std::nullopt;
-    const ByteReader r(e.value, tree.big_endian ? ByteReader::Order::kBigEndian
-                                                : ByteReader::Order::kLittleEndian);
-    return e.type == 3 ? r.U16(0) : r.U32(0);
-  }
-  return std::nullopt;
 }
 
 ExifTree CheckWellFormed(const ByteBuffer& block) {
@@ -56,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteBuffer out = pixtrel::imaging::ExifForOutput(input, kWidth, kHeight, keep_location);
     if (out.empty()) continue;
     const ExifTree tree = CheckWellFormed(out);
-    if (NumberOf(tree, ExifTree::kIfd0, 0x0112) != 1u) Fail("orientation is not 1");
+    if (tree.Number(ExifTree::kIfd0, 0x0112) != 1u) Fail("orientation is not 1");
     if (tree.present[ExifTree::kExifIfd] &&
-        (NumberOf(tree, ExifTree::kExifIfd, 0xA002) != std::uint32_t{kWidth} ||
-         NumberOf(tree, ExifTree::kExifIfd, 0xA003) != std::uint32_t{kHeight})) {
+        (tree.Number(ExifTree::kExifIfd, 0xA002) != std::uint32_t{kWidth} ||
+         tree.Number(ExifTree::kExifIfd, 0xA003) != std::uint32_t{kHeight})) {
       Fail("pixel dimensions are not the output's");
     }
     if (!keep_location && tree.present[ExifTree::kGpsIfd]) Fail("GPS kept");

@@ -526,6 +526,22 @@ std::optional<ExifTree> ReadExifTree(Bytes tiff) {
   return tree;
 }
 
+const ExifEntry* ExifTree::Find(std::size_t dir, std::uint16_t tag) const {
+  for (const ExifEntry& e : entries[dir]) {
+    if (e.tag == tag) return &e;
+  }
+  return nullptr;
+}
+
+std::optional<std::uint32_t> ExifTree::Number(std::size_t dir, std::uint16_t tag) const {
+  const ExifEntry* e = Find(dir, tag);
+  if (!e || e->count != 1 || e->value.empty()) return std::nullopt;
+  const ByteReader r(e->value, OrderOf(*this));
+  if (e->type == kTypeShort) return r.U16(0);
+  if (e->type == kTypeLong) return r.U32(0);
+  return std::nullopt;
+}
+
 bool IsExif(Bytes app1) {
   return app1.size() >= sizeof kExifId && std::memcmp(app1.data(), kExifId, sizeof kExifId) == 0;
 }
@@ -535,13 +551,10 @@ int ReadExifOrientation(Bytes app1) {
   // Offsets inside EXIF count from the TIFF header, which follows the identifier.
   const std::optional<ExifTree> tree = ReadExifTree(app1.subspan(sizeof kExifId));
   if (!tree) return 1;
-  for (const ExifEntry& entry : tree->entries[ExifTree::kIfd0]) {
-    if (entry.tag != kOrientationTag) continue;
-    if (entry.type != kTypeShort || entry.count != 1) return 1;
-    const int value = ByteReader(entry.value, OrderOf(*tree)).U16(0);
-    return value >= 1 && value <= 8 ? value : 1;
-  }
-  return 1;
+  const ExifEntry* entry = tree->Find(ExifTree::kIfd0, kOrientationTag);
+  if (!entry || entry->type != kTypeShort) return 1;
+  const std::uint32_t value = tree->Number(ExifTree::kIfd0, kOrientationTag).value_or(1);
+  return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
 Bitmap OrientUpright(Bitmap bitmap, int orientation) {

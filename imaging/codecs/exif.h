@@ -42,6 +42,10 @@ struct ExifTree {
   // Entries that could not be carried: unreadable values (as above), and pointer tags that are
   // malformed, out of place, lead outside the block or to a directory already read.
   std::size_t skipped = 0;
+  // The first entry of directory `dir` with `tag`, or null.
+  const ExifEntry* Find(std::size_t dir, std::uint16_t tag) const;
+  // The value of that entry when it is a single SHORT or LONG.
+  std::optional<std::uint32_t> Number(std::size_t dir, std::uint16_t tag) const;
 };
 
 // The directories of `tiff`, a TIFF stream ("II" or "MM", 42, the offset of IFD0). Empty when the

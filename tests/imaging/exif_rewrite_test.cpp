@@ -202,25 +202,15 @@ Bytes8 CameraExif(bool big_endian) {
 // ---------------------------------------------------------------------------------------------
 // Reading blocks back.
 
-const ExifEntry* Find(const ExifTree& tree, std::size_t dir, std::uint16_t tag) {
-  for (const ExifEntry& e : tree.entries[dir]) {
-    if (e.tag == tag) return &e;
-  }
-  return nullptr;
-}
-
 Bytes8 ValueOf(const ExifTree& tree, std::size_t dir, std::uint16_t tag) {
-  const ExifEntry* e = Find(tree, dir, tag);
+  const ExifEntry* e = tree.Find(dir, tag);
   return e ? Bytes8(e->value.begin(), e->value.end()) : Bytes8();
 }
 
 // A single SHORT or LONG; -1 when the tag is absent or holds something else.
 std::int64_t NumberOf(const ExifTree& tree, std::size_t dir, std::uint16_t tag) {
-  const ExifEntry* e = Find(tree, dir, tag);
-  if (!e || e->count != 1 || (e->type != 3 && e->type != 4)) return -1;
-  const ByteReader r(
-      e->value, tree.big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
-  return e->type == 3 ? r.U16(0) : r.U32(0);
+  const std::optional<std::uint32_t> n = tree.Number(dir, tag);
+  return n ? std::int64_t{*n} : -1;
 }
 
 std::vector<std::uint16_t> TagsOf(const ExifTree& tree, std::size_t dir) {
@@ -353,7 +343,7 @@ TEST_P(ExifRewrite, CarriesTheDescriptionAndSetsWhatTheOutputChanged) {
   }
   // Its offsets count from the TIFF header, so the maker note stays where it was.
   EXPECT_EQ(ValueOf(tree, kExifIfd, 0x927C), kMakerNote);
-  EXPECT_EQ(Find(tree, kExifIfd, 0x927C)->value_at, Find(before, kExifIfd, 0x927C)->value_at);
+  EXPECT_EQ(tree.Find(kExifIfd, 0x927C)->value_at, before.Find(kExifIfd, 0x927C)->value_at);
   EXPECT_TRUE(std::search(out.begin(), out.end(), kThumbnail.begin(), kThumbnail.end()) ==
               out.end());
 
@@ -448,7 +438,7 @@ TEST_P(ExifMakerNote, KeepsItsPlaceWhenItCanAndTheBlockWithinASegment) {
   }
   const ExifTree tree = ExpectWellFormed(out);
   EXPECT_EQ(ValueOf(tree, kIfd0, 0x0110), Text(std::string("Pixcam Z1\0", 10)));
-  const ExifEntry* note = Find(tree, kExifIfd, 0x927C);
+  const ExifEntry* note = tree.Find(kExifIfd, 0x927C);
   if (c.want == NotePlace::kLeftOut) {
     EXPECT_EQ(note, nullptr);
     EXPECT_EQ(NumberOf(tree, kExifIfd, 0xA002), 100);
@@ -456,7 +446,7 @@ TEST_P(ExifMakerNote, KeepsItsPlaceWhenItCanAndTheBlockWithinASegment) {
   }
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(ValueOf(tree, kExifIfd, 0x927C), ValueOf(before, kExifIfd, 0x927C));
-  const std::size_t was_at = Find(before, kExifIfd, 0x927C)->value_at;
+  const std::size_t was_at = before.Find(kExifIfd, 0x927C)->value_at;
   if (c.want == NotePlace::kAtItsOffset) {
     EXPECT_EQ(note->value_at, was_at);
   } else {
@@ -624,7 +614,7 @@ TEST_P(ExifMalformed, ReadsWhatItCanAndWritesAWellFormedBlock) {
     }
     const ExifTree tree = ExpectWellFormed(out);
     std::vector<std::uint16_t> ifd0_tags = c.ifd0_tags;
-    if (tiff_file && !Find(*ReadExifTree(c.source), kIfd0, 0x0112)) {
+    if (tiff_file && !ReadExifTree(c.source)->Find(kIfd0, 0x0112)) {
       ifd0_tags.erase(std::find(ifd0_tags.begin(), ifd0_tags.end(), 0x0112));
     }
     if (ifd0_tags.empty()) {
