@@ -25,9 +25,12 @@ struct PhotoMetadata {
 
 // The EXIF of a photo made fit for a width x height output whose pixels are upright: Orientation
 // 1, the pixel dimensions the output's, no thumbnail (IFD1 and what it points at), and without
-// the GPS directory unless `keep_location`. The result is a new, well-formed TIFF stream built from
-// the entries that could be read; empty when `tiff` holds nothing usable. Never throws for any
-// input, reads nothing outside it, and its work is bounded by its size.
+// the GPS directory unless `keep_location`. The result is a new, well-formed TIFF stream in the
+// source's byte order built from the entries that could be read, small enough for a JPEG APP1
+// segment (65527 bytes after "Exif\0\0"): the maker note keeps its offset when it can and is
+// left out when the block would be too large with it. Empty when `tiff` holds nothing usable or
+// is too large even so. Never throws for any input, reads nothing outside it, and its work is
+// bounded by its size.
 ByteBuffer ExifForOutput(Bytes tiff, int width, int height, bool keep_location);
 
 // The EXIF worth carrying of a whole TIFF file: the descriptive entries of its first directory

@@ -23,7 +23,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DPIXTREL_BUILD_GUI=OFF -DPIXTREL_SANITIZE=ON -DPIXTREL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_formats
 formats=$("$build/fuzz/fuzz_formats")
-targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int"}
+targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int exif"}
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 
 # The file name patterns that seed each target.
@@ -31,6 +31,7 @@ patterns() {
   case $1 in
     ini) echo '*.ini' ;;
     int) echo '' ;;
+    exif) echo '*.exif *.tif *.tiff' ;;
     *) awk -v name="$1" '$1 == name { for (i = 2; i <= NF; i++) printf "*.%s ", $i }' <<<"$formats" ;;
   esac
 }
@@ -49,6 +50,31 @@ seed() {
         while IFS= read -r -d '' f; do cp -n "$f" "$dir/seed-$(sha1sum <"$f" | cut -c1-16)"; done
     done
   done
+  [ "$name" = exif ] && seed_jpeg_exif "$dir"
+  return 0
+}
+
+# The EXIF blocks of the JPEGs in the shared corpora: the TIFF stream of each APP1 "Exif" segment.
+seed_jpeg_exif() {
+  [ -d "$corpora" ] || return 0
+  find "$corpora" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -size -16M -print0 |
+    python3 -c '
+import hashlib, os, sys
+for path in sys.stdin.buffer.read().split(b"\0"):
+    if not path:
+        continue
+    data = open(path, "rb").read()
+    at = 2
+    while at + 4 <= len(data) and data[at] == 0xFF and data[at + 1] not in (0xD9, 0xDA):
+        size = data[at + 2] << 8 | data[at + 3]
+        payload = data[at + 4:at + 2 + size]
+        if data[at + 1] == 0xE1 and payload.startswith(b"Exif\0\0"):
+            tiff = payload[6:]
+            name = "seed-" + hashlib.sha1(tiff).hexdigest()[:16]
+            with open(os.path.join(sys.argv[1], name), "wb") as f:
+                f.write(tiff)
+        at += 2 + size
+' "$1"
 }
 
 failed=0

@@ -1,10 +1,58 @@
 #pragma once
 
-// EXIF orientation: reading the tag from a JPEG's APP1 block and turning a decoded bitmap upright.
+// EXIF: reading the directories of a TIFF-structured EXIF block, the orientation tag of a JPEG's
+// APP1 block, and turning a decoded bitmap upright. Rebuilding a block for an output is in
+// imaging/metadata.h.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "imaging/codecs/codecs.h"
 
 namespace pixtrel::imaging {
+
+// One directory entry as it was read. `value` holds the count values in the block's byte order
+// (from the entry itself when they fit in its four bytes, else from where its offset points); it
+// is empty when the entry cannot be carried: a type outside 1-12, a count of zero, or a value
+// that does not lie wholly inside the block. `value_at` is where the value starts in the block.
+struct ExifEntry {
+  std::uint16_t tag = 0;
+  std::uint16_t type = 0;
+  std::uint32_t count = 0;
+  Bytes value;
+  std::size_t value_at = 0;
+};
+
+// The directories an EXIF block is rebuilt from, indexed by ExifTree's constants. IFD1 (the
+// thumbnail) and any further directory are never read.
+struct ExifTree {
+  static constexpr std::size_t kIfd0 = 0;
+  static constexpr std::size_t kExifIfd = 1;  // from tag 0x8769 in IFD0
+  static constexpr std::size_t kGpsIfd = 2;   // from tag 0x8825 in IFD0
+  static constexpr std::size_t kInterop = 3;  // from tag 0xA005 in the Exif IFD
+
+  bool big_endian = false;
+  // Whether each directory was found and read, and its entries in stored order without the
+  // pointer tags above (which the directories themselves stand for).
+  std::array<bool, 4> present{};
+  std::array<std::vector<ExifEntry>, 4> entries;
+  // Entries that could not be carried: unreadable values (as above), and pointer tags that are
+  // malformed, out of place, lead outside the block or to a directory already read.
+  std::size_t skipped = 0;
+  // The first entry of directory `dir` with `tag`, or null.
+  const ExifEntry* Find(std::size_t dir, std::uint16_t tag) const;
+  // The value of that entry when it is a single SHORT or LONG.
+  std::optional<std::uint32_t> Number(std::size_t dir, std::uint16_t tag) const;
+};
+
+// The directories of `tiff`, a TIFF stream ("II" or "MM", 42, the offset of IFD0). Empty when the
+// header or IFD0 cannot be read. Reads nothing outside `tiff`; each directory is read at most once
+// and only its entries that lie wholly inside the block are looked at, so the work is bounded by
+// its size. Thread-safe.
+std::optional<ExifTree> ReadExifTree(Bytes tiff);
 
 // The orientation (1-8) recorded in an APP1 payload ("Exif\0\0", then a TIFF header in either byte
 // order, then IFD0 with tag 0x0112). Returns 1 (as stored) when the payload is not EXIF, is
