@@ -66,14 +66,13 @@ constexpr Format kFormats[] = {
      ReadTiffMetadata},
     {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
     {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
-    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput, nullptr,
-     false, ReadWebpMetadata},
+    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput, nullptr, false,
+     ReadWebpMetadata},
     {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
      ReadHeifMetadata},
-    {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr,
-     false, ReadHeifMetadata},
-    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop, nullptr, false,
-     ReadJxlMetadata},
+    {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr, false,
+     ReadHeifMetadata},
+    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop, nullptr, false, ReadJxlMetadata},
 };
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

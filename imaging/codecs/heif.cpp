@@ -190,9 +190,8 @@ ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* me
                                                       static_cast<int>(metadata->exif.size())));
   }
   if (metadata != nullptr && !metadata->xmp.empty()) {
-    ThrowOnEncodeError(heif_context_add_XMP_metadata(context.get(), handle.get(),
-                                                     metadata->xmp.data(),
-                                                     static_cast<int>(metadata->xmp.size())));
+    ThrowOnEncodeError(heif_context_add_XMP_metadata(
+        context.get(), handle.get(), metadata->xmp.data(), static_cast<int>(metadata->xmp.size())));
   }
   ByteBuffer bytes;
   heif_writer writer{1, AppendToBuffer};

@@ -255,9 +255,9 @@ PhotoMetadata ReadHeifMetadata(Bytes data) {
     return metadata;
   }
   ContextPtr context(heif_context_alloc(), heif_context_free);
-  if (!context || heif_context_read_from_memory_without_copy(context.get(), data.data(),
-                                                             data.size(), nullptr)
-                          .code != heif_error_Ok) {
+  if (!context ||
+      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr)
+              .code != heif_error_Ok) {
     return metadata;
   }
   heif_image_handle* raw_handle = nullptr;

@@ -268,7 +268,8 @@ constexpr std::uint8_t kXmpIdBytes[] = {'h', 't', 't', 'p', ':', '/', '/', 'n', 
                                         'x', 'a', 'p', '/', '1', '.', '0', '/', 0};
 constexpr Bytes kXmpId(kXmpIdBytes);
 
-// The markers without a length that may stand before the first scan, and the ones that end the walk.
+// The markers without a length that may stand before the first scan, and the ones that end the
+// walk.
 constexpr int kStartOfImage = 0xD8;
 constexpr int kStartOfScan = 0xDA;
 constexpr int kTemporary = 0x01;
@@ -301,7 +302,8 @@ RasterImage DecodeJpeg(Bytes data) { return DecodeJpegReduced(data, nullptr).ima
 PhotoMetadata ReadJpegMetadata(Bytes data) {
   PhotoMetadata metadata;
   if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return metadata;
-  // The ICC chunks by their sequence numbers (1-255); all must be there once and agree on the count.
+  // The ICC chunks by their sequence numbers (1-255); all must be there once and agree on the
+  // count.
   std::array<Bytes, kMaxIccChunks + 1> icc_chunks{};
   std::size_t icc_count = 0;
   bool icc_sound = true;
@@ -537,7 +539,8 @@ ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality, const PhotoMetadata* me
   }
   const std::vector<Segment> segments = MetadataSegments(metadata);
   Compressor c;
-  if (!Compress(c, canvas, quality, segments)) throw ImageError(std::string("JPEG: ") + c.err.message);
+  if (!Compress(c, canvas, quality, segments))
+    throw ImageError(std::string("JPEG: ") + c.err.message);
   return ByteBuffer(c.stream, c.stream + c.stream_size);
 }
 

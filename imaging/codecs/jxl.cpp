@@ -111,8 +111,8 @@ bool IsSrgb(const JxlColorEncoding& c) {
 // the profile of the decoded data.
 ByteBuffer IccOfDecodedPixels(const JxlDecoder* dec) {
   JxlColorEncoding encoding{};
-  if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                         &encoding) == JXL_DEC_SUCCESS &&
+  if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
+          JXL_DEC_SUCCESS &&
       IsSrgb(encoding)) {
     return {};
   }
@@ -142,14 +142,17 @@ struct BoxReader {
     return JxlDecoderSetBoxBuffer(dec, bytes.data(), bytes.size()) == JXL_DEC_SUCCESS;
   }
 
-  // Doubles the room, up to kMaxMetadataBytes; false (and the box dropped) beyond that.
+  // Doubles the room, up to kMaxMetadataBytes. Beyond that the box is dropped and no buffer is
+  // set, so libjxl skips the rest of it and goes on to the next box. False when there was no box
+  // being read or libjxl refuses the buffer.
   bool Grow(JxlDecoder* dec) {
+    if (kind == Kind::kNone) return false;
     const std::size_t left = JxlDecoderReleaseBoxBuffer(dec);
     const std::size_t filled = bytes.size() - left;
     if (bytes.size() >= kMaxMetadataBytes) {
       kind = Kind::kNone;
       bytes.clear();
-      return false;
+      return true;
     }
     bytes.resize(std::min(bytes.size() * 2, kMaxMetadataBytes));
     return JxlDecoderSetBoxBuffer(dec, bytes.data() + filled, bytes.size() - filled) ==

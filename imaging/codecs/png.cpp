@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
-#include <string_view>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/codecs/codecs.h"
@@ -477,8 +477,8 @@ std::string XmpOfChunk(Bytes body) {
   if (!split.terminated || split.keyword != kXmpKeyword || split.rest.size() < 2) return {};
   const std::uint8_t compressed = split.rest[0];
   const std::uint8_t method = split.rest[1];
-  split = SplitKeyword(split.rest.subspan(2));                     // the language tag
-  if (split.terminated) split = SplitKeyword(split.rest);          // the translated keyword
+  split = SplitKeyword(split.rest.subspan(2));             // the language tag
+  if (split.terminated) split = SplitKeyword(split.rest);  // the translated keyword
   if (!split.terminated || (compressed != 0 && method != 0)) return {};
   if (compressed == 0) return KeptText(split.rest);
   const ByteBuffer text = Inflater().Inflate(split.rest);

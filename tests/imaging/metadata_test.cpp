@@ -189,9 +189,10 @@ TEST_P(WrittenMetadata, EachPartAloneAndAllTogetherReadBack) {
 // What exiftool says of `path`: "Tag: value" lines for the asked tags.
 std::map<std::string, std::string> ExifTool(const std::string& path) {
   std::map<std::string, std::string> tags;
-  const std::string command = "exiftool -s2 -Make -Model -DateTimeOriginal -ProfileDescription "
-                              "-Title -Warning -Error '" +
-                              path + "' 2>&1";
+  const std::string command =
+      "exiftool -s2 -Make -Model -DateTimeOriginal -ProfileDescription "
+      "-Title -Warning -Error '" +
+      path + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return tags;
   char line[1024];
@@ -250,8 +251,20 @@ ByteBuffer JpegSegment(int marker, const Buffer& payload) {
 }
 
 Buffer IccChunk(int sequence, int count, const Buffer& part) {
-  Buffer payload = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                    static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(count)};
+  Buffer payload = {'I',
+                    'C',
+                    'C',
+                    '_',
+                    'P',
+                    'R',
+                    'O',
+                    'F',
+                    'I',
+                    'L',
+                    'E',
+                    0,
+                    static_cast<std::uint8_t>(sequence),
+                    static_cast<std::uint8_t>(count)};
   payload.insert(payload.end(), part.begin(), part.end());
   return payload;
 }
@@ -281,13 +294,17 @@ TEST(JpegMetadata, ProfileChunksMustAllBeThereOnceAndAgree) {
   };
   const Case cases[] = {
       {"in order", {IccChunk(1, 3, a), IccChunk(2, 3, b), IccChunk(3, 3, c)}, {1, 2, 3, 4, 5, 6}},
-      {"out of order", {IccChunk(3, 3, c), IccChunk(1, 3, a), IccChunk(2, 3, b)}, {1, 2, 3, 4, 5, 6}},
+      {"out of order",
+       {IccChunk(3, 3, c), IccChunk(1, 3, a), IccChunk(2, 3, b)},
+       {1, 2, 3, 4, 5, 6}},
       {"one missing", {IccChunk(1, 3, a), IccChunk(3, 3, c)}, {}},
       {"one twice", {IccChunk(1, 2, a), IccChunk(1, 2, a), IccChunk(2, 2, b)}, {}},
       {"counts disagree", {IccChunk(1, 2, a), IccChunk(2, 3, b)}, {}},
       {"number zero", {IccChunk(0, 1, a), IccChunk(1, 1, b)}, {}},
       {"number above count", {IccChunk(1, 1, a), IccChunk(2, 1, b)}, {}},
-      {"header cut short", {Buffer{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1}}, {}},
+      {"header cut short",
+       {Buffer{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,8 +401,8 @@ TEST(PngMetadata, DamagedOrOversizedChunksAreLeftOut) {
 }
 
 TEST(PngMetadata, CompressedXmpAfterTheImageData) {
-  Buffer body = {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o', 'b', 'e', '.', 'x', 'm',
-                 'p', 0,   1,   0,   'e', 'n', 0,   0};
+  Buffer body = {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o', 'b',
+                 'e', '.', 'x', 'm', 'p', 0,   1,   0,   'e', 'n', 0,   0};
   const Buffer z = Deflated(Buffer(kXmp.begin(), kXmp.end()));
   body.insert(body.end(), z.begin(), z.end());
   ByteBuffer file = EncodePng(testing::SolidBitmap(4, 4, 0xFF000000));
@@ -497,8 +514,8 @@ TEST_P(HeifCodePoints, ProfileOnlyWhereNotSrgb) {
   EXPECT_TRUE(metadata.exif.empty());
   ASSERT_EQ(!metadata.icc.empty(), c.profile);
   if (!c.profile) return;
-  const Profile profile(
-      cmsOpenProfileFromMem(metadata.icc.data(), static_cast<cmsUInt32Number>(metadata.icc.size())));
+  const Profile profile(cmsOpenProfileFromMem(metadata.icc.data(),
+                                              static_cast<cmsUInt32Number>(metadata.icc.size())));
   ASSERT_NE(profile.get(), nullptr);
   EXPECT_EQ(cmsGetColorSpace(profile.get()), cmsSigRgbData);
 }
@@ -555,12 +572,12 @@ Buffer IsoBox(const char* type, const Buffer& payload) {
 }
 
 // A "brob" box: the type of the box it stands for, then that box's payload through Brotli.
-Buffer BrotliBox(const char* type, const Buffer& payload) {
+Buffer BrotliBox(const char* type, const Buffer& payload, int quality = BROTLI_DEFAULT_QUALITY) {
   std::size_t size = BrotliEncoderMaxCompressedSize(payload.size());
   Buffer body(type, type + 4);
   body.resize(4 + size);
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                        payload.size(), payload.data(), &size, body.data() + 4);
+  BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, payload.size(),
+                        payload.data(), &size, body.data() + 4);
   body.resize(4 + size);
   return IsoBox("brob", body);
 }
@@ -610,16 +627,36 @@ TEST(JxlMetadata, ExifAndXmpBoxesPlainOrCompressed) {
     return a;
   };
   const Case cases[] = {
-      {"after the codestream", {}, cat(IsoBox("Exif", ExifBoxPayload(0, {})), IsoBox("xml ", xmp)),
-       true, true},
-      {"before the codestream", cat(IsoBox("xml ", xmp), IsoBox("Exif", ExifBoxPayload(0, {}))), {},
-       true, true},
-      {"compressed", {}, cat(BrotliBox("Exif", ExifBoxPayload(0, {})), BrotliBox("xml ", xmp)),
-       true, true},
-      {"identifier skipped by the offset", {}, IsoBox("Exif", ExifBoxPayload(6, exif_id)), true,
+      {"after the codestream",
+       {},
+       cat(IsoBox("Exif", ExifBoxPayload(0, {})), IsoBox("xml ", xmp)),
+       true,
+       true},
+      {"before the codestream",
+       cat(IsoBox("xml ", xmp), IsoBox("Exif", ExifBoxPayload(0, {}))),
+       {},
+       true,
+       true},
+      {"compressed",
+       {},
+       cat(BrotliBox("Exif", ExifBoxPayload(0, {})), BrotliBox("xml ", xmp)),
+       true,
+       true},
+      {"identifier skipped by the offset",
+       {},
+       IsoBox("Exif", ExifBoxPayload(6, exif_id)),
+       true,
        false},
-      {"offset past the end", {}, cat(IsoBox("Exif", ExifBoxPayload(4000, {})), IsoBox("xml ", xmp)),
-       false, true},
+      {"offset past the end",
+       {},
+       cat(IsoBox("Exif", ExifBoxPayload(4000, {})), IsoBox("xml ", xmp)),
+       false,
+       true},
+      {"compressed beyond what is kept",
+       {},
+       cat(BrotliBox("Exif", ExifBoxPayload(0, Buffer(16u << 20, 0)), 1), IsoBox("xml ", xmp)),
+       false,
+       true},
       {"no boxes", {}, {}, false, false},
   };
   for (const Case& c : cases) {
