@@ -1,6 +1,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -183,13 +184,15 @@ ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* me
   ThrowOnEncodeError(
       heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &raw_handle));
   std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  // libheif takes sizes as int; a part beyond that cannot be written and is left out.
+  const auto fits = [](std::size_t size) { return size != 0 && size <= INT_MAX; };
   // libheif puts the item's offset field before the EXIF block itself.
-  if (metadata != nullptr && !metadata->exif.empty()) {
+  if (metadata != nullptr && fits(metadata->exif.size())) {
     ThrowOnEncodeError(heif_context_add_exif_metadata(context.get(), handle.get(),
                                                       metadata->exif.data(),
                                                       static_cast<int>(metadata->exif.size())));
   }
-  if (metadata != nullptr && !metadata->xmp.empty()) {
+  if (metadata != nullptr && fits(metadata->xmp.size())) {
     ThrowOnEncodeError(heif_context_add_XMP_metadata(
         context.get(), handle.get(), metadata->xmp.data(), static_cast<int>(metadata->xmp.size())));
   }

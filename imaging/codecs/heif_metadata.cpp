@@ -78,6 +78,20 @@ cmsToneCurve* TabulatedCurve(cmsContext context, double (*light)(double), double
   return cmsBuildTabulatedToneCurveFloat(context, kEntries, table.data());
 }
 
+// The transfers that use BT.709's curve, as that one.
+int CurveFamily(int transfer) {
+  switch (transfer) {
+    case kBt601:
+    case kXvYcc:
+    case kBt1361:
+    case kBt2020Ten:
+    case kBt2020Twelve:
+      return kBt709;
+    default:
+      return transfer;
+  }
+}
+
 // The curve from coded values to light; null for the curves taken as sRGB's (sRGB itself, and
 // what is unspecified or not built here).
 cmsToneCurve* CurveOf(cmsContext context, int transfer) {
@@ -86,13 +100,8 @@ cmsToneCurve* CurveOf(cmsContext context, int transfer) {
     const cmsFloat64Number params[] = {g, a, b, c, d};
     return cmsBuildParametricToneCurve(context, 4, params);
   };
-  switch (transfer) {
+  switch (CurveFamily(transfer)) {
     case kBt709:
-    case kBt601:
-    case kXvYcc:
-    case kBt1361:
-    case kBt2020Ten:
-    case kBt2020Twelve:
       return type4(1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081);
     case kSmpte240:
       return type4(1 / 0.45, 1 / 1.1115, 0.1115 / 1.1115, 1 / 4.0, 0.0913);
@@ -136,7 +145,7 @@ std::string PrimariesName(int primaries) {
 }
 
 const char* TransferName(int transfer) {
-  switch (transfer) {
+  switch (CurveFamily(transfer)) {
     case kPq:
       return "PQ";
     case kHlg:
@@ -150,11 +159,6 @@ const char* TransferName(int transfer) {
     case kSmpte240:
       return "SMPTE 240M";
     case kBt709:
-    case kBt601:
-    case kXvYcc:
-    case kBt1361:
-    case kBt2020Ten:
-    case kBt2020Twelve:
       return "BT.709";
     default:
       return "sRGB";
