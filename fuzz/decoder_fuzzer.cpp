@@ -1,5 +1,7 @@
 // The fuzz target of one photo format: fuzz_<name> decodes with the decoder the table of formats
-// has under <name> (PIXTREL_FUZZ_FORMAT, set by the build) and draws what it decoded.
+// has under <name> (PIXTREL_FUZZ_FORMAT, set by the build) and draws what it decoded. Where the
+// format's row has a metadata reader, the same input is read for its metadata too, and that is made
+// fit for an output as a run keeping it would.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,20 +15,27 @@
 
 namespace {
 
-pixtrel::imaging::Format::Decoder FindDecoder() {
+const pixtrel::imaging::Format& FindFormat() {
   for (const pixtrel::imaging::Format& format : pixtrel::imaging::Formats()) {
-    if (format.name == PIXTREL_FUZZ_FORMAT) return format.decode;
+    if (format.name == PIXTREL_FUZZ_FORMAT) return format;
   }
   std::fprintf(stderr, "no format named '%s' in the table of formats\n", PIXTREL_FUZZ_FORMAT);
   std::abort();
 }
 
-const pixtrel::imaging::Format::Decoder kDecode = FindDecoder();
+const pixtrel::imaging::Format& kFormat = FindFormat();
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return pixtrel::fuzz::DecodeAndDraw(data, size, kDecode);
+  if (kFormat.read_metadata != nullptr) {
+    const pixtrel::imaging::PhotoMetadata metadata =
+        kFormat.read_metadata(pixtrel::imaging::Bytes(data, size));
+    for (const bool keep_location : {false, true}) {
+      pixtrel::imaging::MetadataForOutput(metadata, 64, 48, keep_location);
+    }
+  }
+  return pixtrel::fuzz::DecodeAndDraw(data, size, kFormat.decode);
 }
 
 // cairo keeps the fonts of drawn text in caches that LeakSanitizer reports as leaked (they stop

@@ -24,10 +24,14 @@ std::unique_ptr<Picture> JpegReduced(Bytes data, const PixelNeed& need) {
 
 ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
 
-// The lossy encoders take the quality.
-template <ByteBuffer (*Encode)(const Bitmap&, int quality)>
+// The formats that hold metadata take it; the lossy ones take the quality too.
+template <ByteBuffer (*Encode)(const Bitmap&, const PhotoMetadata*)>
+ByteBuffer WithMetadata(const Bitmap& canvas, const EncodeSettings& settings) {
+  return Encode(canvas, settings.metadata);
+}
+template <ByteBuffer (*Encode)(const Bitmap&, int quality, const PhotoMetadata*)>
 ByteBuffer WithQuality(const Bitmap& canvas, const EncodeSettings& settings) {
-  return Encode(canvas, settings.quality);
+  return Encode(canvas, settings.quality, settings.metadata);
 }
 
 constexpr std::string_view kPng[] = {"png"};
@@ -48,23 +52,27 @@ constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
 // name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder, encodes
-// colour only
+// colour only, metadata reader
 constexpr Format kFormats[] = {
-    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithoutSettings<EncodePng>,
-     kEverywhere, nullptr, true},
+    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithMetadata<EncodePng>,
+     kEverywhere, nullptr, true, ReadPngMetadata},
     {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, WithQuality<EncodeJpeg>, kEverywhere,
-     JpegReduced, true},
+     JpegReduced, true, ReadJpegMetadata},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
      kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput},
     {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedForDrop},
-    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedForDrop},
+    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedForDrop, nullptr, false,
+     ReadTiffMetadata},
     {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
     {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
-    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput},
-    {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop},
-    {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput},
-    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop},
+    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput, nullptr, false,
+     ReadWebpMetadata},
+    {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
+     ReadHeifMetadata},
+    {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr, false,
+     ReadHeifMetadata},
+    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop, nullptr, false, ReadJxlMetadata},
 };
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libjpeg-turbo-progs python3 python3-pil
-  libwebp-dev libheif-dev libjxl-dev
+  libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev
   webp libheif-examples libjxl-tools libimage-exiftool-perl
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
 )

@@ -20,6 +20,8 @@ namespace pixtrel::imaging {
 
 using ByteBuffer = std::vector<std::uint8_t>;
 
+struct PhotoMetadata;  // imaging/metadata.h
+
 // The eight bytes every PNG stream starts with (also inside icon files).
 inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
                                                               '\r', '\n', 0x1A, '\n'};
@@ -73,15 +75,36 @@ RasterImage DecodeJxl(Bytes data);
 std::unique_ptr<Picture> DecodeWmf(Bytes data);
 std::unique_ptr<Picture> DecodeEmf(Bytes data);
 
+// The metadata readers: the EXIF, ICC profile and XMP a file holds, found without decoding its
+// pixels. They never throw and never read outside the data; a part that is missing, malformed or
+// larger than a few MiB is left empty. Their memory and work are bounded by the size of the data.
+//
+// JPEG: the first APP1 "Exif" block, the APP2 "ICC_PROFILE" chunks (none unless every chunk is
+// there once and all agree on their count), the first APP1 XMP packet.
+PhotoMetadata ReadJpegMetadata(Bytes data);
+// PNG: eXIf, iCCP (inflated), the iTXt "XML:com.adobe.xmp" (compressed or not); chunks whose CRC
+// does not match are left out.
+PhotoMetadata ReadPngMetadata(Bytes data);
+// TIFF: the EXIF of the first directory (see ExifOfTiffFile), its ICC profile and XMP tags.
+PhotoMetadata ReadTiffMetadata(Bytes data);
+// WebP: the EXIF, ICCP and XMP chunks.
+PhotoMetadata ReadWebpMetadata(Bytes data);
+// HEIC, HEIF and AVIF: the primary image's Exif item, its ICC profile (for colours stated by code
+// points instead, a profile built to match them unless they are sRGB's) and its XMP item.
+PhotoMetadata ReadHeifMetadata(Bytes data);
+// JPEG XL: the Exif and XMP boxes (compressed ones too), and the ICC profile of the pixels
+// DecodeJxl gives, unless they are sRGB.
+PhotoMetadata ReadJxlMetadata(Bytes data);
+
 // Windows bitmap: 14 + 40 byte headers, 32 bits per pixel, bottom-up rows, no colour table.
 // Throws ImageError on an empty canvas.
 ByteBuffer EncodeBmp(const Bitmap& canvas);
 
 // PNG: IHDR (8-bit RGB), IDAT chunks of exactly 65535 bytes but the last, IEND; Sub filter on every
 // row; zlib level 7, window 15, memory level 8. Throws ImageError on an empty canvas.
-ByteBuffer EncodePng(const Bitmap& canvas);
-
-struct PhotoMetadata;  // imaging/metadata.h
+// With metadata that is not empty, an iCCP, an eXIf and an iTXt XMP chunk follow IHDR, each where
+// the metadata has that part.
+ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata = nullptr);
 
 // What a run may set for an encoder; each encoder uses the settings that mean something to it.
 struct EncodeSettings {
@@ -94,20 +117,26 @@ struct EncodeSettings {
 
 // Baseline JFIF 1.01, 4:2:0, float DCT, standard Huffman tables, no other markers; quality 1 to 100
 // (clamped by libjpeg), 90 unless told. Throws ImageError for a side above 65500 pixels; an empty
-// canvas gives no bytes.
-ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality = EncodeSettings{}.quality);
+// canvas gives no bytes. With metadata, an APP1 EXIF block, the APP2 ICC profile chunks and an APP1
+// XMP packet follow the JFIF marker; an EXIF block or XMP packet too large for one segment is left
+// out.
+ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality = EncodeSettings{}.quality,
+                      const PhotoMetadata* metadata = nullptr);
 
-// Lossy WebP at `quality` (1 to 100), libwebp's default method (4), no alpha and no other chunks.
+// Lossy WebP at `quality` (1 to 100), libwebp's default method (4), no alpha and no other chunks
+// unless metadata is given: then an extended file with its ICCP, EXIF and XMP chunks.
 // Throws ImageError on an empty canvas or a side above 16383 pixels.
-ByteBuffer EncodeWebp(const Bitmap& canvas, int quality = EncodeSettings{}.quality);
+ByteBuffer EncodeWebp(const Bitmap& canvas, int quality = EncodeSettings{}.quality,
+                      const PhotoMetadata* metadata = nullptr);
 
 // AVIF (AV1 in HEIF) through libheif's AV1 encoder at `quality` (1 to 100), 4:2:0, at encoder speed
 // kAvifSpeed (0-9). At 8 a 12-megapixel photo takes under 3 seconds on two cores; the encoder's
 // default, 6, takes twice as long for a file 7% smaller, and 9 saves another second for a file 13%
-// larger. Throws
-// ImageError on an empty canvas or when the encoder refuses the picture.
+// larger. With metadata, the ICC profile goes into a colr box, the EXIF and XMP into items of their
+// own. Throws ImageError on an empty canvas or when the encoder refuses the picture.
 inline constexpr int kAvifSpeed = 8;
-ByteBuffer EncodeAvif(const Bitmap& canvas, int quality = EncodeSettings{}.quality);
+ByteBuffer EncodeAvif(const Bitmap& canvas, int quality = EncodeSettings{}.quality,
+                      const PhotoMetadata* metadata = nullptr);
 
 // The two images an icon is made of: the colour image, with key-coloured pixels black, and the
 // mask, 1 where the canvas had the key colour (the colour of its bottom-left pixel).

@@ -1,11 +1,13 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/heif_items.h"
+#include "imaging/metadata.h"
 
 // HEIC, HEIF and AVIF through libheif: the primary image, with grids assembled and the container's
 // rotation, mirror and crop applied by libheif. Samples deeper than 8 bits keep their top 8 bits.
@@ -145,7 +147,7 @@ void ThrowOnEncodeError(const heif_error& error) { ThrowOnError(error, "AVIF enc
 
 }  // namespace
 
-ByteBuffer EncodeAvif(const Bitmap& canvas, int quality) {
+ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
   if (canvas.Empty()) throw ImageError("Cannot write an empty AVIF picture");
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("AVIF encoder could not start");
@@ -174,8 +176,26 @@ ByteBuffer EncodeAvif(const Bitmap& canvas, int quality) {
       out[2] = in[0];
     }
   }
+  if (metadata != nullptr && !metadata->icc.empty()) {
+    ThrowOnEncodeError(heif_image_set_raw_color_profile(image.get(), "prof", metadata->icc.data(),
+                                                        metadata->icc.size()));
+  }
+  heif_image_handle* raw_handle = nullptr;
   ThrowOnEncodeError(
-      heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, nullptr));
+      heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &raw_handle));
+  std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  // libheif takes sizes as int; a part beyond that cannot be written and is left out.
+  const auto fits = [](std::size_t size) { return size != 0 && size <= INT_MAX; };
+  // libheif puts the item's offset field before the EXIF block itself.
+  if (metadata != nullptr && fits(metadata->exif.size())) {
+    ThrowOnEncodeError(heif_context_add_exif_metadata(context.get(), handle.get(),
+                                                      metadata->exif.data(),
+                                                      static_cast<int>(metadata->exif.size())));
+  }
+  if (metadata != nullptr && fits(metadata->xmp.size())) {
+    ThrowOnEncodeError(heif_context_add_XMP_metadata(
+        context.get(), handle.get(), metadata->xmp.data(), static_cast<int>(metadata->xmp.size())));
+  }
   ByteBuffer bytes;
   heif_writer writer{1, AppendToBuffer};
   ThrowOnEncodeError(heif_context_write(context.get(), &writer, &bytes));

@@ -14,6 +14,8 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/metadata_blocks.h"
+#include "imaging/metadata.h"
 
 namespace pixtrel::imaging {
 
@@ -255,6 +257,32 @@ void ReadPixels(JpegJob& job) {
 
 namespace {
 
+// The identifiers that start the payloads of the metadata segments.
+constexpr std::uint8_t kExifIdBytes[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr Bytes kExifId(kExifIdBytes);
+constexpr std::array<std::uint8_t, 12> kIccId = {'I', 'C', 'C', '_', 'P', 'R',
+                                                 'O', 'F', 'I', 'L', 'E', 0};
+// "http://ns.adobe.com/xap/1.0/" and its terminating zero.
+constexpr std::uint8_t kXmpIdBytes[] = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.',
+                                        'a', 'd', 'o', 'b', 'e', '.', 'c', 'o', 'm', '/',
+                                        'x', 'a', 'p', '/', '1', '.', '0', '/', 0};
+constexpr Bytes kXmpId(kXmpIdBytes);
+
+// The markers without a length that may stand before the first scan, and the ones that end the
+// walk.
+constexpr int kStartOfImage = 0xD8;
+constexpr int kStartOfScan = 0xDA;
+constexpr int kTemporary = 0x01;
+
+// A marker segment's length field counts itself, so 65533 bytes of payload at most.
+constexpr std::size_t kMaxSegmentPayload = 65533;
+// An ICC chunk numbers itself and the chunks in one byte each.
+constexpr std::size_t kMaxIccChunks = 255;
+
+bool StartsWith(Bytes data, Bytes prefix) {
+  return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+}
+
 // 8, 4 or 2 when that fraction of the upright size still has twice the pixels needed; else 1.
 unsigned ScaleDenominator(int width, int height, const PixelNeed& need) {
   if (!need) return 1;
@@ -270,6 +298,63 @@ unsigned ScaleDenominator(int width, int height, const PixelNeed& need) {
 }  // namespace
 
 RasterImage DecodeJpeg(Bytes data) { return DecodeJpegReduced(data, nullptr).image; }
+
+PhotoMetadata ReadJpegMetadata(Bytes data) {
+  PhotoMetadata metadata;
+  if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return metadata;
+  // The ICC chunks by their sequence numbers (1-255); all must be there once and agree on the
+  // count.
+  std::array<Bytes, kMaxIccChunks + 1> icc_chunks{};
+  std::size_t icc_count = 0;
+  bool icc_sound = true;
+  std::size_t pos = 2;
+  // The metadata sits in the segments before the first scan; the walk stops at anything that is
+  // not a well-formed segment.
+  while (data.size() - pos >= 4 && data[pos] == 0xFF) {
+    const int marker = data[pos + 1];
+    if (marker == 0xFF) {  // a fill byte before the marker
+      ++pos;
+      continue;
+    }
+    if (marker == kStartOfScan || marker == JPEG_EOI) break;
+    if (marker == kTemporary || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
+      pos += 2;
+      continue;
+    }
+    const std::size_t length = std::size_t{data[pos + 2]} << 8 | data[pos + 3];
+    if (length < 2 || length > data.size() - pos - 2) break;
+    const Bytes payload = data.subspan(pos + 4, length - 2);
+    pos += 2 + length;
+    if (marker == JPEG_APP0 + 1 && metadata.exif.empty() && IsExif(payload)) {
+      metadata.exif = KeptBlock(TiffOfExifBlock(payload));
+    } else if (marker == JPEG_APP0 + 1 && metadata.xmp.empty() && StartsWith(payload, kXmpId)) {
+      metadata.xmp = KeptText(payload.subspan(kXmpId.size()));
+    } else if (marker == JPEG_APP0 + 2 && StartsWith(payload, kIccId)) {
+      const std::size_t header = kIccId.size() + 2;
+      const std::size_t sequence = payload.size() >= header ? payload[kIccId.size()] : 0;
+      const std::size_t count = payload.size() >= header ? payload[kIccId.size() + 1] : 0;
+      if (sequence == 0 || sequence > count || (icc_count != 0 && count != icc_count) ||
+          !icc_chunks[sequence].empty() || payload.size() == header) {
+        icc_sound = false;
+        continue;
+      }
+      icc_count = count;
+      icc_chunks[sequence] = payload.subspan(header);
+    }
+  }
+  std::size_t icc_size = 0;
+  for (std::size_t i = 1; i <= icc_count && icc_sound; ++i) {
+    icc_sound = !icc_chunks[i].empty();
+    icc_size += icc_chunks[i].size();
+  }
+  if (icc_sound && icc_count != 0 && icc_size <= kMaxMetadataBytes) {
+    metadata.icc.reserve(icc_size);
+    for (std::size_t i = 1; i <= icc_count; ++i) {
+      metadata.icc.insert(metadata.icc.end(), icc_chunks[i].begin(), icc_chunks[i].end());
+    }
+  }
+  return metadata;
+}
 
 ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   if (data.empty()) throw ImageError("JPEG file is empty");
@@ -333,6 +418,12 @@ void OnJpegError(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
+// A marker segment the encoder writes after the JFIF marker.
+struct Segment {
+  int marker = 0;
+  ByteBuffer payload;  // at most kMaxSegmentPayload bytes
+};
+
 // Warnings go nowhere: the encoder's warnings do not change the stream it writes.
 void IgnoreJpegMessage(j_common_ptr) {}
 
@@ -356,7 +447,8 @@ struct Compressor {
 
 // Runs the whole compression. libjpeg reports errors by longjmp back into this frame, which holds
 // nothing with a destructor; false means err.message says why.
-bool Compress(Compressor& c, const Bitmap& canvas, int quality) {
+bool Compress(Compressor& c, const Bitmap& canvas, int quality,
+              const std::vector<Segment>& segments) {
   jpeg_compress_struct* cinfo = &c.cinfo;
   cinfo->err = jpeg_std_error(&c.err.pub);
   c.err.pub.error_exit = OnJpegError;
@@ -392,6 +484,10 @@ bool Compress(Compressor& c, const Bitmap& canvas, int quality) {
   cinfo->write_Adobe_marker = FALSE;
 
   jpeg_start_compress(cinfo, TRUE);
+  for (const Segment& segment : segments) {
+    jpeg_write_marker(cinfo, segment.marker, segment.payload.data(),
+                      static_cast<unsigned>(segment.payload.size()));
+  }
   while (cinfo->next_scanline < cinfo->image_height) {
     // libjpeg takes non-const rows but only reads them.
     JSAMPROW row = const_cast<JSAMPROW>(canvas.Row(static_cast<int>(cinfo->next_scanline)));
@@ -401,17 +497,50 @@ bool Compress(Compressor& c, const Bitmap& canvas, int quality) {
   return true;
 }
 
+// The segments that carry `metadata`, in the order they are written.
+std::vector<Segment> MetadataSegments(const PhotoMetadata* metadata) {
+  std::vector<Segment> segments;
+  if (metadata == nullptr) return segments;
+  const auto add = [&](int marker, Bytes id, Bytes body) {
+    if (id.size() + body.size() > kMaxSegmentPayload) return;
+    Segment& segment = segments.emplace_back();
+    segment.marker = marker;
+    segment.payload.reserve(id.size() + body.size());
+    segment.payload.insert(segment.payload.end(), id.begin(), id.end());
+    segment.payload.insert(segment.payload.end(), body.begin(), body.end());
+  };
+  if (!metadata->exif.empty()) add(JPEG_APP0 + 1, kExifId, metadata->exif);
+  const ByteBuffer& icc = metadata->icc;
+  const std::size_t per_chunk = kMaxSegmentPayload - kIccId.size() - 2;
+  const std::size_t chunks = (icc.size() + per_chunk - 1) / per_chunk;
+  if (chunks <= kMaxIccChunks) {
+    for (std::size_t i = 0; i < chunks; ++i) {
+      const std::size_t at = i * per_chunk;
+      std::array<std::uint8_t, kIccId.size() + 2> id{};
+      std::copy(kIccId.begin(), kIccId.end(), id.begin());
+      id[kIccId.size()] = static_cast<std::uint8_t>(i + 1);
+      id[kIccId.size() + 1] = static_cast<std::uint8_t>(chunks);
+      add(JPEG_APP0 + 2, id, Bytes(icc).subspan(at, std::min(per_chunk, icc.size() - at)));
+    }
+  }
+  const auto* xmp = reinterpret_cast<const std::uint8_t*>(metadata->xmp.data());
+  if (!metadata->xmp.empty()) add(JPEG_APP0 + 1, kXmpId, Bytes(xmp, metadata->xmp.size()));
+  return segments;
+}
+
 }  // namespace
 
-ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality) {
+ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
   if (canvas.Empty()) return {};
   if (canvas.Width() > kMaxJpegSide || canvas.Height() > kMaxJpegSide) {
     throw ImageError("JPEG: a canvas of " + std::to_string(canvas.Width()) + " x " +
                      std::to_string(canvas.Height()) + " is too large (at most " +
                      std::to_string(kMaxJpegSide) + " pixels a side)");
   }
+  const std::vector<Segment> segments = MetadataSegments(metadata);
   Compressor c;
-  if (!Compress(c, canvas, quality)) throw ImageError(std::string("JPEG: ") + c.err.message);
+  if (!Compress(c, canvas, quality, segments))
+    throw ImageError(std::string("JPEG: ") + c.err.message);
   return ByteBuffer(c.stream, c.stream + c.stream_size);
 }
 

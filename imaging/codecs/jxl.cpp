@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/metadata_blocks.h"
+#include "imaging/metadata.h"
 
 // JPEG XL through libjxl: the first frame as displayed (an animation's frames are blended onto its
 // canvas by libjxl), turned upright by the file's orientation, as 8-bit samples.
@@ -93,6 +95,132 @@ RasterImage DecodeJxl(Bytes data) {
         ThrowJxlError("unexpected decoder state");
     }
   }
+}
+
+namespace {
+
+// sRGB as it is stated in the codestream (the colours our pixels are taken to be in anyway); a
+// grey image of sRGB's white and curve is decoded to the same RGB.
+bool IsSrgb(const JxlColorEncoding& c) {
+  const bool rgb = c.color_space == JXL_COLOR_SPACE_RGB && c.primaries == JXL_PRIMARIES_SRGB;
+  return (rgb || c.color_space == JXL_COLOR_SPACE_GRAY) && c.white_point == JXL_WHITE_POINT_D65 &&
+         c.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+// DecodeJxl asks for no colour space of its own, so its pixels are in libjxl's choice for them:
+// the profile of the decoded data.
+ByteBuffer IccOfDecodedPixels(const JxlDecoder* dec) {
+  JxlColorEncoding encoding{};
+  if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
+          JXL_DEC_SUCCESS &&
+      IsSrgb(encoding)) {
+    return {};
+  }
+  std::size_t size = 0;
+  if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+          JXL_DEC_SUCCESS ||
+      size == 0 || size > kMaxMetadataBytes) {
+    return {};
+  }
+  ByteBuffer icc(size);
+  if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, icc.data(),
+                                     size) != JXL_DEC_SUCCESS) {
+    return {};
+  }
+  return icc;
+}
+
+// A box being read into memory: libjxl fills `bytes` and asks for more room while the box (once
+// decompressed, for a "brob" box) goes on.
+struct BoxReader {
+  enum class Kind { kNone, kExif, kXmp } kind = Kind::kNone;
+  ByteBuffer bytes;
+
+  bool Start(JxlDecoder* dec, Kind what, std::size_t raw_size) {
+    kind = what;
+    bytes.resize(std::min<std::size_t>(std::max<std::size_t>(raw_size, 4096), kMaxMetadataBytes));
+    return JxlDecoderSetBoxBuffer(dec, bytes.data(), bytes.size()) == JXL_DEC_SUCCESS;
+  }
+
+  // Doubles the room, up to kMaxMetadataBytes. Beyond that the box is dropped and no buffer is
+  // set, so libjxl skips the rest of it and goes on to the next box. False when there was no box
+  // being read or libjxl refuses the buffer.
+  bool Grow(JxlDecoder* dec) {
+    if (kind == Kind::kNone) return false;
+    const std::size_t left = JxlDecoderReleaseBoxBuffer(dec);
+    const std::size_t filled = bytes.size() - left;
+    if (bytes.size() >= kMaxMetadataBytes) {
+      kind = Kind::kNone;
+      bytes.clear();
+      return true;
+    }
+    bytes.resize(std::min(bytes.size() * 2, kMaxMetadataBytes));
+    return JxlDecoderSetBoxBuffer(dec, bytes.data() + filled, bytes.size() - filled) ==
+           JXL_DEC_SUCCESS;
+  }
+
+  // Takes what the finished box holds into `metadata`.
+  void Finish(JxlDecoder* dec, PhotoMetadata& metadata) {
+    if (kind == Kind::kNone) return;
+    const std::size_t left = JxlDecoderReleaseBoxBuffer(dec);
+    const Bytes box = Bytes(bytes).first(bytes.size() - left);
+    if (kind == Kind::kExif) {
+      metadata.exif = KeptBlock(TiffOfExifItem(box));
+    } else {
+      metadata.xmp = KeptText(box);
+    }
+    kind = Kind::kNone;
+    bytes.clear();
+  }
+};
+
+}  // namespace
+
+PhotoMetadata ReadJxlMetadata(Bytes data) {
+  PhotoMetadata metadata;
+  const JxlSignature signature = JxlSignatureCheck(data.data(), data.size());
+  if (signature != JXL_SIG_CODESTREAM && signature != JXL_SIG_CONTAINER) return metadata;
+  std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+  if (!decoder) return metadata;
+  JxlDecoder* dec = decoder.get();
+  // No frame is asked for, so libjxl reads the headers and then skips over the image data to the
+  // boxes after it.
+  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_COLOR_ENCODING | JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetDecompressBoxes(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS) {
+    return metadata;
+  }
+  JxlDecoderCloseInput(dec);
+  BoxReader box;
+  for (;;) {
+    const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+    if (status == JXL_DEC_COLOR_ENCODING) {
+      metadata.icc = IccOfDecodedPixels(dec);
+    } else if (status == JXL_DEC_BOX) {
+      box.Finish(dec, metadata);
+      JxlBoxType type = {};
+      std::uint64_t raw_size = 0;
+      if (JxlDecoderGetBoxType(dec, type, JXL_TRUE) != JXL_DEC_SUCCESS ||
+          JxlDecoderGetBoxSizeRaw(dec, &raw_size) != JXL_DEC_SUCCESS) {
+        break;
+      }
+      using Kind = BoxReader::Kind;
+      Kind kind = Kind::kNone;
+      if (std::memcmp(type, "Exif", 4) == 0 && metadata.exif.empty()) kind = Kind::kExif;
+      if (std::memcmp(type, "xml ", 4) == 0 && metadata.xmp.empty()) kind = Kind::kXmp;
+      if (kind != Kind::kNone && raw_size <= kMaxMetadataBytes &&
+          !box.Start(dec, kind, static_cast<std::size_t>(raw_size))) {
+        break;
+      }
+    } else if (status == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
+      if (!box.Grow(dec)) break;
+    } else {
+      // Done, or damaged or cut short: what was read so far stands.
+      if (status == JXL_DEC_SUCCESS) box.Finish(dec, metadata);
+      break;
+    }
+  }
+  return metadata;
 }
 
 }  // namespace pixtrel::imaging

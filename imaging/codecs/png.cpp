@@ -1,14 +1,19 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/metadata_blocks.h"
+#include "imaging/metadata.h"
 
 namespace pixtrel::imaging {
 
@@ -401,6 +406,122 @@ RasterImage DecodePng(Bytes data) {
 
 namespace {
 
+class Inflater {
+ public:
+  Inflater() { started_ = inflateInit(&z_) == Z_OK; }
+  ~Inflater() {
+    if (started_) inflateEnd(&z_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // The zlib stream `in` inflated, or nothing when it is damaged, incomplete or would inflate
+  // beyond kMaxMetadataBytes. The output grows as the data inflates, so a short stream never
+  // costs more than it holds.
+  ByteBuffer Inflate(Bytes in) {
+    ByteBuffer out;
+    if (!started_ || in.size() > std::numeric_limits<uInt>::max()) return out;
+    z_.next_in = const_cast<Bytef*>(in.data());  // zlib only reads its input
+    z_.avail_in = static_cast<uInt>(in.size());
+    std::size_t filled = 0;
+    for (;;) {
+      if (filled == out.size()) {
+        if (out.size() > kMaxMetadataBytes) return {};
+        out.resize(std::max<std::size_t>(4096, out.size() * 2));
+      }
+      z_.next_out = out.data() + filled;
+      z_.avail_out = static_cast<uInt>(out.size() - filled);
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      filled = out.size() - z_.avail_out;
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK) return {};
+    }
+    if (filled > kMaxMetadataBytes) return {};
+    out.resize(filled);
+    return out;
+  }
+
+ private:
+  z_stream z_{};
+  bool started_ = false;
+};
+
+// The bytes of `body` up to its first zero byte (a keyword), and where the rest starts; the rest
+// is empty when no zero byte follows.
+struct KeywordSplit {
+  std::string_view keyword;
+  Bytes rest;
+  bool terminated = false;
+};
+KeywordSplit SplitKeyword(Bytes body) {
+  const auto zero = std::find(body.begin(), body.end(), std::uint8_t{0});
+  if (zero == body.end()) return {};
+  const auto length = static_cast<std::size_t>(zero - body.begin());
+  return {std::string_view(reinterpret_cast<const char*>(body.data()), length),
+          body.subspan(length + 1), true};
+}
+
+constexpr std::string_view kXmpKeyword = "XML:com.adobe.xmp";
+
+// iCCP: a profile name, zero, the compression method (0, zlib), the compressed profile.
+ByteBuffer IccOfChunk(Bytes body) {
+  const KeywordSplit split = SplitKeyword(body);
+  if (!split.terminated || split.rest.empty() || split.rest[0] != 0) return {};
+  return Inflater().Inflate(split.rest.subspan(1));
+}
+
+// iTXt: keyword, zero, the compression flag and method, a language tag and a translated keyword
+// each ended by zero, then the UTF-8 text.
+std::string XmpOfChunk(Bytes body) {
+  KeywordSplit split = SplitKeyword(body);
+  if (!split.terminated || split.keyword != kXmpKeyword || split.rest.size() < 2) return {};
+  const std::uint8_t compressed = split.rest[0];
+  const std::uint8_t method = split.rest[1];
+  split = SplitKeyword(split.rest.subspan(2));             // the language tag
+  if (split.terminated) split = SplitKeyword(split.rest);  // the translated keyword
+  if (!split.terminated || (compressed != 0 && method != 0)) return {};
+  if (compressed == 0) return KeptText(split.rest);
+  const ByteBuffer text = Inflater().Inflate(split.rest);
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+PhotoMetadata ReadPngMetadata(Bytes data) {
+  PhotoMetadata metadata;
+  if (data.size() < kPngSignature.size() ||
+      std::memcmp(data.data(), kPngSignature.data(), kPngSignature.size()) != 0) {
+    return metadata;
+  }
+  // eXIf and iTXt may also come after the image data, so the walk goes on to IEND.
+  std::size_t pos = kPngSignature.size();
+  while (data.size() - pos >= 12) {
+    const std::uint32_t length = BigEndian32(&data[pos]);
+    if (length > data.size() - pos - 12) break;
+    const std::uint8_t* type = &data[pos + 4];
+    const Bytes body = data.subspan(pos + 8, length);
+    pos += 12 + std::size_t{length};
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    const bool wanted = (std::memcmp(type, "eXIf", 4) == 0 && metadata.exif.empty()) ||
+                        (std::memcmp(type, "iCCP", 4) == 0 && metadata.icc.empty()) ||
+                        (std::memcmp(type, "iTXt", 4) == 0 && metadata.xmp.empty());
+    if (!wanted) continue;
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(4 + std::size_t{length})));
+    if (crc != BigEndian32(type + 4 + length)) continue;
+    if (type[0] == 'e') {
+      metadata.exif = KeptBlock(TiffOfExifBlock(body));
+    } else if (type[1] == 'C') {
+      metadata.icc = IccOfChunk(body);
+    } else {
+      metadata.xmp = XmpOfChunk(body);
+    }
+  }
+  return metadata;
+}
+
+namespace {
+
 // The most data one IDAT chunk carries; the last chunk takes the remainder.
 constexpr std::uint32_t kIdatDataSize = 65535;
 
@@ -517,9 +638,38 @@ void SubFilterRow(const std::uint8_t* src, int width, std::uint8_t* dst) {
                    (z.msg != nullptr ? z.msg : std::to_string(rc).c_str()) + ")");
 }
 
+// The iCCP, eXIf and iTXt chunks of `metadata`. A part too large for a chunk is left out.
+void PutMetadataChunks(ByteBuffer& out, const PhotoMetadata& metadata) {
+  constexpr std::size_t kMaxChunkData = 0x7FFFFFFF;
+  ByteBuffer body;
+  if (!metadata.icc.empty() && metadata.icc.size() < kMaxChunkData / 2) {
+    constexpr char kName[] = "ICC profile";  // its zero ends the name, the next is the method
+    uLongf compressed = compressBound(static_cast<uLong>(metadata.icc.size()));
+    body.assign(kName, kName + sizeof kName);
+    body.push_back(0);
+    const std::size_t header = body.size();
+    body.resize(header + compressed);
+    if (compress2(body.data() + header, &compressed, metadata.icc.data(),
+                  static_cast<uLong>(metadata.icc.size()), Z_BEST_COMPRESSION) == Z_OK) {
+      body.resize(header + compressed);
+      PutChunk(out, "iCCP", body.data(), static_cast<std::uint32_t>(body.size()));
+    }
+  }
+  if (!metadata.exif.empty() && metadata.exif.size() <= kMaxChunkData) {
+    PutChunk(out, "eXIf", metadata.exif.data(), static_cast<std::uint32_t>(metadata.exif.size()));
+  }
+  if (!metadata.xmp.empty() && metadata.xmp.size() < kMaxChunkData - 32) {
+    // Keyword, zero; not compressed, method 0; no language tag, no translated keyword.
+    body.assign(kXmpKeyword.begin(), kXmpKeyword.end());
+    body.insert(body.end(), {0, 0, 0, 0, 0});
+    body.insert(body.end(), metadata.xmp.begin(), metadata.xmp.end());
+    PutChunk(out, "iTXt", body.data(), static_cast<std::uint32_t>(body.size()));
+  }
+}
+
 }  // namespace
 
-ByteBuffer EncodePng(const Bitmap& canvas) {
+ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
   if (canvas.Empty()) throw ImageError("PNG: the canvas has no pixels");
   const int width = canvas.Width();
   const int height = canvas.Height();
@@ -534,6 +684,7 @@ ByteBuffer EncodePng(const Bitmap& canvas) {
   ihdr[11] = 0;  // adaptive filtering
   ihdr[12] = 0;  // no interlace
   PutChunk(out, "IHDR", ihdr.data(), ihdr.size());
+  if (metadata != nullptr) PutMetadataChunks(out, *metadata);
 
   Deflater deflater;
   z_stream& z = deflater.Stream();

@@ -10,6 +10,8 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/metadata_blocks.h"
+#include "imaging/metadata.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
 // Orientation tag.
@@ -127,6 +129,22 @@ struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// libtiff on the file in memory, its messages going to `file`, no single allocation above
+// `max_alloc`; null when libtiff cannot read the file's header and first directory. `mode` adds
+// libtiff's open flags to "r".
+TiffPtr OpenTiff(MemoryFile& file, tmsize_t max_alloc, const char* mode = "r") {
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), max_alloc);
+  // The handle keeps its own copy of the options.
+  return TiffPtr(TIFFClientOpenExt("TIFF photo", mode, &file, ReadProc, WriteProc, SeekProc,
+                                   CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+}
+
 [[noreturn]] void ThrowTiffError(const MemoryFile& file, const char* fallback) {
   throw ImageError(std::string("TIFF file cannot be decoded: ") +
                    (file.last_error.empty() ? fallback : file.last_error.c_str()));
@@ -167,15 +185,7 @@ void CheckStrilesAgainstData(TIFF* tif, std::uint32_t height) {
 
 RasterImage DecodeTiff(Bytes data) {
   MemoryFile file{data, 0, {}};
-  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-  if (!options) throw ImageError("TIFF decoder cannot start: out of memory");
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAlloc);
-
-  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("TIFF photo", "r", &file, ReadProc,
-                                                          WriteProc, SeekProc, CloseProc, SizeProc,
-                                                          MapProc, UnmapProc, options.get()));
+  const TiffPtr tif = OpenTiff(file, kMaxLibtiffAlloc);
   if (!tif) ThrowTiffError(file, "not a TIFF file");
 
   std::uint32_t width = 0;
@@ -242,6 +252,25 @@ RasterImage DecodeTiff(Bytes data) {
 
   pixels = OrientUpright(std::move(pixels), orientation);
   return result;
+}
+
+PhotoMetadata ReadTiffMetadata(Bytes data) {
+  PhotoMetadata metadata;
+  metadata.exif = ExifOfTiffFile(data);
+  MemoryFile file{data, 0, {}};
+  // Only the tags are wanted: "O" leaves the strip and tile tables unread, and no tag of a size
+  // worth keeping needs more than twice the most we keep.
+  const TiffPtr tif = OpenTiff(file, static_cast<tmsize_t>(2 * kMaxMetadataBytes), "rO");
+  if (!tif) return metadata;
+  const auto tag = [&](ttag_t tag) {
+    std::uint32_t count = 0;
+    const void* bytes = nullptr;
+    if (!TIFFGetField(tif.get(), tag, &count, &bytes) || bytes == nullptr) return Bytes();
+    return Bytes(static_cast<const std::uint8_t*>(bytes), count);
+  };
+  metadata.icc = KeptBlock(tag(TIFFTAG_ICCPROFILE));
+  metadata.xmp = KeptText(tag(TIFFTAG_XMLPACKET));
+  return metadata;
 }
 
 }  // namespace pixtrel::imaging

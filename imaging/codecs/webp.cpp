@@ -1,12 +1,15 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/metadata_blocks.h"
+#include "imaging/metadata.h"
 
 // WebP through libwebp: a still picture (lossy, lossless, with or without alpha) or the first frame
 // of an animation as it shows on the animation's canvas.
@@ -109,16 +112,76 @@ RasterImage DecodeWebp(Bytes data) {
 
 namespace {
 
+struct DemuxDelete {
+  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+struct ChunkIteratorRelease {
+  void operator()(WebPChunkIterator* iter) const { WebPDemuxReleaseChunkIterator(iter); }
+};
+
+// The first chunk of `fourcc`, or nothing.
+Bytes FirstChunk(WebPDemuxer* demux, const char* fourcc) {
+  WebPChunkIterator iter;
+  if (!WebPDemuxGetChunk(demux, fourcc, 1, &iter)) return {};
+  std::unique_ptr<WebPChunkIterator, ChunkIteratorRelease> owned(&iter);
+  return Bytes(iter.chunk.bytes, iter.chunk.size);
+}
+
+}  // namespace
+
+PhotoMetadata ReadWebpMetadata(Bytes data) {
+  PhotoMetadata metadata;
+  const WebPData webp_data{data.data(), data.size()};
+  // The demuxer checks the chunk structure and keeps only where each chunk lies.
+  std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&webp_data));
+  if (!demux) return metadata;
+  metadata.exif = KeptBlock(TiffOfExifBlock(FirstChunk(demux.get(), "EXIF")));
+  metadata.icc = KeptBlock(FirstChunk(demux.get(), "ICCP"));
+  metadata.xmp = KeptText(FirstChunk(demux.get(), "XMP "));
+  return metadata;
+}
+
+namespace {
+
 struct PictureFree {
   void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
 };
 struct MemoryWriterClear {
   void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
 };
+struct MuxDelete {
+  void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+struct DataClear {
+  void operator()(WebPData* data) const { WebPDataClear(data); }
+};
+
+// The simple file `image` made an extended one that holds the parts of `metadata`; the mux sets
+// the VP8X flags of the chunks it adds.
+ByteBuffer WithMetadataChunks(const WebPMemoryWriter& image, const PhotoMetadata& metadata) {
+  std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxNew());
+  if (!mux) throw ImageError("WebP encoder: out of memory");
+  const WebPData bitstream{image.mem, image.size};
+  bool added = WebPMuxSetImage(mux.get(), &bitstream, 1) == WEBP_MUX_OK;
+  const auto set = [&](const char* fourcc, const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return;
+    const WebPData chunk{bytes, size};
+    added = added && WebPMuxSetChunk(mux.get(), fourcc, &chunk, 1) == WEBP_MUX_OK;
+  };
+  set("ICCP", metadata.icc.data(), metadata.icc.size());
+  set("EXIF", metadata.exif.data(), metadata.exif.size());
+  set("XMP ", reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()), metadata.xmp.size());
+  WebPData assembled{nullptr, 0};
+  std::unique_ptr<WebPData, DataClear> owned(&assembled);
+  if (!added || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    throw ImageError("WebP encoder could not add the metadata");
+  }
+  return ByteBuffer(assembled.bytes, assembled.bytes + assembled.size);
+}
 
 }  // namespace
 
-ByteBuffer EncodeWebp(const Bitmap& canvas, int quality) {
+ByteBuffer EncodeWebp(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
   if (canvas.Empty()) throw ImageError("Cannot write an empty WebP picture");
   if (canvas.Width() > WEBP_MAX_DIMENSION || canvas.Height() > WEBP_MAX_DIMENSION) {
     throw ImageError("WebP pictures cannot be wider or higher than 16383 pixels");
@@ -144,6 +207,7 @@ ByteBuffer EncodeWebp(const Bitmap& canvas, int quality) {
   if (!WebPEncode(&config, &picture)) {
     throw ImageError("WebP encoder failed (error " + std::to_string(picture.error_code) + ")");
   }
+  if (metadata != nullptr && !metadata->Empty()) return WithMetadataChunks(writer, *metadata);
   return ByteBuffer(writer.mem, writer.mem + writer.size);
 }
 

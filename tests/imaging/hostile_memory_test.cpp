@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"
 
@@ -68,22 +69,40 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
 
 class HostileFile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(HostileFile, LoadsWithinTheMemoryBound) {
-#ifdef PIXTREL_FUZZ_MAX_PIXELS
-  GTEST_SKIP() << "this build lowers the pixel limit; the bound is meant for the real one";
-#endif
-  const fs::path path = HostileDir() / GetParam();
+// Runs `work` on the file in a child and checks its peak against the bound.
+template <typename Work>
+void ExpectWithinBound(const std::string& name, Work work) {
   const long baseline = ChildPeakKiB([] {});
-  const long peak = ChildPeakKiB([&] { LoadPicture(path.string()); });
+  const long peak = ChildPeakKiB(work);
   ASSERT_GT(baseline, 0);
-  ASSERT_GT(peak, 0) << "the child loading " << GetParam() << " did not end normally";
+  ASSERT_GT(peak, 0) << "the child reading " << name << " did not end normally";
 #ifdef PIXTREL_ADDRESS_SANITIZER
   // The sanitizer writes the shadow of every allocation, an eighth of its size, so a picture that
   // is reserved but never touched counts there (128 MiB for 1 GiB); the release build measures.
   GTEST_SKIP() << "loaded cleanly; AddressSanitizer's shadow memory hides what the decoder took";
 #endif
   EXPECT_LE(peak - baseline, kBoundKiB)
-      << GetParam() << " took " << (peak - baseline) / 1024 << " MiB beyond the baseline";
+      << name << " took " << (peak - baseline) / 1024 << " MiB beyond the baseline";
+}
+
+TEST_P(HostileFile, LoadsWithinTheMemoryBound) {
+#ifdef PIXTREL_FUZZ_MAX_PIXELS
+  GTEST_SKIP() << "this build lowers the pixel limit; the bound is meant for the real one";
+#endif
+  const fs::path path = HostileDir() / GetParam();
+  ExpectWithinBound(GetParam(), [&] { LoadPicture(path.string()); });
+}
+
+// The metadata reader of the file's format keeps within the same bound.
+TEST_P(HostileFile, MetadataReadsWithinTheMemoryBound) {
+  const fs::path path = HostileDir() / GetParam();
+  const std::string extension = path.extension().string();
+  const Format* format = FindFormat(extension.empty() ? "" : extension.substr(1));
+  if (format == nullptr || format->read_metadata == nullptr) {
+    GTEST_SKIP() << "its format holds no metadata we read";
+  }
+  const std::vector<std::uint8_t> bytes = testing::ReadBytes(path);
+  ExpectWithinBound(GetParam(), [&] { format->read_metadata(bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostileFile,
