@@ -30,7 +30,6 @@ using NclxPtr = std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_col
 // one numbering in these files and in video).
 enum Transfer : int {
   kBt709 = 1,
-  kUnspecified = 2,
   kGamma22 = 4,
   kGamma28 = 5,
   kBt601 = 6,

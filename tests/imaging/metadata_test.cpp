@@ -471,11 +471,6 @@ TEST(PngMetadata, CompressedXmpAfterTheImageData) {
 // ---------------------------------------------------------------------------------------------
 // TIFF: the profile and XMP tags of the first directory.
 
-struct MemoryTiff {
-  Buffer bytes;
-  toff_t pos = 0;
-};
-
 TEST(TiffMetadata, ProfileAndXmpTagsAreRead) {
   testing::TempDir dir;
   const std::string path = dir / "tagged.tif";
