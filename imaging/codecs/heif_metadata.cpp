@@ -295,11 +295,10 @@ PhotoMetadata ReadHeifMetadata(Bytes data) {
     return metadata;
   }
   heif_color_profile_nclx* raw_nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle.get(), &raw_nclx).code == heif_error_Ok &&
-      raw_nclx != nullptr) {
-    const NclxPtr nclx(raw_nclx, heif_nclx_color_profile_free);
-    metadata.icc = IccOfCodePoints(*nclx);
-  }
+  const heif_error nclx_error = heif_image_handle_get_nclx_color_profile(handle.get(), &raw_nclx);
+  // libheif hands over the profile it allocated even when it then refuses a code point.
+  const NclxPtr nclx(raw_nclx, heif_nclx_color_profile_free);
+  if (nclx_error.code == heif_error_Ok && nclx) metadata.icc = IccOfCodePoints(*nclx);
   return metadata;
 }
 
