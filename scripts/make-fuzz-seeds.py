@@ -214,6 +214,81 @@ def jxl():
     write("jxl", "seed-lossless-alpha.jxl", encoded(["cjxl", "-d", "0", "IN"], clear, ".jxl", None))
 
 
+def exif_block():
+    """A little-endian TIFF stream: IFD0 with Make, Orientation, the Exif and GPS pointers."""
+    make = b"Seed Camera\0"
+    ifd0, exif_ifd, gps_ifd = 8, 8 + 2 + 4 * 12 + 4, 8 + 2 + 4 * 12 + 4 + 2 + 12 + 4
+    data_at = gps_ifd + 2 + 12 + 4
+    out = b"II*\0" + struct.pack("<I", ifd0)
+    out += struct.pack("<H", 4)
+    out += struct.pack("<HHII", 0x010F, 2, len(make), data_at)
+    out += struct.pack("<HHIHH", 0x0112, 3, 1, 6, 0)
+    out += struct.pack("<HHII", 0x8769, 4, 1, exif_ifd)
+    out += struct.pack("<HHII", 0x8825, 4, 1, gps_ifd)
+    out += struct.pack("<I", 0)
+    out += struct.pack("<H", 1) + struct.pack("<HHI4s", 0x9003, 2, 4, b"2024") + struct.pack("<I", 0)
+    out += struct.pack("<H", 1) + struct.pack("<HHIBBBB", 0x0000, 1, 4, 2, 3, 0, 0)
+    out += struct.pack("<I", 0)
+    return out + make
+
+
+def icc_profile():
+    """A header-only RGB display profile: enough for the readers, which never parse its tags."""
+    header = struct.pack(">I4sI4s4s4s", 132, b"none", 0x04300000, b"mntr", b"RGB ", b"XYZ ")
+    header += b"\0" * (128 - len(header))
+    return header + struct.pack(">I", 0)
+
+
+XMP = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-'
+       b'syntax-ns#"><rdf:Description rdf:about=""/></rdf:RDF></x:xmpmeta>')
+
+
+def iso_box(kind, body):
+    return struct.pack(">I", 8 + len(body)) + kind + body
+
+
+def metadata():
+    """One seed per format whose reader finds all three parts: EXIF, ICC profile, XMP."""
+    exif, icc = exif_block(), icc_profile()
+    base = open(os.path.join(ROOT, "png", "seed-rgb.png"), "rb").read()
+    parts = (chunk(b"iCCP", b"ICC profile\0\0" + zlib.compress(icc)) + chunk(b"eXIf", exif) +
+             chunk(b"iTXt", b"XML:com.adobe.xmp\0\1\0\0\0" + zlib.compress(XMP)))
+    write("png", "seed-metadata.png", base[:33] + parts + base[33:])
+
+    def segment(marker, body):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
+    base = open(os.path.join(ROOT, "jpeg", "seed-baseline.jpg"), "rb").read()
+    half = len(icc) // 2
+    parts = (segment(0xE1, b"Exif\0\0" + exif) + segment(0xE2, b"ICC_PROFILE\0\1\2" + icc[:half]) +
+             segment(0xE2, b"ICC_PROFILE\0\2\2" + icc[half:]) +
+             segment(0xE1, b"http://ns.adobe.com/xap/1.0/\0" + XMP))
+    write("jpeg", "seed-metadata.jpg", base[:2] + parts + base[2:])
+
+    with tempfile.TemporaryDirectory() as tmp:
+        names = {}
+        for kind, data in (("exif", exif), ("icc", icc), ("xmp", XMP)):
+            names[kind] = os.path.join(tmp, kind)
+            with open(names[kind], "wb") as f:
+                f.write(data)
+        src = os.path.join(ROOT, "webp", "seed-lossy.webp")
+        for kind in ("exif", "icc", "xmp"):
+            dst = os.path.join(tmp, kind + ".webp")
+            subprocess.run(["webpmux", "-set", kind, names[kind], src, "-o", dst], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            src = dst
+        with open(src, "rb") as f:
+            write("webp", "seed-metadata.webp", f.read())
+
+    codestream = encoded(["cjxl", "-d", "2", "IN"], rgba_png(16, 12, False), ".jxl", None)
+    if codestream[:2] == b"\xff\x0a":
+        codestream = iso_box(b"jxlc", codestream)
+    else:  # a container already: its boxes after the signature and ftyp
+        codestream = codestream[32:]
+    write("jxl", "seed-metadata.jxl",
+          iso_box(b"JXL ", b"\r\n\x87\n") + iso_box(b"ftyp", b"jxl \0\0\0\0jxl ") +
+          iso_box(b"Exif", b"\0\0\0\0" + exif) + codestream + iso_box(b"xml ", XMP))
+
+
 def ini():
     write("ini", "seed-photo-list.ini",
           b"[PhotoSection0]\r\nPhoto=IMG_01.jpg\r\nPath=/photos/\r\n"
@@ -231,5 +306,5 @@ def integers():
 
 
 if __name__ == "__main__":
-    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, jxl, ini, integers):
+    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, jxl, metadata, ini, integers):
         make()

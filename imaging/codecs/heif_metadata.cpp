@@ -30,7 +30,6 @@ using NclxPtr = std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_col
 // one numbering in these files and in video).
 enum Transfer : int {
   kBt709 = 1,
-  kUnspecified = 2,
   kGamma22 = 4,
   kGamma28 = 5,
   kBt601 = 6,
@@ -296,11 +295,10 @@ PhotoMetadata ReadHeifMetadata(Bytes data) {
     return metadata;
   }
   heif_color_profile_nclx* raw_nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle.get(), &raw_nclx).code == heif_error_Ok &&
-      raw_nclx != nullptr) {
-    const NclxPtr nclx(raw_nclx, heif_nclx_color_profile_free);
-    metadata.icc = IccOfCodePoints(*nclx);
-  }
+  const heif_error nclx_error = heif_image_handle_get_nclx_color_profile(handle.get(), &raw_nclx);
+  // libheif hands over the profile it allocated even when it then refuses a code point.
+  const NclxPtr nclx(raw_nclx, heif_nclx_color_profile_free);
+  if (nclx_error.code == heif_error_Ok && nclx) metadata.icc = IccOfCodePoints(*nclx);
   return metadata;
 }
 

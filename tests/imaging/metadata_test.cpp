@@ -225,6 +225,42 @@ TEST_P(WrittenMetadata, AnIndependentReaderFindsEveryPart) {
   EXPECT_EQ(ExifTool(path), expected);
 }
 
+// The other way round: files whose EXIF and XMP exiftool wrote, from the small fuzz seeds of the
+// formats we only read or whose reader differs from the ones above.
+TEST(MetadataReaders, FindWhatAnIndependentWriterAdded) {
+  if (std::system("command -v exiftool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "exiftool not installed";
+  }
+  const std::string seeds = std::string(PIXTREL_SOURCE_DIR) + "/tests/data/fuzz/";
+  const std::map<std::string, std::string> sources = {
+      {"heic", "heif/seed-hevc.heic"},
+      {"avif", "avif/seed-av1.avif"},
+      {"jxl", "jxl/seed-lossy.jxl"},
+      {"tif", "tiff/seed-grey.tif"},
+  };
+  for (const auto& [extension, seed] : sources) {
+    SCOPED_TRACE(extension);
+    testing::TempDir dir;
+    const std::string path = dir / ("photo." + extension);
+    testing::WriteBytes(path, testing::ReadBytes(seeds + seed));
+    // -m lets exiftool put a bare JPEG XL codestream into a container first.
+    const std::string command =
+        "exiftool -m -q -overwrite_original -Make='Independent Maker' "
+        "-XMP-dc:Title='Independent title' '" +
+        path + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Buffer bytes = testing::ReadBytes(path);
+    const PhotoMetadata metadata = FindFormat(extension)->read_metadata(bytes);
+    const std::string exif(metadata.exif.begin(), metadata.exif.end());
+    // The TIFF's own tags are its EXIF, which the EXIF code takes out of the file.
+    if (extension != "tif") {
+      EXPECT_TRUE(exif.rfind("MM", 0) == 0 || exif.rfind("II", 0) == 0) << exif.substr(0, 8);
+      EXPECT_NE(exif.find("Independent Maker"), std::string::npos);
+    }
+    EXPECT_NE(metadata.xmp.find("Independent title"), std::string::npos) << metadata.xmp;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WrittenMetadata, ::testing::ValuesIn(kWritten),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -312,6 +348,26 @@ TEST(JpegMetadata, ProfileChunksMustAllBeThereOnceAndAgree) {
     EXPECT_EQ(metadata.icc, c.icc);
     EXPECT_EQ(metadata.exif, ExifBlock());
   }
+}
+
+// One JPEG segment holds 65533 bytes: a larger EXIF block or XMP packet is left out (no extended
+// XMP is written), while the profile is split over as many segments as it needs.
+TEST(JpegMetadata, PartsBeyondOneSegmentAreLeftOutButTheProfileIsSplit) {
+  const PhotoMetadata full = FullMetadata();
+  Buffer long_exif = full.exif;
+  long_exif.resize(65533 - 6 + 1, 0);  // with "Exif\0\0", one byte more than a segment holds
+  const std::string long_xmp = kXmp + std::string(65533 - 29 + 1 - kXmp.size(), ' ');
+  Buffer large_icc = full.icc;
+  large_icc.resize(3 * 65519 + 1, 7);
+  const PhotoMetadata given{long_exif, large_icc, long_xmp};
+  const PhotoMetadata read = ReadJpegMetadata(EncodeJpeg(testing::PatternBitmap(8, 8), 90, &given));
+  EXPECT_TRUE(read.exif.empty());
+  EXPECT_TRUE(read.xmp.empty());
+  EXPECT_EQ(read.icc, large_icc);
+  Buffer fitting_exif = long_exif;
+  fitting_exif.pop_back();
+  const PhotoMetadata fitting{fitting_exif, {}, long_xmp.substr(1)};
+  EXPECT_EQ(ReadJpegMetadata(EncodeJpeg(testing::PatternBitmap(8, 8), 90, &fitting)), fitting);
 }
 
 // Every cut of a file with all three parts reads without a fault, and what it gives is either a
@@ -414,11 +470,6 @@ TEST(PngMetadata, CompressedXmpAfterTheImageData) {
 
 // ---------------------------------------------------------------------------------------------
 // TIFF: the profile and XMP tags of the first directory.
-
-struct MemoryTiff {
-  Buffer bytes;
-  toff_t pos = 0;
-};
 
 TEST(TiffMetadata, ProfileAndXmpTagsAreRead) {
   testing::TempDir dir;
