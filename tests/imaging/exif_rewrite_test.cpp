@@ -383,7 +383,8 @@ TEST(ExifRewrite, AddsOrientationAndLeavesOutWhatIsNotThere) {
     SCOPED_TRACE(big_endian ? "big endian" : "little endian");
     const Block b(big_endian);
     const Bytes8 make_only = b.Build({Directory{{Block::Ascii(0x010F, "Pixcam")}}});
-    const ExifTree tree = ExpectWellFormed(ExifForOutput(make_only, 33, 44, true));
+    const Bytes8 out = ExifForOutput(make_only, 33, 44, true);
+    const ExifTree tree = ExpectWellFormed(out);
     EXPECT_EQ(TagsOf(tree, kIfd0), (std::vector<std::uint16_t>{0x010F, 0x0112}));
     EXPECT_EQ(NumberOf(tree, kIfd0, 0x0112), 1);
     EXPECT_FALSE(tree.present[kExifIfd]);
