@@ -48,10 +48,10 @@ struct ExifTree {
   std::optional<std::uint32_t> Number(std::size_t dir, std::uint16_t tag) const;
 };
 
-// The directories of `tiff`, a TIFF stream ("II" or "MM", 42, the offset of IFD0). Empty when the
-// header or IFD0 cannot be read. Reads nothing outside `tiff`; each directory is read at most once
-// and only its entries that lie wholly inside the block are looked at, so the work is bounded by
-// its size. Thread-safe.
+// The directories of `tiff`, a TIFF stream ("II" or "MM", 42, the offset of IFD0). The entries'
+// values view `tiff`, which must outlive the result. Empty when the header or IFD0 cannot be read.
+// Reads nothing outside `tiff`; each directory is read at most once and only its entries that lie
+// wholly inside the block are looked at, so the work is bounded by its size. Thread-safe.
 std::optional<ExifTree> ReadExifTree(Bytes tiff);
 
 // The orientation (1-8) recorded in an APP1 payload ("Exif\0\0", then a TIFF header in either byte

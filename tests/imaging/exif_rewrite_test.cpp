@@ -335,6 +335,8 @@ TEST_P(ExifRewrite, CarriesTheDescriptionAndSetsWhatTheOutputChanged) {
   EXPECT_EQ(NumberOf(tree, kIfd0, 0x0112), c.tiff_file ? 6 : 1);
   EXPECT_EQ(NumberOf(tree, kExifIfd, 0xA002), c.tiff_file ? 4000 : 640);
   EXPECT_EQ(NumberOf(tree, kExifIfd, 0xA003), c.tiff_file ? 3000 : 480);
+  EXPECT_EQ(tree.Find(kExifIfd, 0xA002)->type, c.tiff_file ? 3 : 4)
+      << "stored as SHORT, set as LONG";
   EXPECT_EQ(ValueOf(tree, kExifIfd, 0x829A), ValueOf(before, kExifIfd, 0x829A));
   EXPECT_EQ(ValueOf(tree, kInterop, 0x0001), Text(std::string("R98\0", 4)));
   EXPECT_EQ(tree.present[kGpsIfd], location);
@@ -381,7 +383,8 @@ TEST(ExifRewrite, AddsOrientationAndLeavesOutWhatIsNotThere) {
     SCOPED_TRACE(big_endian ? "big endian" : "little endian");
     const Block b(big_endian);
     const Bytes8 make_only = b.Build({Directory{{Block::Ascii(0x010F, "Pixcam")}}});
-    const ExifTree tree = ExpectWellFormed(ExifForOutput(make_only, 33, 44, true));
+    const Bytes8 out = ExifForOutput(make_only, 33, 44, true);
+    const ExifTree tree = ExpectWellFormed(out);
     EXPECT_EQ(TagsOf(tree, kIfd0), (std::vector<std::uint16_t>{0x010F, 0x0112}));
     EXPECT_EQ(NumberOf(tree, kIfd0, 0x0112), 1);
     EXPECT_FALSE(tree.present[kExifIfd]);
