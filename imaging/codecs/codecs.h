@@ -67,8 +67,9 @@ RasterImage DecodeWebp(Bytes data);
 // kPremultiplied where the file says so).
 RasterImage DecodeHeif(Bytes data);
 
-// JPEG XL: the first frame, turned upright by the file's orientation; alpha as kStraight (or
-// kPremultiplied where the file says so).
+// JPEG XL: the first frame, turned upright by the file's orientation, in sRGB where the image is
+// stored in absolute colours (else in its own colour space); alpha as kStraight (or kPremultiplied
+// where the file says so).
 RasterImage DecodeJxl(Bytes data);
 
 // Metafiles held as vectors; Width and Height are the frame at 96 pixels per inch.

@@ -25,6 +25,23 @@ struct DecoderDestroy {
   throw ImageError(std::string("JPEG XL file cannot be decoded: ") + reason);
 }
 
+// An image stored in absolute colours (XYB) with a profile of its own is handed out as linear sRGB
+// unless asked otherwise, which 8-bit samples shown as sRGB would make far too dark: ask for sRGB.
+// Images kept in their own colour space are handed out in it whatever is asked. Called at the
+// colour encoding event, by the decoder and by the metadata reader alike, so that the profile the
+// reader gives describes the pixels the decoder gives.
+void PreferSrgb(JxlDecoder* dec) {
+  JxlBasicInfo info{};
+  if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS || info.uses_original_profile) return;
+  JxlColorEncoding srgb{};
+  srgb.color_space = info.num_color_channels == 1 ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+  srgb.white_point = JXL_WHITE_POINT_D65;
+  srgb.primaries = JXL_PRIMARIES_SRGB;
+  srgb.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+  srgb.rendering_intent = JXL_RENDERING_INTENT_RELATIVE;
+  JxlDecoderSetPreferredColorProfile(dec, &srgb);
+}
+
 }  // namespace
 
 RasterImage DecodeJxl(Bytes data) {
@@ -36,7 +53,8 @@ RasterImage DecodeJxl(Bytes data) {
   std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
   if (!decoder) throw ImageError("JPEG XL decoder could not start");
   JxlDecoder* dec = decoder.get();
-  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+                                         JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS) {
     throw ImageError("JPEG XL decoder could not start");
   }
@@ -55,6 +73,9 @@ RasterImage DecodeJxl(Bytes data) {
         have_info = true;
         break;
       }
+      case JXL_DEC_COLOR_ENCODING:
+        PreferSrgb(dec);
+        break;
       case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
         if (!have_info) ThrowJxlError("the image comes before its header");
         // Orientations 5-8 swap the sides of what libjxl hands back.
@@ -107,8 +128,8 @@ bool IsSrgb(const JxlColorEncoding& c) {
          c.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
 }
 
-// DecodeJxl asks for no colour space of its own, so its pixels are in libjxl's choice for them:
-// the profile of the decoded data.
+// DecodeJxl's pixels are sRGB where libjxl has a choice (see PreferSrgb), else in the image's own
+// colour space: the profile of the decoded data.
 ByteBuffer IccOfDecodedPixels(const JxlDecoder* dec) {
   JxlColorEncoding encoding{};
   if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
@@ -195,6 +216,7 @@ PhotoMetadata ReadJxlMetadata(Bytes data) {
   for (;;) {
     const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
     if (status == JXL_DEC_COLOR_ENCODING) {
+      PreferSrgb(dec);
       metadata.icc = IccOfDecodedPixels(dec);
     } else if (status == JXL_DEC_BOX) {
       box.Finish(dec, metadata);

@@ -17,9 +17,10 @@ using testing::ModernRow;
 
 // The references are 16-bit renderings (the suite's own, or djxl's) whose top byte we compare:
 // libjxl rounds to 8 bits where the top byte truncates, and the suite's were made by other builds
-// of libjxl, so two levels either way. patches.jxl's suite reference differs from every libjxl 0.7
-// decode far more than that; it is compared with djxl's 8-bit rendering made here instead, which
-// is libjxl as we use it and must match exactly.
+// of libjxl, so two levels either way. patches.jxl is stored in absolute colours with a profile of
+// its own, which libjxl hands out as linear sRGB unless asked; its suite reference holds those
+// linear values. We ask for sRGB (the colours every other photo of ours is in), so it is compared
+// with djxl's 8-bit sRGB rendering made here, which is libjxl as we use it and must match exactly.
 class JxlCorpus : public ::testing::TestWithParam<ModernRow> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JxlCorpus);
 
@@ -35,8 +36,9 @@ TEST_P(JxlCorpus, MatchesReference) {
     } else {
       how.tolerance = 0;
       how.reference = dir / "reference.png";
-      const std::string command = "djxl '" + source.string() + "' '" + how.reference.string() +
-                                  "' --bits_per_sample=8 --quiet >/dev/null 2>&1";
+      const std::string command =
+          "djxl '" + source.string() + "' '" + how.reference.string() +
+          "' --bits_per_sample=8 --color_space=RGB_D65_SRG_Rel_SRG --quiet >/dev/null 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
   }

@@ -733,12 +733,8 @@ TEST(JxlMetadata, ProfileOfTheDecodedPixels) {
     return out;
   };
   EXPECT_EQ(ReadJxlMetadata(whole(CjxlContainer(png, "0"))).icc, p3.icc);
-  const Buffer lossy = ReadJxlMetadata(whole(CjxlContainer(png, "1"))).icc;
-  ASSERT_FALSE(lossy.empty());
-  const cmsCIEXYZ red = ToXyz(lossy, {255, 0, 0});
-  const cmsCIEXYZ want = ToXyz(p3.icc, {255, 0, 0});
-  EXPECT_NEAR(red.X, want.X, 0.01);
-  EXPECT_NEAR(red.Y, want.Y, 0.01);
+  // Stored in absolute colours, the lossy file is decoded to sRGB, which needs no profile.
+  EXPECT_TRUE(ReadJxlMetadata(whole(CjxlContainer(png, "1"))).icc.empty());
 }
 
 }  // namespace
