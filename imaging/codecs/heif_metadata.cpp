@@ -221,6 +221,11 @@ ByteBuffer IccOfCodePoints(const heif_color_profile_nclx& nclx) {
   ByteBuffer icc(size);
   if (!cmsSaveProfileToMem(profile.get(), icc.data(), &size)) return {};
   icc.resize(size);
+  // lcms2 dates the profile with the clock; without a date the same photo always gives the same
+  // file.
+  constexpr std::size_t kDateAt = 24;
+  constexpr std::size_t kDateSize = 12;
+  if (icc.size() >= kDateAt + kDateSize) std::fill_n(icc.begin() + kDateAt, kDateSize, 0);
   return icc;
 }
 
