@@ -569,6 +569,8 @@ TEST_P(HeifCodePoints, ProfileOnlyWhereNotSrgb) {
                                               static_cast<cmsUInt32Number>(metadata.icc.size())));
   ASSERT_NE(profile.get(), nullptr);
   EXPECT_EQ(cmsGetColorSpace(profile.get()), cmsSigRgbData);
+  // Undated, so that reading the photo again gives the same bytes.
+  EXPECT_EQ(Buffer(metadata.icc.begin() + 24, metadata.icc.begin() + 36), Buffer(12, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
