@@ -1,6 +1,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -42,10 +43,14 @@ void ThrowOnDecodeError(const heif_error& error, const char* what) {
   ThrowOnError(error, std::string("HEIF file cannot be decoded: ") + what);
 }
 
-// The largest side libheif is allowed to parse: our pixel limit as one side. A grid whose tiles
-// add up to more is refused by libheif before it assembles anything, and anything smaller is then
-// checked against the pixel limit itself.
-constexpr int kMaxSide = kMaxPixels > (1 << 30) ? (1 << 30) : static_cast<int>(kMaxPixels);
+// libheif bounds images by their sides alone and refuses a side equal to its limit. While it reads
+// the file's structure the limit is the longest side our pixel limit admits (a picture one pixel
+// high); nothing is allocated by size then. Before decoding it becomes the longest side the primary
+// image's own size (checked against the pixel limit) may be coded with, so that libheif assembles
+// no grid and takes no decoded picture larger.
+constexpr int kReadingSideLimit = kMaxPixels >= std::numeric_limits<int>::max()
+                                      ? std::numeric_limits<int>::max()
+                                      : static_cast<int>(kMaxPixels) + 1;
 
 }  // namespace
 
@@ -58,7 +63,7 @@ RasterImage DecodeHeif(Bytes data) {
   CheckHeifItems(data);
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("HEIF decoder could not start");
-  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  heif_context_set_maximum_image_size_limit(context.get(), kReadingSideLimit);
   ThrowOnDecodeError(
       heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr),
       "its structure is damaged");
@@ -67,8 +72,15 @@ RasterImage DecodeHeif(Bytes data) {
   ThrowOnDecodeError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
                      "it has no primary image");
   std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  const int stated_width = heif_image_handle_get_ispe_width(handle.get());
+  const int stated_height = heif_image_handle_get_ispe_height(handle.get());
+  CheckPictureSize(stated_width, stated_height, "HEIF image");
   CheckPictureSize(heif_image_handle_get_width(handle.get()),
                    heif_image_handle_get_height(handle.get()), "HEIF image");
+  heif_context_set_maximum_image_size_limit(
+      context.get(),
+      static_cast<int>(std::min<std::int64_t>(
+          LongestCodedSide(std::max(stated_width, stated_height)) + 1, kReadingSideLimit)));
 
   const bool has_alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
