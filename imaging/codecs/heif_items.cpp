@@ -112,9 +112,10 @@ void ReadLocations(const ByteReader& r, const Box& iloc, Items& items) {
     at += 2;  // data reference
     const std::uint64_t base = Field(r, at, base_size);
     at += base_size;
-    const unsigned extents = r.U16(at);
+    unsigned extents = r.U16(at);
     at += 2;
     const std::size_t each = index_size + offset_size + length_size;
+    if (each == 0) extents = std::min(extents, 1u);  // all of them the same: the whole file
     if (each != 0 && extents > (iloc.end - at) / each) return;
     for (unsigned e = 0; e < extents; ++e, at += each) {
       const std::uint64_t offset = base + Field(r, at + index_size, offset_size);
@@ -221,8 +222,11 @@ void CheckSources(const Items& items, std::uint32_t id, std::set<std::uint32_t>&
   path.erase(id);
 }
 
+const char kCannotDecode[] = "HEIF file cannot be decoded: ";
+
 // The bytes of item `id`: a view into the file when it is stored in one piece, else its pieces
-// joined in `joined`. Empty when the item has no location or lies outside the file.
+// joined in `joined`. Empty when the item has no location or lies outside the file; throws when its
+// pieces add up to more than the file (or idat) holds.
 Bytes ItemData(const ByteReader& r, const Items& items, std::uint32_t id,
                std::vector<std::uint8_t>& joined) {
   const auto location = items.locations.find(id);
@@ -236,6 +240,15 @@ Bytes ItemData(const ByteReader& r, const Items& items, std::uint32_t id,
     pieces.push_back(source.subspan(extent.offset, extent.length == 0 ? left : extent.length));
   }
   if (pieces.size() == 1) return pieces.front();
+  std::size_t total = 0;
+  for (const Bytes piece : pieces) {
+    // Pieces that repeat the same bytes can make an item of gigabytes out of a small file.
+    if (piece.size() > source.size() - total) {
+      throw ImageError(kCannotDecode +
+                       ("item " + std::to_string(id) + " is made of more bytes than hold it"));
+    }
+    total += piece.size();
+  }
   joined.clear();
   for (const Bytes piece : pieces) joined.insert(joined.end(), piece.begin(), piece.end());
   return joined;
@@ -382,8 +395,6 @@ void ForEachAv1SequenceHeader(Bytes data, Visit sequence_header) {
 bool FarLarger(std::uint64_t coded, std::uint64_t stated) {
   return coded > static_cast<std::uint64_t>(LongestCodedSide(stated));
 }
-
-const char kCannotDecode[] = "HEIF file cannot be decoded: ";
 
 void CheckCodedSize(Size coded, const std::optional<Size>& stated, std::uint32_t id) {
   const std::string size = std::to_string(coded.width) + " x " + std::to_string(coded.height);

@@ -141,6 +141,7 @@ struct Grid {
   std::uint32_t tile_id = 2;  // 2 is the tile; any other id is missing or the grid
   Buffer tile_config = HvcC();
   Buffer tile_data = {1, 2, 3, 4};
+  int tile_pieces = 1;  // iloc lists the tile's data this many times over
 };
 
 // A grid image made of one tile, both stored in idat.
@@ -155,10 +156,11 @@ Buffer GridFile(const Grid& g) {
   Put(infe2, 2, 2), Put(infe2, 0, 2), infe2 = Cat({infe2, Text(g.tile_type), Buffer{0}});
   Put(ref, 1, 2), Put(ref, 1, 2), Put(ref, g.tile_id, 2);
   Put(iloc, 0x44, 1), Put(iloc, 0, 1), Put(iloc, 2, 2);  // 4-byte offsets and lengths, 2 items
-  for (const auto& [id, offset, length] : {std::tuple{1, std::size_t{0}, grid.size()},
-                                           std::tuple{2, grid.size(), g.tile_data.size()}}) {
-    Put(iloc, id, 2), Put(iloc, 1, 2), Put(iloc, 0, 2), Put(iloc, 1, 2);  // from idat
-    Put(iloc, offset, 4), Put(iloc, length, 4);
+  for (const auto& [id, offset, length, pieces] :
+       {std::tuple{1, std::size_t{0}, grid.size(), 1},
+        std::tuple{2, grid.size(), g.tile_data.size(), g.tile_pieces}}) {
+    Put(iloc, id, 2), Put(iloc, 1, 2), Put(iloc, 0, 2), Put(iloc, pieces, 2);  // from idat
+    for (int i = 0; i < pieces; ++i) Put(iloc, offset, 4), Put(iloc, length, 4);
   }
   Put(ispe, g.stated, 4), Put(ispe, g.stated, 4);
   Put(ipma, 2, 4);
@@ -234,6 +236,7 @@ TEST(DecodeHeif, CodedSizeBeyondStatedSizeIsRefusedBeforeDecoding) {
       {"AV1 sequence header in the tile's data",
        {.tile_type = "av01", .tile_config = Av1C(), .tile_data = Av1SequenceHeader(64, 1000)},
        "item 2 codes a 64 x 1000 picture but states 64 x 64"},
+      {"tile data listed past its box", {.tile_pieces = 4}, "item 2 is made of more bytes"},
       {"HEVC parameter set of the stated size", {.tile_config = HvcC(HevcSps(64, 64))}, nullptr},
       {"HEVC rounded up to its blocks", {.tile_config = HvcC(HevcSps(128, 128))}, nullptr},
       {"AV1 sequence header of the stated size",
