@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pixtrel::imaging {
@@ -66,11 +67,12 @@ struct Location {
 };
 
 struct Items {
-  std::map<std::uint32_t, std::uint32_t> types;                  // item id -> item type
-  std::map<std::uint32_t, std::vector<std::uint32_t>> derived;   // dimg: id -> sources
-  std::map<std::uint32_t, Location> locations;                   // iloc
-  std::map<std::uint32_t, std::vector<std::size_t>> properties;  // ipma: id -> ipco child
-  std::vector<Box> property_boxes;                               // ipco's children
+  std::map<std::uint32_t, std::uint32_t> types;                   // item id -> item type
+  std::map<std::uint32_t, std::vector<std::uint32_t>> derived;    // dimg: id -> sources
+  std::map<std::uint32_t, std::vector<std::uint32_t>> auxiliary;  // auxl: id -> the images
+  std::map<std::uint32_t, Location> locations;                    // iloc
+  std::map<std::uint32_t, std::vector<std::size_t>> properties;   // ipma: id -> ipco child
+  std::vector<Box> property_boxes;                                // ipco's children
   Bytes idat;
   std::uint32_t primary = 0;
   bool has_primary = false;
@@ -182,10 +184,11 @@ Items ReadItems(const ByteReader& r, const Box& meta) {
     const std::size_t id_size = r.U8(iref->body) == 0 ? 2 : 4;
     const auto id_at = [&](std::size_t at) { return id_size == 2 ? r.U16(at) : r.U32(at); };
     for (const Box& ref : Children(r, iref->body + 4, iref->end)) {
-      if (ref.type != FourCc("dimg") || !r.Fits(ref.body, id_size + 2)) continue;
+      const bool derived = ref.type == FourCc("dimg");
+      if ((!derived && ref.type != FourCc("auxl")) || !r.Fits(ref.body, id_size + 2)) continue;
       const std::uint32_t from = id_at(ref.body);
       const unsigned count = r.U16(ref.body + id_size);
-      std::vector<std::uint32_t>& sources = items.derived[from];
+      std::vector<std::uint32_t>& sources = derived ? items.derived[from] : items.auxiliary[from];
       for (unsigned i = 0; i < count; ++i) {
         const std::size_t at = ref.body + id_size + 2 + i * id_size;
         if (at + id_size > ref.end) break;
@@ -475,6 +478,23 @@ std::vector<Size> CodedSizes(const ByteReader& r, const Items& items, std::uint3
   return sizes;
 }
 
+// Whether item `id` has an auxC property naming it an alpha plane.
+bool IsAlpha(const ByteReader& r, const Items& items, std::uint32_t id) {
+  const auto properties = items.properties.find(id);
+  if (properties == items.properties.end()) return false;
+  for (const std::size_t index : properties->second) {
+    const Box& box = items.property_boxes[index];
+    if (box.type != FourCc("auxC") || box.end < box.body + 4) continue;
+    const Bytes urn = r.Sub(box.body + 4, box.end - box.body - 4);
+    const std::string text(urn.begin(), std::find(urn.begin(), urn.end(), 0));
+    for (const std::string_view alpha :
+         {"urn:mpeg:mpegB:cicp:systems:auxiliary:alpha", "urn:mpeg:hevc:2015:auxid:1"}) {
+      if (text == alpha) return true;
+    }
+  }
+  return false;
+}
+
 std::optional<Size> StatedSize(const ByteReader& r, const Items& items, std::uint32_t id) {
   const auto properties = items.properties.find(id);
   if (properties == items.properties.end()) return std::nullopt;
@@ -499,10 +519,28 @@ void CheckHeifItems(Bytes data) {
     std::set<std::uint32_t> path;
     CheckSources(items, items.primary, path);
   }
+  std::map<std::uint32_t, std::vector<Size>> coded_sizes;
   for (const auto& [id, type] : items.types) {
     if (!IsImageType(type)) continue;
     const std::optional<Size> stated = StatedSize(r, items, id);
-    for (const Size& coded : CodedSizes(r, items, id, type)) CheckCodedSize(coded, stated, id);
+    std::vector<Size>& coded = coded_sizes[id];
+    coded = CodedSizes(r, items, id, type);
+    for (const Size& size : coded) CheckCodedSize(size, stated, id);
+  }
+  // libheif copies an alpha image into its image row by row at the image's size.
+  for (const auto& [alpha, images] : items.auxiliary) {
+    if (!IsAlpha(r, items, alpha)) continue;
+    for (const std::uint32_t image : images) {
+      for (const Size& a : coded_sizes[alpha]) {
+        for (const Size& i : coded_sizes[image]) {
+          if (a.width < i.width || a.height < i.height) {
+            throw ImageError(kCannotDecode +
+                             ("its alpha item " + std::to_string(alpha) +
+                              " is coded smaller than image " + std::to_string(image)));
+          }
+        }
+      }
+    }
   }
 }
 
