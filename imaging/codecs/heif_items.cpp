@@ -399,15 +399,20 @@ bool FarLarger(std::uint64_t coded, std::uint64_t stated) {
   return coded > static_cast<std::uint64_t>(LongestCodedSide(stated));
 }
 
-void CheckCodedSize(Size coded, const std::optional<Size>& stated, std::uint32_t id) {
+// `exact`: the coded size is the picture's own, never rounded up to blocks (an AV1 sequence
+// header's largest frame). libheif 1.15 takes an AV1 picture at its coded size and copies an
+// alpha plane coded at the stated size into it row by row, reading past that plane.
+void CheckCodedSize(Size coded, const std::optional<Size>& stated, std::uint32_t id, bool exact) {
   const std::string size = std::to_string(coded.width) + " x " + std::to_string(coded.height);
   if (coded.width > 0 && coded.height > 0 &&
       (coded.width > static_cast<std::uint64_t>(kMaxPixels) / coded.height)) {
     throw ImageError(kCannotDecode + ("item " + std::to_string(id) + " codes a " + size +
                                       " picture, larger than the limit"));
   }
-  if (stated &&
-      (FarLarger(coded.width, stated->width) || FarLarger(coded.height, stated->height))) {
+  const auto larger = [exact](std::uint64_t coded_side, std::uint64_t stated_side) {
+    return exact ? coded_side > stated_side : FarLarger(coded_side, stated_side);
+  };
+  if (stated && (larger(coded.width, stated->width) || larger(coded.height, stated->height))) {
     throw ImageError(kCannotDecode +
                      ("item " + std::to_string(id) + " codes a " + size + " picture but states " +
                       std::to_string(stated->width) + " x " + std::to_string(stated->height)));
@@ -525,7 +530,7 @@ void CheckHeifItems(Bytes data) {
     const std::optional<Size> stated = StatedSize(r, items, id);
     std::vector<Size>& coded = coded_sizes[id];
     coded = CodedSizes(r, items, id, type);
-    for (const Size& size : coded) CheckCodedSize(size, stated, id);
+    for (const Size& size : coded) CheckCodedSize(size, stated, id, type == FourCc("av01"));
   }
   // libheif copies an alpha image into its image row by row at the image's size.
   for (const auto& [alpha, images] : items.auxiliary) {
