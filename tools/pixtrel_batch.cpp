@@ -83,7 +83,7 @@ void PrintFormats() {
       for (const std::string_view extension : format.extensions) {
         if (line.size() + 2 + extension.size() > 79 - (line.front() == '\n')) {
           std::printf("%s\n", line.c_str());
-          line = " ";
+          line.assign(1, ' ');
         }
         line += " .";
         line += extension;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/heif_items.h"
@@ -44,10 +47,58 @@ void ThrowOnDecodeError(const heif_error& error, const char* what) {
   ThrowOnError(error, std::string("HEIF file cannot be decoded: ") + what);
 }
 
-// The largest side libheif is allowed to parse: our pixel limit as one side. A grid whose tiles
-// add up to more is refused by libheif before it assembles anything, and anything smaller is then
-// checked against the pixel limit itself.
-constexpr int kMaxSide = kMaxPixels > (1 << 30) ? (1 << 30) : static_cast<int>(kMaxPixels);
+// libheif bounds images by their sides alone and refuses a side equal to its limit. While it reads
+// the file's structure the limit is the longest side our pixel limit admits (a picture one pixel
+// high); nothing is allocated by size then. Before decoding it becomes the longest side the primary
+// image's own size (checked against the pixel limit) may be coded with, so that libheif assembles
+// no grid and takes no decoded picture larger.
+constexpr int kReadingSideLimit = kMaxPixels >= std::numeric_limits<int>::max()
+                                      ? std::numeric_limits<int>::max()
+                                      : static_cast<int>(kMaxPixels) + 1;
+
+// 8-bit R, G, B[, A] to our B, G, R, A.
+template <int kChannels>
+void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width) {
+  for (int x = 0; x < width; ++x, in += kChannels, out += 4) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    out[3] = kChannels == 4 ? in[3] : 0xFF;
+  }
+}
+
+// Samples of 2 little-endian bytes holding `shift` + 8 significant bits keep their top 8 bits.
+void ConvertWideRow(const std::uint8_t* in, std::uint8_t* out, int width, int channels, int shift) {
+  for (int x = 0; x < width; ++x, out += 4) {
+    std::uint8_t s[4] = {0, 0, 0, 0xFF};
+    for (int c = 0; c < channels; ++c, in += 2) {
+      s[c] = static_cast<std::uint8_t>(LoadU16Le(in) >> shift);
+    }
+    out[0] = s[2];
+    out[1] = s[1];
+    out[2] = s[0];
+    out[3] = s[3];
+  }
+}
+
+// Below this many pixels a second thread costs more than it saves.
+constexpr std::int64_t kPixelsWorthASecondThread = std::int64_t{1} << 20;
+
+// Runs work(first_row, end_row) over rows [0, height): for a large picture the lower half on a
+// second thread, as most of the time there goes to first touches of the new bitmap's pages.
+template <typename Work>
+void RunOnRowHalves(int height, std::int64_t pixels, const Work& work) {
+  const int half = height / 2;
+  std::thread lower;
+  if (pixels >= kPixelsWorthASecondThread && std::thread::hardware_concurrency() > 1) {
+    try {
+      lower = std::thread(work, half, height);
+    } catch (const std::system_error&) {
+    }
+  }
+  work(0, lower.joinable() ? half : height);
+  if (lower.joinable()) lower.join();
+}
 
 }  // namespace
 
@@ -60,7 +111,7 @@ RasterImage DecodeHeif(Bytes data) {
   CheckHeifItems(data);
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("HEIF decoder could not start");
-  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  heif_context_set_maximum_image_size_limit(context.get(), kReadingSideLimit);
   ThrowOnDecodeError(
       heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr),
       "its structure is damaged");
@@ -69,8 +120,15 @@ RasterImage DecodeHeif(Bytes data) {
   ThrowOnDecodeError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
                      "it has no primary image");
   std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  const int stated_width = heif_image_handle_get_ispe_width(handle.get());
+  const int stated_height = heif_image_handle_get_ispe_height(handle.get());
+  CheckPictureSize(stated_width, stated_height, "HEIF image");
   CheckPictureSize(heif_image_handle_get_width(handle.get()),
                    heif_image_handle_get_height(handle.get()), "HEIF image");
+  heif_context_set_maximum_image_size_limit(
+      context.get(),
+      static_cast<int>(std::min<std::int64_t>(
+          LongestCodedSide(std::max(stated_width, stated_height)) + 1, kReadingSideLimit)));
 
   const bool has_alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
@@ -103,26 +161,24 @@ RasterImage DecodeHeif(Bytes data) {
     throw ImageError("HEIF file cannot be decoded: the decoder gave no pixels");
   }
 
-  // Each sample is 1 byte, or 2 little-endian bytes holding `bits` significant bits.
   const int channels = has_alpha ? 4 : 3;
   const int range = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
   const int shift = wide && range > 8 && range <= 16 ? range - 8 : 0;
   RasterImage result{Bitmap(width, height, Fill::kNone), Alpha::kNone};
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
-    std::uint8_t* out = result.pixels.Row(y);
-    for (int x = 0; x < width; ++x, out += 4) {
-      std::uint8_t s[4] = {0, 0, 0, 0xFF};
-      for (int c = 0; c < channels; ++c) {
-        s[c] = wide ? static_cast<std::uint8_t>(LoadU16Le(in) >> shift) : in[0];
-        in += wide ? 2 : 1;
+  const auto convert_rows = [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const std::uint8_t* in = plane + static_cast<std::size_t>(stride) * y;
+      std::uint8_t* out = result.pixels.Row(y);
+      if (wide) {
+        ConvertWideRow(in, out, width, channels, shift);
+      } else if (has_alpha) {
+        ConvertRow<4>(in, out, width);
+      } else {
+        ConvertRow<3>(in, out, width);
       }
-      out[0] = s[2];
-      out[1] = s[1];
-      out[2] = s[0];
-      out[3] = s[3];
     }
-  }
+  };
+  RunOnRowHalves(height, static_cast<std::int64_t>(width) * height, convert_rows);
   if (has_alpha && AnyTranslucent(result.pixels)) {
     result.alpha = heif_image_handle_is_premultiplied_alpha(handle.get()) ? Alpha::kPremultiplied
                                                                           : Alpha::kStraight;

@@ -1,8 +1,12 @@
 #include <jxl/decode.h>
+#include <jxl/resizable_parallel_runner.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,9 @@ namespace {
 
 struct DecoderDestroy {
   void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+};
+struct RunnerDestroy {
+  void operator()(void* runner) const { JxlResizableParallelRunnerDestroy(runner); }
 };
 
 [[noreturn]] void ThrowJxlError(const char* reason) {
@@ -53,7 +60,13 @@ RasterImage DecodeJxl(Bytes data) {
   std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
   if (!decoder) throw ImageError("JPEG XL decoder could not start");
   JxlDecoder* dec = decoder.get();
-  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
+  // The runner works on the calling thread until it is given threads, which only a picture large
+  // enough to gain from them gets.
+  std::unique_ptr<void, RunnerDestroy> runner(JxlResizableParallelRunnerCreate(nullptr));
+  if (!runner ||
+      JxlDecoderSetParallelRunner(dec, JxlResizableParallelRunner, runner.get()) !=
+          JXL_DEC_SUCCESS ||
+      JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS) {
     throw ImageError("JPEG XL decoder could not start");
@@ -70,6 +83,10 @@ RasterImage DecodeJxl(Bytes data) {
       case JXL_DEC_BASIC_INFO: {
         if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) ThrowJxlError("bad header");
         CheckPictureSize(info.xsize, info.ysize, "JPEG XL image");
+        const std::uint32_t threads = std::min<std::uint32_t>(
+            JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize),
+            std::max(1u, std::thread::hardware_concurrency()));
+        if (threads > 1) JxlResizableParallelRunnerSetThreads(runner.get(), threads);
         have_info = true;
         break;
       }

@@ -12,8 +12,9 @@
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"
 
-// Every file in tests/data/hostile (scripts/make-hostile-fixtures.py writes them) is a few hundred
-// bytes at most and claims a picture, row, chunk, strip or tile far larger than its data can fill.
+// Every file in tests/data/hostile (scripts/make-hostile-fixtures.py writes most; the HEIF ones
+// were found by the fuzzer) is a few hundred bytes at most and claims a picture, row, chunk, strip,
+// tile or grid canvas far larger than its data can fill.
 // Each is loaded in a child process with the real limits, and the child's peak resident memory
 // may exceed that of a child that loads nothing by no more than kBound: refusing such a file, or
 // decoding what little it holds, needs next to nothing. Before the decoders bounded what they take
