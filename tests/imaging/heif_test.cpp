@@ -59,8 +59,9 @@ void Put(Buffer& out, std::uint64_t value, int bytes) {
 }
 Buffer Box(const char* type, const Buffer& payload) {
   Buffer out;
+  out.reserve(8 + payload.size());
   Put(out, 8 + payload.size(), 4);
-  out.insert(out.end(), type, type + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(type[i]));
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
@@ -125,9 +126,7 @@ Buffer Av1SequenceHeader(std::uint32_t width, std::uint32_t height) {
   w.Bits(0, 3), w.Bits(1, 1), w.Bits(1, 1), w.Bits(0, 5);  // profile 0, still, reduced, level 0
   w.Bits(15, 4), w.Bits(15, 4), w.Bits(width - 1, 16), w.Bits(height - 1, 16);
   w.Bits(0, 3);
-  Buffer obu = {0x0A, static_cast<std::uint8_t>(w.bytes.size())};
-  obu.insert(obu.end(), w.bytes.begin(), w.bytes.end());
-  return obu;
+  return Cat({Buffer{0x0A, static_cast<std::uint8_t>(w.bytes.size())}, w.bytes});
 }
 
 Buffer Av1C(const Buffer& config_obus = {}) {
