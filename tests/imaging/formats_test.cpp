@@ -34,8 +34,12 @@ TEST(Formats, RowsAreWellFormed) {
             << ext;
       }
     }
-    if (f.OfferedIn(kOfferedAsOutput)) EXPECT_NE(f.encode, nullptr) << "offered but not written";
-    if (f.OfferedIn(kOfferedInOpenDialog)) EXPECT_FALSE(f.open_dialog_caption.empty());
+    if (f.OfferedIn(kOfferedAsOutput)) {
+      EXPECT_NE(f.encode, nullptr) << "offered but not written";
+    }
+    if (f.OfferedIn(kOfferedInOpenDialog)) {
+      EXPECT_FALSE(f.open_dialog_caption.empty());
+    }
   }
 }
 

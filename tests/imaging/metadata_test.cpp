@@ -619,7 +619,7 @@ void PutBe(Buffer& out, std::uint32_t value);
 Buffer IsoBox(const char* type, const Buffer& payload) {
   Buffer out;
   PutBe(out, static_cast<std::uint32_t>(payload.size() + 8));
-  out.insert(out.end(), type, type + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(type[i]));
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }

@@ -27,7 +27,7 @@ using Buffer = std::vector<std::uint8_t>;
 // A RIFF WebP file of one chunk.
 Buffer Riff(const char* chunk_type, const Buffer& payload) {
   Buffer out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
-  out.insert(out.end(), chunk_type, chunk_type + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(chunk_type[i]));
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(payload.size() >> (8 * i)));
   out.insert(out.end(), payload.begin(), payload.end());
   if (payload.size() % 2 != 0) out.push_back(0);
