@@ -43,7 +43,8 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
     const std::string base = photos[i].stem().string();
     // hopper.jpg and hopper.png, drawing.wmf and drawing.emf: the second of each gets "(2)".
     const int n = ++seen[base];
-    const std::string taken = n == 1 ? "" : "(" + std::to_string(n) + ")";
+    const std::string taken =
+        n == 1 ? std::string() : std::string("(").append(std::to_string(n)).append(")");
     const auto& placed = log.lines[2 * i];
     const auto& same = log.lines[2 * i + 1];
     ASSERT_EQ(placed.status, PairStatus::kWritten) << placed.text;

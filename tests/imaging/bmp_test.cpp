@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -286,12 +287,12 @@ constexpr std::size_t kBitsOffsetField = 10;
 
 ByteVector BmpBytes(const Dib& dib) {
   const ByteVector info = DibBytes(dib);
-  ByteVector v(14);
+  ByteVector v(14 + info.size());
+  std::copy(info.begin(), info.end(), v.begin() + 14);
   v[0] = 'B';
   v[1] = 'M';
   Put32(v, 2, static_cast<std::uint32_t>(14 + info.size()));
   Put32(v, kBitsOffsetField, static_cast<std::uint32_t>(14 + info.size() - dib.bits.size()));
-  v.insert(v.end(), info.begin(), info.end());
   return v;
 }
 
