@@ -10,6 +10,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/heif_items.h"
+#include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
 
 // HEIC, HEIF and AVIF through libheif: the primary image, with grids assembled and the container's
@@ -20,18 +21,10 @@ namespace pixtrel::imaging {
 
 namespace {
 
-struct ContextFree {
-  void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleRelease {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-  void operator()(heif_image* image) const { heif_image_release(image); }
-};
-struct OptionsFree {
-  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
+using ContextFree = ReleasedBy<heif_context_free>;
+using HandleRelease = ReleasedBy<heif_image_handle_release>;
+using ImageRelease = ReleasedBy<heif_image_release>;
+using OptionsFree = ReleasedBy<heif_decoding_options_free>;
 
 // Throws ImageError("<reason>: <libheif's message>") unless `error` is heif_error_Ok.
 void ThrowOnError(const heif_error& error, const std::string& reason) {
@@ -188,9 +181,7 @@ RasterImage DecodeHeif(Bytes data) {
 
 namespace {
 
-struct EncoderRelease {
-  void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
-};
+using EncoderRelease = ReleasedBy<heif_encoder_release>;
 
 heif_error AppendToBuffer(heif_context*, const void* data, std::size_t size, void* buffer) {
   auto* out = static_cast<ByteBuffer*>(buffer);

@@ -12,6 +12,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/heif_items.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
 
 // The metadata of a HEIF or AVIF file's primary image. Many of these files (AVIF above all) state
@@ -164,18 +165,10 @@ const char* TransferName(int transfer) {
   }
 }
 
-struct LcmsContextFree {
-  void operator()(cmsContext context) const { cmsDeleteContext(context); }
-};
-struct ProfileClose {
-  void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-struct CurveFree {
-  void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
-};
-struct MluFree {
-  void operator()(cmsMLU* mlu) const { cmsMLUfree(mlu); }
-};
+using LcmsContextFree = ReleasedBy<cmsDeleteContext>;
+using ProfileClose = ReleasedBy<cmsCloseProfile>;
+using CurveFree = ReleasedBy<cmsFreeToneCurve>;
+using MluFree = ReleasedBy<cmsMLUfree>;
 
 void IgnoreLcmsError(cmsContext, cmsUInt32Number, const char*) {}
 

@@ -12,6 +12,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
 
 // JPEG XL through libjxl: the first frame as displayed (an animation's frames are blended onto its
@@ -21,12 +22,8 @@ namespace pixtrel::imaging {
 
 namespace {
 
-struct DecoderDestroy {
-  void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
-};
-struct RunnerDestroy {
-  void operator()(void* runner) const { JxlResizableParallelRunnerDestroy(runner); }
-};
+using DecoderDestroy = ReleasedBy<JxlDecoderDestroy>;
+using RunnerDestroy = ReleasedBy<JxlResizableParallelRunnerDestroy>;
 
 [[noreturn]] void ThrowJxlError(const char* reason) {
   throw ImageError(std::string("JPEG XL file cannot be decoded: ") + reason);

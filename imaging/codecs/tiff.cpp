@@ -11,6 +11,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
@@ -122,12 +123,8 @@ int OnError(TIFF*, void* user_data, const char*, const char* format, va_list arg
 
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-struct OptionsDeleter {
-  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-struct TiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
+using OptionsDeleter = ReleasedBy<TIFFOpenOptionsFree>;
+using TiffCloser = ReleasedBy<TIFFClose>;
 
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 

@@ -9,6 +9,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
 
 // WebP through libwebp: a still picture (lossy, lossless, with or without alpha) or the first frame
@@ -26,9 +27,7 @@ namespace {
 struct DecoderConfigFree {
   void operator()(WebPDecoderConfig* config) const { WebPFreeDecBuffer(&config->output); }
 };
-struct AnimDecoderDelete {
-  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
-};
+using AnimDecoderDelete = ReleasedBy<WebPAnimDecoderDelete>;
 
 const char* StatusText(VP8StatusCode status) {
   switch (status) {
@@ -112,12 +111,8 @@ RasterImage DecodeWebp(Bytes data) {
 
 namespace {
 
-struct DemuxDelete {
-  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
-};
-struct ChunkIteratorRelease {
-  void operator()(WebPChunkIterator* iter) const { WebPDemuxReleaseChunkIterator(iter); }
-};
+using DemuxDelete = ReleasedBy<WebPDemuxDelete>;
+using ChunkIteratorRelease = ReleasedBy<WebPDemuxReleaseChunkIterator>;
 
 // The first chunk of `fourcc`, or nothing.
 Bytes FirstChunk(WebPDemuxer* demux, const char* fourcc) {
@@ -143,18 +138,10 @@ PhotoMetadata ReadWebpMetadata(Bytes data) {
 
 namespace {
 
-struct PictureFree {
-  void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
-};
-struct MemoryWriterClear {
-  void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
-};
-struct MuxDelete {
-  void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
-};
-struct DataClear {
-  void operator()(WebPData* data) const { WebPDataClear(data); }
-};
+using PictureFree = ReleasedBy<WebPPictureFree>;
+using MemoryWriterClear = ReleasedBy<WebPMemoryWriterClear>;
+using MuxDelete = ReleasedBy<WebPMuxDelete>;
+using DataClear = ReleasedBy<WebPDataClear>;
 
 // The simple file `image` made an extended one that holds the parts of `metadata`; the mux sets
 // the VP8X flags of the chunks it adds.
