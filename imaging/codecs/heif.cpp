@@ -36,10 +36,6 @@ void ThrowOnError(const heif_error& error, const std::string& reason) {
   throw ImageError(message);
 }
 
-void ThrowOnDecodeError(const heif_error& error, const char* what) {
-  ThrowOnError(error, std::string("HEIF file cannot be decoded: ") + what);
-}
-
 // libheif bounds images by their sides alone and refuses a side equal to its limit. While it reads
 // the file's structure the limit is the longest side our pixel limit admits (a picture one pixel
 // high); nothing is allocated by size then. Before decoding it becomes the longest side the primary
@@ -93,38 +89,108 @@ void RunOnRowHalves(int height, std::int64_t pixels, const Work& work) {
   if (lower.joinable()) lower.join();
 }
 
-}  // namespace
-
-RasterImage DecodeHeif(Bytes data) {
-  if (data.size() < 12 ||
-      heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 64))) ==
-          heif_filetype_no) {
-    throw ImageError("Not a HEIF file: it has no ftyp box");
+// Throws ImageError("not supported: <reason>") for what libheif reports it cannot do, and
+// ImageError("HEIF file cannot be decoded: <what>: <libheif's message>") for everything else.
+void ThrowOnDecodeError(const heif_error& error, const char* what) {
+  if (error.code == heif_error_Unsupported_feature ||
+      error.code == heif_error_Unsupported_filetype) {
+    ThrowOnError(error, "HEIF file not supported");
   }
-  CheckHeifItems(data);
-  std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-  if (!context) throw ImageError("HEIF decoder could not start");
-  heif_context_set_maximum_image_size_limit(context.get(), kReadingSideLimit);
-  ThrowOnDecodeError(
-      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr),
-      "its structure is damaged");
+  ThrowOnError(error, std::string("HEIF file cannot be decoded: ") + what);
+}
 
-  heif_image_handle* raw_handle = nullptr;
-  ThrowOnDecodeError(heif_context_get_primary_image_handle(context.get(), &raw_handle),
-                     "it has no primary image");
-  std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
-  const int stated_width = heif_image_handle_get_ispe_width(handle.get());
-  const int stated_height = heif_image_handle_get_ispe_height(handle.get());
+// libheif's rounding of a clean aperture, so that a crop made here takes the pixels libheif's own
+// takes: fractions as libheif keeps them, rounded as it rounds them.
+struct Fraction {
+  std::int64_t n = 0;
+  std::int64_t d = 1;
+  Fraction operator+(const Fraction& b) const {
+    return d == b.d ? Fraction{n + b.n, d} : Fraction{n * b.d + b.n * d, d * b.d};
+  }
+  Fraction operator-(const Fraction& b) const {
+    return d == b.d ? Fraction{n - b.n, d} : Fraction{n * b.d - b.n * d, d * b.d};
+  }
+  Fraction operator+(std::int64_t v) const { return {n + v * d, d}; }
+  Fraction operator-(std::int64_t v) const { return {n - v * d, d}; }
+  Fraction operator/(std::int64_t v) const { return {n, d * v}; }
+  std::int64_t RoundDown() const { return n / d; }
+  std::int64_t Round() const { return (n + d / 2) / d; }
+};
+
+RasterImage Crop(const RasterImage& image, const HeifTransform& crop) {
+  const int w = image.pixels.Width(), h = image.pixels.Height();
+  const Fraction width{crop.aperture[0], crop.aperture[1]};
+  const Fraction height{crop.aperture[2], crop.aperture[3]};
+  const Fraction x_offset{crop.aperture[4], crop.aperture[5]};
+  const Fraction y_offset{crop.aperture[6], crop.aperture[7]};
+  std::int64_t left = (x_offset + Fraction{w - 1, 2} - (width - 1) / 2).RoundDown();
+  std::int64_t right = (width - 1 + left).Round();
+  std::int64_t top = (y_offset + Fraction{h - 1, 2} - (height - 1) / 2).Round();
+  std::int64_t bottom = (height - 1 + top).Round();
+  left = std::max<std::int64_t>(left, 0), top = std::max<std::int64_t>(top, 0);
+  right = std::min<std::int64_t>(right, w - 1), bottom = std::min<std::int64_t>(bottom, h - 1);
+  if (left > right || top > bottom) {
+    throw ImageError("HEIF file cannot be decoded: its crop leaves no pixel");
+  }
+  const int cw = static_cast<int>(right - left + 1), ch = static_cast<int>(bottom - top + 1);
+  RasterImage out{Bitmap(cw, ch, Fill::kNone), image.alpha};
+  for (int y = 0; y < ch; ++y) {
+    const std::uint8_t* in = image.pixels.Pixel(static_cast<int>(left), static_cast<int>(top) + y);
+    std::copy(in, in + 4 * static_cast<std::size_t>(cw), out.pixels.Row(y));
+  }
+  return out;
+}
+
+RasterImage Turn(const RasterImage& image, const HeifTransform& turn) {
+  const int w = image.pixels.Width(), h = image.pixels.Height();
+  const bool mirror = turn.kind == HeifTransform::Kind::kMirror;
+  const int quarters = mirror ? 0 : turn.value & 3;
+  if (!mirror && quarters == 0) return image;
+  const bool swap = quarters % 2 == 1;
+  RasterImage out{Bitmap(swap ? h : w, swap ? w : h, Fill::kNone), image.alpha};
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = image.pixels.Row(y);
+    for (int x = 0; x < w; ++x, in += 4) {
+      int ox = x, oy = y;
+      if (mirror) {
+        (turn.value == 1 ? ox : oy) = turn.value == 1 ? w - 1 - x : h - 1 - y;
+      } else if (quarters == 1) {
+        ox = y, oy = w - 1 - x;
+      } else if (quarters == 2) {
+        ox = w - 1 - x, oy = h - 1 - y;
+      } else {
+        ox = h - 1 - y, oy = x;
+      }
+      std::copy(in, in + 4, out.pixels.Pixel(ox, oy));
+    }
+  }
+  return out;
+}
+
+RasterImage Transformed(RasterImage image, const std::vector<HeifTransform>& transforms) {
+  for (const HeifTransform& transform : transforms) {
+    image = transform.kind == HeifTransform::Kind::kCleanAperture ? Crop(image, transform)
+                                                                  : Turn(image, transform);
+  }
+  return image;
+}
+
+// Decodes the image of `handle`. libheif 1.15 mirrors no picture deeper than 8 bits, so those are
+// decoded untransformed and turned here once they are 8 bits.
+RasterImage DecodeHandle(heif_context* context, const heif_image_handle* handle,
+                         const std::vector<HeifTransform>& transforms) {
+  const int stated_width = heif_image_handle_get_ispe_width(handle);
+  const int stated_height = heif_image_handle_get_ispe_height(handle);
   CheckPictureSize(stated_width, stated_height, "HEIF image");
-  CheckPictureSize(heif_image_handle_get_width(handle.get()),
-                   heif_image_handle_get_height(handle.get()), "HEIF image");
+  CheckPictureSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
+                   "HEIF image");
   heif_context_set_maximum_image_size_limit(
-      context.get(),
+      context,
       static_cast<int>(std::min<std::int64_t>(
           LongestCodedSide(std::max(stated_width, stated_height)) + 1, kReadingSideLimit)));
 
-  const bool has_alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-  const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+  const bool has_alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+  const int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
   // Without a stated depth (no pixi and no parameter sets libheif can read) libheif still hands the
   // stream to the decoder, which has then been seen to take gigabytes and half a minute.
   if (bits < 1 || bits > 16) {
@@ -138,9 +204,10 @@ RasterImage DecodeHeif(Bytes data) {
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) throw ImageError("HEIF decoder could not start");
   options->convert_hdr_to_8bit = 0;
+  options->ignore_transformations = wide ? 1 : 0;
   heif_image* raw_image = nullptr;
   ThrowOnDecodeError(
-      heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, chroma, options.get()),
+      heif_decode_image(handle, &raw_image, heif_colorspace_RGB, chroma, options.get()),
       "its image data is damaged");
   std::unique_ptr<heif_image, ImageRelease> image(raw_image);
 
@@ -172,11 +239,133 @@ RasterImage DecodeHeif(Bytes data) {
     }
   };
   RunOnRowHalves(height, static_cast<std::int64_t>(width) * height, convert_rows);
+  image.reset();
   if (has_alpha && AnyTranslucent(result.pixels)) {
-    result.alpha = heif_image_handle_is_premultiplied_alpha(handle.get()) ? Alpha::kPremultiplied
-                                                                          : Alpha::kStraight;
+    result.alpha =
+        heif_image_handle_is_premultiplied_alpha(handle) ? Alpha::kPremultiplied : Alpha::kStraight;
   }
-  return result;
+  return wide ? Transformed(std::move(result), transforms) : result;
+}
+
+// Straight 8-bit B, G, R, A of `pixel` as `alpha` holds it.
+void StraightOf(const std::uint8_t* pixel, Alpha alpha, unsigned out[4]) {
+  out[3] = alpha == Alpha::kNone ? 255u : pixel[3];
+  for (int c = 0; c < 3; ++c) {
+    out[c] = alpha == Alpha::kPremultiplied && out[3] != 0
+                 ? std::min(255u, (pixel[c] * 255u + out[3] / 2) / out[3])
+                 : pixel[c];
+  }
+}
+
+// `layer` drawn over `canvas` (straight alpha) with its top left corner at x, y; what lies outside
+// the canvas is left out.
+void DrawOver(const RasterImage& layer, std::int64_t x, std::int64_t y, Bitmap& canvas) {
+  const std::int64_t x0 = std::max<std::int64_t>(x, 0);
+  const std::int64_t y0 = std::max<std::int64_t>(y, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(x + layer.pixels.Width(), canvas.Width());
+  const std::int64_t y1 = std::min<std::int64_t>(y + layer.pixels.Height(), canvas.Height());
+  for (std::int64_t cy = y0; cy < y1; ++cy) {
+    for (std::int64_t cx = x0; cx < x1; ++cx) {
+      unsigned s[4];
+      StraightOf(layer.pixels.Pixel(static_cast<int>(cx - x), static_cast<int>(cy - y)),
+                 layer.alpha, s);
+      std::uint8_t* d = canvas.Pixel(static_cast<int>(cx), static_cast<int>(cy));
+      if (s[3] == 255) {
+        for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(s[c]);
+        continue;
+      }
+      // Porter-Duff over in premultiplied values scaled by 255.
+      const unsigned below = d[3] * (255u - s[3]);  // the canvas's share, times 255
+      const unsigned a = s[3] * 255u + below;
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = s[c] * s[3] * 255u + d[c] * below;
+        d[c] = static_cast<std::uint8_t>(a == 0 ? 0 : (v + a / 2) / a);
+      }
+      d[3] = static_cast<std::uint8_t>((a + 127) / 255);
+    }
+  }
+}
+
+// Each layer of an overlay is decoded and drawn over the canvas; a small file can list the same
+// large input many times over, or nest overlays of overlays. Real overlays have a handful of
+// layers: these bound the work a hostile one costs.
+constexpr int kMaxOverlayDepth = 8;
+constexpr int kMaxOverlayLayers = 256;  // in all the overlays of one picture together
+
+RasterImage DecodeItem(heif_context* context, const HeifFile& file, std::uint32_t id, int depth,
+                       int& layers_left);
+
+// An overlay composed here: libheif 1.15 copies an input reaching past the canvas's top with the
+// wrong rows, one past its left or bottom edge across the whole canvas, one deeper than 8 bits as
+// bytes, and ignores an input's alpha.
+RasterImage ComposeOverlay(heif_context* context, const HeifFile& file, std::uint32_t id,
+                           const HeifOverlay& overlay, int depth, int& layers_left) {
+  CheckPictureSize(overlay.width, overlay.height, "HEIF overlay");
+  layers_left -= static_cast<int>(std::min<std::size_t>(overlay.layers.size(), INT_MAX / 2));
+  if (layers_left < 0) {
+    throw ImageError("HEIF file not supported: its overlays have more than " +
+                     std::to_string(kMaxOverlayLayers) + " layers");
+  }
+  RasterImage result{
+      Bitmap(static_cast<int>(overlay.width), static_cast<int>(overlay.height), Fill::kNone),
+      Alpha::kNone};
+  const std::uint8_t fill[4] = {static_cast<std::uint8_t>(overlay.fill[2] >> 8),
+                                static_cast<std::uint8_t>(overlay.fill[1] >> 8),
+                                static_cast<std::uint8_t>(overlay.fill[0] >> 8),
+                                static_cast<std::uint8_t>(overlay.fill[3] >> 8)};
+  for (int y = 0; y < result.pixels.Height(); ++y) {
+    std::uint8_t* row = result.pixels.Row(y);
+    for (int x = 0; x < result.pixels.Width(); ++x) std::copy(fill, fill + 4, row + 4 * x);
+  }
+  // An input listed again in a row is decoded once.
+  std::uint32_t decoded_item = 0;
+  RasterImage decoded;
+  for (const HeifOverlay::Layer& layer : overlay.layers) {
+    if (decoded_item != layer.item) {
+      decoded = DecodeItem(context, file, layer.item, depth + 1, layers_left);
+      decoded_item = layer.item;
+    }
+    DrawOver(decoded, layer.x, layer.y, result.pixels);
+  }
+  if (AnyTranslucent(result.pixels)) result.alpha = Alpha::kStraight;
+  return Transformed(std::move(result), file.Transforms(id));
+}
+
+RasterImage DecodeItem(heif_context* context, const HeifFile& file, std::uint32_t id, int depth,
+                       int& layers_left) {
+  if (depth > kMaxOverlayDepth) {
+    throw ImageError("HEIF file not supported: its overlays nest more than " +
+                     std::to_string(kMaxOverlayDepth) + " deep");
+  }
+  if (const std::unique_ptr<HeifOverlay> overlay = file.Overlay(id)) {
+    return ComposeOverlay(context, file, id, *overlay, depth, layers_left);
+  }
+  heif_image_handle* raw_handle = nullptr;
+  ThrowOnDecodeError(depth == 0 ? heif_context_get_primary_image_handle(context, &raw_handle)
+                                : heif_context_get_image_handle(context, id, &raw_handle),
+                     depth == 0 ? "it has no primary image" : "an overlay input is not an image");
+  std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+  return DecodeHandle(context, handle.get(), file.Transforms(id));
+}
+
+}  // namespace
+
+RasterImage DecodeHeif(Bytes data) {
+  if (data.size() < 12 ||
+      heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 64))) ==
+          heif_filetype_no) {
+    throw ImageError("Not a HEIF file: it has no ftyp box");
+  }
+  const HeifFile file(data);
+  const Bytes input = file.Data();
+  std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  if (!context) throw ImageError("HEIF decoder could not start");
+  heif_context_set_maximum_image_size_limit(context.get(), kReadingSideLimit);
+  ThrowOnDecodeError(heif_context_read_from_memory_without_copy(context.get(), input.data(),
+                                                                input.size(), nullptr),
+                     "its structure is damaged");
+  int layers_left = kMaxOverlayLayers;
+  return DecodeItem(context.get(), file, file.Shown(), 0, layers_left);
 }
 
 namespace {

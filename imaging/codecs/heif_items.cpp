@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -67,7 +69,10 @@ struct Location {
 };
 
 struct Items {
+  std::vector<std::uint32_t> order;                               // as iinf lists them
   std::map<std::uint32_t, std::uint32_t> types;                   // item id -> item type
+  std::map<std::uint32_t, std::size_t> flags_at;                  // the last byte of infe's flags
+  std::set<std::uint32_t> thumbnails;                             // thmb: the thumbnails
   std::map<std::uint32_t, std::vector<std::uint32_t>> derived;    // dimg: id -> sources
   std::map<std::uint32_t, std::vector<std::uint32_t>> auxiliary;  // auxl: id -> the images
   std::map<std::uint32_t, Location> locations;                    // iloc
@@ -76,6 +81,12 @@ struct Items {
   Bytes idat;
   std::uint32_t primary = 0;
   bool has_primary = false;
+  std::size_t primary_at = 0;  // where pitm holds the id, on 2 or 4 bytes
+  unsigned primary_size = 0;
+  bool Hidden(const ByteReader& r, std::uint32_t id) const {
+    const auto at = flags_at.find(id);
+    return at != flags_at.end() && (r.U8(at->second) & 1) != 0;
+  }
 };
 
 // An unsigned field of `size` bytes (0, 4 or 8) at `at`; 8-byte values past 32 bits saturate.
@@ -160,7 +171,9 @@ Items ReadItems(const ByteReader& r, const Box& meta) {
   Items items;
   const std::vector<Box> boxes = Children(r, meta.body + 4, meta.end);
   if (const Box* pitm = Find(boxes, FourCc("pitm")); pitm != nullptr && r.Fits(pitm->body, 6)) {
-    items.primary = r.U8(pitm->body) == 0 ? r.U16(pitm->body + 4) : r.U32(pitm->body + 4);
+    items.primary_size = r.U8(pitm->body) == 0 ? 2 : 4;
+    items.primary_at = pitm->body + 4;
+    items.primary = items.primary_size == 2 ? r.U16(items.primary_at) : r.U32(items.primary_at);
     items.has_primary = true;
   }
   if (const Box* iinf = Find(boxes, FourCc("iinf")); iinf != nullptr) {
@@ -170,7 +183,9 @@ Items ReadItems(const ByteReader& r, const Box& meta) {
       if (infe.type != FourCc("infe") || version < 2 || !r.Fits(infe.body, 16)) continue;
       const bool wide = version >= 3;
       const std::uint32_t id = wide ? r.U32(infe.body + 4) : r.U16(infe.body + 4);
+      if (items.types.count(id) == 0) items.order.push_back(id);
       items.types[id] = r.U32(infe.body + (wide ? 10 : 8));
+      items.flags_at[id] = infe.body + 3;
     }
   }
   if (const Box* iloc = Find(boxes, FourCc("iloc")); iloc != nullptr)
@@ -185,8 +200,10 @@ Items ReadItems(const ByteReader& r, const Box& meta) {
     const auto id_at = [&](std::size_t at) { return id_size == 2 ? r.U16(at) : r.U32(at); };
     for (const Box& ref : Children(r, iref->body + 4, iref->end)) {
       const bool derived = ref.type == FourCc("dimg");
-      if ((!derived && ref.type != FourCc("auxl")) || !r.Fits(ref.body, id_size + 2)) continue;
+      if (!r.Fits(ref.body, id_size + 2)) continue;
       const std::uint32_t from = id_at(ref.body);
+      if (ref.type == FourCc("thmb")) items.thumbnails.insert(from);
+      if (!derived && ref.type != FourCc("auxl")) continue;
       const unsigned count = r.U16(ref.body + id_size);
       std::vector<std::uint32_t>& sources = derived ? items.derived[from] : items.auxiliary[from];
       for (unsigned i = 0; i < count; ++i) {
@@ -226,6 +243,7 @@ void CheckSources(const Items& items, std::uint32_t id, std::set<std::uint32_t>&
 }
 
 const char kCannotDecode[] = "HEIF file cannot be decoded: ";
+const char kNotSupported[] = "HEIF file not supported: ";
 
 // The bytes of item `id`: a view into the file when it is stored in one piece, else its pieces
 // joined in `joined`. Empty when the item has no location or lies outside the file; throws when its
@@ -512,29 +530,49 @@ std::optional<Size> StatedSize(const ByteReader& r, const Items& items, std::uin
   return std::nullopt;
 }
 
-}  // namespace
-
-void CheckHeifItems(Bytes data) {
-  const ByteReader r(data, ByteReader::Order::kBigEndian);
-  const std::vector<Box> top = Children(r, 0, data.size());
-  const Box* meta = Find(top, FourCc("meta"));
-  if (meta == nullptr) return;
-  const Items items = ReadItems(r, *meta);
-  if (items.has_primary) {
-    std::set<std::uint32_t> path;
-    CheckSources(items, items.primary, path);
+// The image shown when the primary-item pointer names no item: the only top-level image, or the
+// first of several. 0 when there is none.
+std::uint32_t StandIn(const ByteReader& r, const Items& items) {
+  for (const std::uint32_t id : items.order) {
+    if (IsImageType(items.types.at(id)) && !items.Hidden(r, id) &&
+        items.thumbnails.count(id) == 0 && items.auxiliary.count(id) == 0) {
+      return id;
+    }
   }
+  return 0;
+}
+
+// `id` and every item its decode reads: the items it is derived from, and the alpha of each.
+void CollectUsed(const ByteReader& r, const Items& items, std::uint32_t id,
+                 std::set<std::uint32_t>& used) {
+  if (!used.insert(id).second) return;
+  if (const auto sources = items.derived.find(id); sources != items.derived.end()) {
+    for (const std::uint32_t source : sources->second) CollectUsed(r, items, source, used);
+  }
+  for (const auto& [alpha, images] : items.auxiliary) {
+    if (std::find(images.begin(), images.end(), id) != images.end() && IsAlpha(r, items, alpha)) {
+      used.insert(alpha);
+    }
+  }
+}
+
+void CheckUsedItems(const ByteReader& r, const Items& items, std::uint32_t shown) {
+  std::set<std::uint32_t> path;
+  CheckSources(items, shown, path);
+  std::set<std::uint32_t> used;
+  CollectUsed(r, items, shown, used);
   std::map<std::uint32_t, std::vector<Size>> coded_sizes;
-  for (const auto& [id, type] : items.types) {
-    if (!IsImageType(type)) continue;
+  for (const std::uint32_t id : used) {
+    const auto type = items.types.find(id);
+    if (type == items.types.end() || !IsImageType(type->second)) continue;
     const std::optional<Size> stated = StatedSize(r, items, id);
     std::vector<Size>& coded = coded_sizes[id];
-    coded = CodedSizes(r, items, id, type);
-    for (const Size& size : coded) CheckCodedSize(size, stated, id, type == FourCc("av01"));
+    coded = CodedSizes(r, items, id, type->second);
+    for (const Size& size : coded) CheckCodedSize(size, stated, id, type->second == FourCc("av01"));
   }
   // libheif copies an alpha image into its image row by row at the image's size.
   for (const auto& [alpha, images] : items.auxiliary) {
-    if (!IsAlpha(r, items, alpha)) continue;
+    if (used.count(alpha) == 0 || !IsAlpha(r, items, alpha)) continue;
     for (const std::uint32_t image : images) {
       for (const Size& a : coded_sizes[alpha]) {
         for (const Size& i : coded_sizes[image]) {
@@ -547,6 +585,315 @@ void CheckHeifItems(Bytes data) {
       }
     }
   }
+}
+
+// Overlay inputs nested in overlays, each of which libheif must hand out.
+void CollectOverlayInputs(const Items& items, std::uint32_t id, std::set<std::uint32_t>& inputs) {
+  const auto type = items.types.find(id);
+  if (type == items.types.end() || type->second != FourCc("iovl")) return;
+  const auto sources = items.derived.find(id);
+  if (sources == items.derived.end()) return;
+  for (const std::uint32_t source : sources->second) {
+    if (inputs.insert(source).second) CollectOverlayInputs(items, source, inputs);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image sequences: tracks in a moov box.
+
+struct Track {
+  std::uint32_t id = 0;
+  std::uint32_t handler = 0;
+  std::vector<std::uint32_t> auxiliary_of;  // tref auxl
+  Box entry;                                // the sample entry
+  Bytes sample;                             // the first sample
+  bool ok = false;
+};
+
+// A box's children below a path of box types; empty when one is missing.
+std::vector<Box> Below(const ByteReader& r, const Box& box,
+                       std::initializer_list<std::uint32_t> path) {
+  std::vector<Box> boxes = Children(r, box.body, box.end);
+  for (const std::uint32_t type : path) {
+    const Box* child = Find(boxes, type);
+    if (child == nullptr) return {};
+    boxes = Children(r, child->body, child->end);
+  }
+  return boxes;
+}
+
+Track ReadTrack(const ByteReader& r, const Box& trak) {
+  Track track;
+  const std::vector<Box> boxes = Children(r, trak.body, trak.end);
+  const Box* tkhd = Find(boxes, FourCc("tkhd"));
+  if (tkhd == nullptr) return track;
+  track.id = r.U32(tkhd->body + (r.U8(tkhd->body) == 1 ? 20 : 12));
+  for (const Box& reference : Below(r, trak, {FourCc("tref")})) {
+    if (reference.type != FourCc("auxl")) continue;
+    for (std::size_t at = reference.body; at + 4 <= reference.end; at += 4) {
+      track.auxiliary_of.push_back(r.U32(at));
+    }
+  }
+  const std::vector<Box> mdia = Below(r, trak, {FourCc("mdia")});
+  if (const Box* hdlr = Find(mdia, FourCc("hdlr")); hdlr != nullptr) {
+    track.handler = r.U32(hdlr->body + 8);
+  }
+  const std::vector<Box> stbl = Below(r, trak, {FourCc("mdia"), FourCc("minf"), FourCc("stbl")});
+  const Box* stsd = Find(stbl, FourCc("stsd"));
+  const Box* stsz = Find(stbl, FourCc("stsz"));
+  const Box* stco = Find(stbl, FourCc("stco"));
+  const Box* co64 = Find(stbl, FourCc("co64"));
+  if (stsd == nullptr || stsz == nullptr || (stco == nullptr && co64 == nullptr)) return track;
+  const std::vector<Box> entries = Children(r, stsd->body + 8, stsd->end);
+  if (entries.empty() || r.U32(stsd->body + 4) == 0) return track;
+  track.entry = entries.front();
+  // The first sample is the first of the first chunk.
+  std::uint64_t size = r.U32(stsz->body + 4);
+  if (size == 0 && r.U32(stsz->body + 8) != 0) size = r.U32(stsz->body + 12);
+  std::uint64_t offset = 0;
+  if (co64 != nullptr) {
+    if (r.U32(co64->body + 4) == 0) return track;
+    offset = std::uint64_t{r.U32(co64->body + 8)} << 32 | r.U32(co64->body + 12);
+  } else {
+    if (r.U32(stco->body + 4) == 0) return track;
+    offset = r.U32(stco->body + 8);
+  }
+  if (size == 0 || offset > r.Size() || size > r.Size() - offset) return track;
+  track.sample = r.Sub(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+  track.ok = true;
+  return track;
+}
+
+void PutBig(ByteBuffer& out, std::uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+ByteBuffer IsoBox(const char* type, std::initializer_list<Bytes> parts,
+                  int version_and_flags = -1) {
+  std::size_t size = version_and_flags >= 0 ? 12 : 8;
+  for (const Bytes part : parts) size += part.size();
+  ByteBuffer out;
+  out.reserve(size);
+  PutBig(out, size, 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(type[i]));
+  if (version_and_flags >= 0) PutBig(out, static_cast<std::uint32_t>(version_and_flags), 4);
+  for (const Bytes part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The boxes of an av01 sample entry after its 78 bytes of visual sample entry.
+constexpr std::size_t kVisualSampleEntrySize = 78;
+
+}  // namespace
+
+ByteBuffer StillOfFirstFrame(Bytes data) {
+  const ByteReader r(data, ByteReader::Order::kBigEndian);
+  const std::vector<Box> top = Children(r, 0, data.size());
+  const Box* moov = Find(top, FourCc("moov"));
+  if (moov == nullptr) return {};
+  std::vector<Track> tracks;
+  for (const Box& trak : Children(r, moov->body, moov->end)) {
+    if (trak.type == FourCc("trak")) tracks.push_back(ReadTrack(r, trak));
+  }
+  const auto is_av1 = [](const Track& t) { return t.ok && t.entry.type == FourCc("av01"); };
+  const auto colour = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) {
+    return is_av1(t) && (t.handler == FourCc("pict") || t.handler == FourCc("vide"));
+  });
+  if (colour == tracks.end()) return {};
+  const auto alpha = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) {
+    return is_av1(t) && t.handler == FourCc("auxv") &&
+           std::find(t.auxiliary_of.begin(), t.auxiliary_of.end(), colour->id) !=
+               t.auxiliary_of.end();
+  });
+  const bool with_alpha = alpha != tracks.end();
+
+  // Per item: ispe, the av1C and colour boxes of its sample entry, and for the alpha its auxC.
+  ByteBuffer ipco, ipma, iloc, idat, infes;
+  std::size_t property_count = 0;
+  const auto add_item = [&](std::uint32_t id, const Track& track, bool is_alpha) {
+    const Box& entry = track.entry;
+    const std::uint8_t ispe[8] = {0, 0, r.U8(entry.body + 24), r.U8(entry.body + 25),
+                                  0, 0, r.U8(entry.body + 26), r.U8(entry.body + 27)};
+    std::vector<ByteBuffer> properties = {IsoBox("ispe", {ispe}, 0)};
+    if (entry.end >= entry.body + kVisualSampleEntrySize) {
+      for (const Box& child : Children(r, entry.body + kVisualSampleEntrySize, entry.end)) {
+        if (child.type == FourCc("av1C") || (!is_alpha && child.type == FourCc("colr"))) {
+          const Bytes whole = r.Sub(child.body - 8, child.end - child.body + 8);
+          properties.emplace_back(whole.begin(), whole.end());
+        }
+      }
+    }
+    if (is_alpha) {
+      static constexpr char kAlpha[] = "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha";
+      properties.push_back(
+          IsoBox("auxC", {Bytes(reinterpret_cast<const std::uint8_t*>(kAlpha), sizeof kAlpha)}, 0));
+    }
+    PutBig(ipma, id, 2), PutBig(ipma, properties.size(), 1);
+    for (const ByteBuffer& property : properties) {
+      ipco.insert(ipco.end(), property.begin(), property.end());
+      PutBig(ipma, ++property_count, 2);
+    }
+    // Construction method 1: the data is in idat.
+    PutBig(iloc, id, 2), PutBig(iloc, 1, 2), PutBig(iloc, 0, 2), PutBig(iloc, 1, 2);
+    PutBig(iloc, idat.size(), 4), PutBig(iloc, track.sample.size(), 4);
+    idat.insert(idat.end(), track.sample.begin(), track.sample.end());
+    const std::uint8_t infe[] = {0, static_cast<std::uint8_t>(id), 0, 0, 'a', 'v', '0', '1', 0};
+    const ByteBuffer box = IsoBox("infe", {infe}, 2 << 24);
+    infes.insert(infes.end(), box.begin(), box.end());
+  };
+  add_item(1, *colour, false);
+  if (with_alpha) add_item(2, *alpha, true);
+  const std::uint32_t items = with_alpha ? 2 : 1;
+
+  ByteBuffer iloc_head, iinf_head, ipma_head, pitm, auxl;
+  PutBig(iloc_head, 0x4400, 2), PutBig(iloc_head, items, 2);
+  PutBig(iinf_head, items, 2);
+  PutBig(ipma_head, items, 4);
+  PutBig(pitm, 1, 2);
+  PutBig(auxl, 2, 2), PutBig(auxl, 1, 2), PutBig(auxl, 1, 2);
+  static constexpr std::uint8_t kHandler[] = {0, 0, 0, 0, 'p', 'i', 'c', 't', 0, 0, 0,
+                                              0, 0, 0, 0, 0,   0,   0,   0,   0, 0};
+  static constexpr std::uint8_t kBrands[] = {'a', 'v', 'i', 'f', 0,   0,   0,   0,
+                                             'a', 'v', 'i', 'f', 'm', 'i', 'f', '1'};
+  const ByteBuffer iref = with_alpha ? IsoBox("iref", {IsoBox("auxl", {auxl})}, 0) : ByteBuffer();
+  const ByteBuffer meta =
+      IsoBox("meta",
+             {IsoBox("hdlr", {kHandler}, 0), IsoBox("pitm", {pitm}, 0),
+              IsoBox("iinf", {iinf_head, infes}, 0), iref,
+              IsoBox("iprp", {IsoBox("ipco", {ipco}), IsoBox("ipma", {ipma_head, ipma}, 1)}),
+              IsoBox("iloc", {iloc_head, iloc}, 1 << 24), IsoBox("idat", {idat})},
+             0);
+  ByteBuffer still = IsoBox("ftyp", {kBrands});
+  still.insert(still.end(), meta.begin(), meta.end());
+  return still;
+}
+
+struct HeifItemIndex {
+  Bytes data;
+  Items items;
+};
+
+HeifFile::HeifFile(Bytes data) : data_(data) {
+  auto index = std::make_unique<HeifItemIndex>();
+  index->data = data;
+  const auto read = [&index] {
+    const ByteReader r(index->data, ByteReader::Order::kBigEndian);
+    const Box* meta = Find(Children(r, 0, index->data.size()), FourCc("meta"));
+    index->items = meta != nullptr ? ReadItems(r, *meta) : Items{};
+    const Items& items = index->items;
+    if (!items.has_primary) return std::uint32_t{0};
+    return items.types.count(items.primary) != 0 ? items.primary : StandIn(r, items);
+  };
+  shown_ = read();
+  if (shown_ == 0) {
+    rewritten_ = StillOfFirstFrame(data);
+    if (rewritten_.empty()) return;
+    index->data = rewritten_;
+    shown_ = read();
+  }
+  const ByteReader r(index->data, ByteReader::Order::kBigEndian);
+  const Items& items = index->items;
+  if (shown_ != 0 && !IsImageType(items.types.at(shown_))) {
+    // Images coded in ways libheif 1.15 does not know (JPEG, AVC, uncompressed, tone-mapped), or
+    // an item that is no image at all.
+    const std::uint32_t type = items.types.at(shown_);
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      const char c = static_cast<char>(type >> shift);
+      name += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    throw ImageError(kNotSupported + ("its image is an item of type '" + name + "'"));
+  }
+  if (shown_ != 0) CheckUsedItems(r, items, shown_);
+
+  std::set<std::uint32_t> unhide;
+  if (shown_ != 0) CollectOverlayInputs(items, shown_, unhide);
+  const bool repoint = shown_ != items.primary && (items.primary_size == 4 || shown_ <= 0xFFFF);
+  if (shown_ != 0 && items.Hidden(r, shown_)) unhide.insert(shown_);
+  const bool any_hidden = std::any_of(unhide.begin(), unhide.end(),
+                                      [&](std::uint32_t id) { return items.Hidden(r, id); });
+  if (repoint || any_hidden) {
+    if (rewritten_.empty()) rewritten_.assign(data.begin(), data.end());  // else the still
+    if (repoint) {
+      for (unsigned i = 0; i < items.primary_size; ++i) {
+        rewritten_[items.primary_at + i] =
+            static_cast<std::uint8_t>(shown_ >> (8 * (items.primary_size - 1 - i)));
+      }
+    }
+    for (const std::uint32_t id : unhide) {
+      if (items.Hidden(r, id)) rewritten_[items.flags_at.at(id)] &= 0xFE;
+    }
+  }
+  index_ = std::move(index);
+}
+
+HeifFile::~HeifFile() = default;
+HeifFile::HeifFile(HeifFile&&) noexcept = default;
+HeifFile& HeifFile::operator=(HeifFile&&) noexcept = default;
+
+Bytes HeifFile::Data() const { return rewritten_.empty() ? data_ : Bytes(rewritten_); }
+
+std::unique_ptr<HeifOverlay> HeifFile::Overlay(std::uint32_t id) const {
+  if (!index_) return nullptr;
+  const Items& items = index_->items;
+  const auto type = items.types.find(id);
+  if (type == items.types.end() || type->second != FourCc("iovl")) return nullptr;
+  const ByteReader r(index_->data, ByteReader::Order::kBigEndian);
+  std::vector<std::uint8_t> joined;
+  const ByteReader overlay(ItemData(r, items, id, joined), ByteReader::Order::kBigEndian);
+  const auto sources = items.derived.find(id);
+  const std::vector<std::uint32_t> inputs =
+      sources == items.derived.end() ? std::vector<std::uint32_t>() : sources->second;
+  const std::size_t field = (overlay.U8(1) & 1) != 0 ? 4 : 2;
+  const auto value = [&](std::size_t at) { return field == 4 ? overlay.U32(at) : overlay.U16(at); };
+  const auto signed_value = [&](std::size_t at) {
+    return field == 4 ? overlay.I32(at) : std::int32_t{overlay.I16(at)};
+  };
+  const std::size_t layers_at = 2 + 8 + 2 * field;
+  if (overlay.Size() < 1 || overlay.U8(0) != 0 ||
+      !overlay.FitsArray(layers_at, inputs.size(), 2 * field)) {
+    throw ImageError(kCannotDecode +
+                     ("its overlay item " + std::to_string(id) + " does not place its inputs"));
+  }
+  auto result = std::make_unique<HeifOverlay>();
+  for (int c = 0; c < 4; ++c) result->fill[c] = overlay.U16(2 + 2 * static_cast<std::size_t>(c));
+  result->width = value(10);
+  result->height = value(10 + field);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::size_t at = layers_at + 2 * field * i;
+    result->layers.push_back({inputs[i], signed_value(at), signed_value(at + field)});
+  }
+  return result;
+}
+
+std::vector<HeifTransform> HeifFile::Transforms(std::uint32_t id) const {
+  std::vector<HeifTransform> transforms;
+  if (!index_) return transforms;
+  const Items& items = index_->items;
+  const auto properties = items.properties.find(id);
+  if (properties == items.properties.end()) return transforms;
+  const ByteReader r(index_->data, ByteReader::Order::kBigEndian);
+  for (const std::size_t index : properties->second) {
+    const Box& box = items.property_boxes[index];
+    if (box.type == FourCc("irot") && box.end > box.body) {
+      transforms.push_back({HeifTransform::Kind::kRotation, r.U8(box.body) & 3});
+    } else if (box.type == FourCc("imir") && box.end > box.body) {
+      transforms.push_back({HeifTransform::Kind::kMirror, r.U8(box.body) & 1});
+    } else if (box.type == FourCc("clap") && box.end >= box.body + 32) {
+      HeifTransform crop{HeifTransform::Kind::kCleanAperture};
+      for (int i = 0; i < 8; ++i) {
+        const std::size_t at = box.body + 4 * static_cast<std::size_t>(i);
+        // Sizes and denominators are unsigned, the offsets' numerators signed.
+        crop.aperture[i] = i == 4 || i == 6 ? std::int64_t{r.I32(at)} : std::int64_t{r.U32(at)};
+        if (i % 2 == 1 && crop.aperture[i] == 0) {
+          throw ImageError(kCannotDecode + ("item " + std::to_string(id) +
+                                            " crops by a fraction with a zero denominator"));
+        }
+      }
+      transforms.push_back(crop);
+    }
+  }
+  return transforms;
 }
 
 }  // namespace pixtrel::imaging

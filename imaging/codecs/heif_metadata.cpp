@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,14 +251,16 @@ PhotoMetadata ReadHeifMetadata(Bytes data) {
     return metadata;
   }
   // libheif aborts on some item references it does not check; such a file holds nothing to read.
+  std::optional<HeifFile> file;
   try {
-    CheckHeifItems(data);
+    file.emplace(data);
   } catch (const ImageError&) {
     return metadata;
   }
+  const Bytes input = file->Data();
   ContextPtr context(heif_context_alloc(), heif_context_free);
   if (!context ||
-      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr)
+      heif_context_read_from_memory_without_copy(context.get(), input.data(), input.size(), nullptr)
               .code != heif_error_Ok) {
     return metadata;
   }

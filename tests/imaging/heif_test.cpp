@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -8,11 +9,13 @@
 #include <vector>
 
 #include "imaging/codecs/codecs.h"
+#include "tests/imaging/heif_files.h"
 #include "tests/imaging/modern_corpus.h"
 
 namespace pixtrel::imaging {
 namespace {
 
+namespace heif = testing::heif;
 using testing::ModernRow;
 using testing::Truncated;
 
@@ -25,6 +28,9 @@ const std::map<std::string, std::string>& DecodeOnly() {
       // ICC profile and no nclx box: libavif (the reference) and libheif take a different default
       // colour matrix for the YUV samples, and no libheif reference exists for it.
       {"link-u-avif-samples/red-at-12-oclock-with-color-profile-lossy.avif", "default matrix"},
+      // The overlay's fill is transparent black; libheif (the reference) drops its alpha and
+      // shows it black, we show what the picture is drawn on.
+      {"crabbyavif-tests/overlay_with_border.avif", "transparent overlay fill"},
   };
   return rows;
 }
@@ -52,31 +58,12 @@ TEST_P(HeifCorpus, MatchesReference) {
 // ---------------------------------------------------------------------------------------------
 // Hostile files, built box by box.
 
-using Buffer = std::vector<std::uint8_t>;
-
-void Put(Buffer& out, std::uint64_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-Buffer Box(const char* type, const Buffer& payload) {
-  Buffer out;
-  out.reserve(8 + payload.size());
-  Put(out, 8 + payload.size(), 4);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(type[i]));
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
-Buffer FullBox(const char* type, int version, const Buffer& payload) {
-  Buffer body;
-  Put(body, static_cast<std::uint32_t>(version) << 24, 4);
-  body.insert(body.end(), payload.begin(), payload.end());
-  return Box(type, body);
-}
-Buffer Cat(std::initializer_list<Buffer> parts) {
-  Buffer out;
-  for (const Buffer& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-Buffer Text(const char* text) { return Buffer(text, text + std::strlen(text)); }
+using heif::Box;
+using heif::Buffer;
+using heif::Cat;
+using heif::FullBox;
+using heif::Put;
+using heif::Text;
 
 Buffer HvcC(const Buffer& nal = {}) {
   Buffer hvcc(23);  // version 1, 4-byte NAL lengths, then one array holding `nal` if given
@@ -285,6 +272,224 @@ TEST(DecodeHeif, RefusesWhatIsNotHeif) {
   for (const Buffer& bytes :
        {Buffer{}, Text("RIFF\0\0\0\0WEBPVP8 "), Truncated(GridFile({}), 40)}) {
     EXPECT_THROW(DecodeHeif(bytes), ImageError);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files laid out item by item around pictures libheif codes losslessly.
+
+using heif::Add;
+using heif::Encoded;
+using heif::File;
+using heif::Solid;
+
+// What `bytes` decodes to, over white, against `want`, each channel within `tolerance`.
+void ExpectPicture(const Buffer& bytes, const testing::Flat& want, int tolerance,
+                   const std::string& name) {
+  RasterImage image;
+  try {
+    image = DecodeHeif(bytes);
+  } catch (const ImageError& e) {
+    ADD_FAILURE() << name << ": " << e.what();
+    return;
+  }
+  const testing::Flat got = testing::FlattenDecoded(image);
+  ASSERT_EQ(got.width, want.width) << name;
+  ASSERT_EQ(got.height, want.height) << name;
+  const testing::FlatDiff diff = testing::CompareFlat(got, want);
+  EXPECT_LE(diff.max, tolerance) << name << ": " << testing::Describe(diff);
+}
+
+testing::Flat Filled(int width, int height, std::uint32_t rgb) {
+  return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgb)};
+}
+
+// Paints a width x height block of `argb` (straight alpha) over `flat` at x, y, clipped to it.
+void PaintOver(testing::Flat& flat, int x, int y, int width, int height, std::uint32_t argb) {
+  const unsigned a = argb >> 24;
+  for (int py = std::max(y, 0); py < std::min(y + height, flat.height); ++py) {
+    for (int px = std::max(x, 0); px < std::min(x + width, flat.width); ++px) {
+      std::uint32_t& d = flat.rgb[static_cast<std::size_t>(py) * flat.width + px];
+      std::uint32_t v = 0;
+      for (int shift = 16; shift >= 0; shift -= 8) {
+        const unsigned s = argb >> shift & 255, below = d >> shift & 255;
+        v |= ((s * a + below * (255 - a) + 127) / 255) << shift;
+      }
+      d = v;
+    }
+  }
+}
+
+// An overlay of a 320 x 240 canvas filled with a 16-bit colour, and its layers in order: inside,
+// past the left and bottom edges, past the top and right edges, wholly outside to the right and to
+// the top left, and one translucent layer over another. libheif 1.15 draws the second as a band
+// across the whole canvas, fills the column under the third with whatever follows its rows, copies
+// layers deeper than 8 bits byte by byte and ignores a layer's alpha.
+TEST(DecodeHeif, OverlayPlacesItsLayersOnTheFilledCanvas) {
+  const struct {
+    const char* name;
+    int bits;
+  } cases[] = {{"8-bit AV1 layers", 8}, {"10-bit HEVC layers", 10}};
+  for (const auto& c : cases) {
+    File file;
+    file.brand = c.bits > 8 ? "heic" : "avif";
+    struct Layer {
+      int width, height;
+      std::uint32_t argb;
+      int x, y;
+    };
+    const Layer layers[] = {{128, 64, 0xFFE00010, 32, 32},    {64, 96, 0xFF00C040, -32, 160},
+                            {80, 80, 0xFF2020F0, 272, -24},   {128, 64, 0xFFE00010, 400, 40},
+                            {64, 96, 0xFF00C040, -160, -160}, {80, 80, 0x80FFFF00, 100, 60}};
+    Buffer iovl = {0, 0};
+    for (const int v : {0x1234, 0x80FF, 0xFFFF, 0xFFFF}) Put(iovl, v, 2);
+    Put(iovl, 320, 2), Put(iovl, 240, 2);
+    heif::Reference inputs{"dimg", 0, {}};
+    testing::Flat want = Filled(320, 240, 0x1280FF);
+    for (const Layer& l : layers) {
+      const bool alpha = l.argb >> 24 != 0xFF;
+      inputs.to.push_back(
+          Add(file, Encoded(l.width, l.height, Solid(l.argb), c.bits, alpha), true));
+      Put(iovl, static_cast<std::uint16_t>(l.x), 2), Put(iovl, static_cast<std::uint16_t>(l.y), 2);
+      PaintOver(want, l.x, l.y, l.width, l.height, l.argb);
+    }
+    file.items.push_back({100, "iovl", iovl, {heif::Ispe(320, 240)}});
+    inputs.from = 100;
+    file.references.push_back(inputs);
+    file.primary = 100;
+    ExpectPicture(heif::Write(file), want, 1, c.name);
+  }
+}
+
+// A transparent fill shows what the picture is drawn on; layers keep their own colours.
+TEST(DecodeHeif, OverlayFillKeepsItsAlpha) {
+  File file;
+  Buffer iovl = {0, 0};
+  for (const int v : {0, 0, 0, 0}) Put(iovl, v, 2);
+  Put(iovl, 96, 2), Put(iovl, 80, 2), Put(iovl, 16, 2), Put(iovl, 8, 2);
+  const std::uint32_t layer = Add(file, Encoded(64, 64, Solid(0xFF3060A0)), true);
+  file.items.push_back({9, "iovl", iovl, {heif::Ispe(96, 80)}});
+  file.references.push_back({"dimg", 9, {layer}});
+  file.primary = 9;
+  testing::Flat want = Filled(96, 80, 0xFFFFFF);
+  PaintOver(want, 16, 8, 64, 64, 0xFF3060A0);
+  ExpectPicture(heif::Write(file), want, 0, "transparent fill");
+}
+
+// A primary-item pointer naming no item: the top-level image is shown, never a thumbnail, an
+// auxiliary image or a hidden one; of several, the first in item order. libheif reads no such file.
+TEST(DecodeHeif, DanglingPrimaryPointerShowsTheTopLevelImage) {
+  enum Kind { kImage, kThumbnail, kHidden, kWithAlpha };
+  const struct {
+    const char* name;
+    std::vector<Kind> items;  // in item order; each a picture of its own colour
+    std::size_t shown;        // index into `items`
+  } cases[] = {
+      {"thumbnail first", {kThumbnail, kImage}, 1},
+      {"two images", {kImage, kImage}, 0},
+      {"hidden first", {kHidden, kImage}, 1},
+      {"image with alpha", {kHidden, kThumbnail, kWithAlpha}, 2},
+  };
+  const std::uint32_t colours[] = {0xFFC02020, 0xFF20C020, 0xFF2020C0};
+  for (const auto& c : cases) {
+    File file;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const Kind kind = c.items[i];
+      const int w = kind == kThumbnail ? 16 : 48, h = kind == kThumbnail ? 12 : 40;
+      ids.push_back(
+          Add(file, Encoded(w, h, Solid(colours[i]), 8, kind == kWithAlpha), kind == kHidden));
+    }
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      if (c.items[i] == kThumbnail) file.references.push_back({"thmb", ids[i], {ids.back()}});
+    }
+    if (c.items.back() == kWithAlpha) {
+      // The alpha item first in item order, so that order alone would pick it.
+      std::rotate(file.items.begin(), file.items.end() - 1, file.items.end());
+    }
+    file.primary = 77;
+    const bool small = c.items[c.shown] == kThumbnail;
+    ExpectPicture(heif::Write(file),
+                  Filled(small ? 16 : 48, small ? 12 : 40, colours[c.shown] & 0xFFFFFF), 0, c.name);
+  }
+}
+
+// An item nothing decodes (here a thumbnail coded at four times the size it states) does not make
+// the file refused; shown, it is.
+TEST(DecodeHeif, CodedSizeIsCheckedOnTheItemsTheDecodeUses) {
+  File file;
+  const std::uint32_t image = Add(file, Encoded(48, 40, Solid(0xFF208040)));
+  File thumbnail = Encoded(64, 48, Solid(0xFF802040));
+  for (Buffer& property : thumbnail.items.front().properties) {
+    if (std::string(property.begin() + 4, property.begin() + 8) == "ispe") {
+      property = heif::Ispe(16, 12);
+    }
+  }
+  const std::uint32_t thumb = Add(file, thumbnail);
+  file.references.push_back({"thmb", thumb, {image}});
+  file.primary = image;
+  ExpectPicture(heif::Write(file), Filled(48, 40, 0x208040), 0, "thumbnail not shown");
+  file.primary = thumb;
+  try {
+    DecodeHeif(heif::Write(file));
+    ADD_FAILURE() << "thumbnail shown: decoded";
+  } catch (const ImageError& e) {
+    EXPECT_NE(std::string(e.what()).find("codes a 64 x 48 picture but states 16 x 12"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// libheif 1.15 mirrors no picture deeper than 8 bits: the decoder turns those itself. The same
+// picture at 10 or 12 bits, turned by the same properties, must come out as libheif turns it at 8.
+TEST(DecodeHeif, DeepPicturesAreTurnedAsEightBitOnes) {
+  const heif::Paint pattern = [](int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 3) << 16 |
+           static_cast<std::uint32_t>(y * 4) << 8 | static_cast<std::uint32_t>((x ^ y) & 0xFF);
+  };
+  const struct {
+    const char* name;
+    std::vector<Buffer> properties;
+  } cases[] = {
+      {"mirror, axis 0", {heif::Imir(0)}},
+      {"mirror, axis 1", {heif::Imir(1)}},
+      {"quarter turn", {heif::Irot(1)}},
+      {"half turn", {heif::Irot(2)}},
+      {"three quarters and a mirror", {heif::Irot(3), heif::Imir(1)}},
+      {"odd crop, turn, mirror",
+       {heif::Clap({41, 1, 33, 1, 7, 2, -5, 2}), heif::Irot(1), heif::Imir(0)}},
+      {"crop by halves", {heif::Clap({101, 2, 57, 2, -3, 1, 1, 3}), heif::Imir(1)}},
+  };
+  const File eight = Encoded(72, 64, pattern, 8);
+  for (const int bits : {10, 12}) {
+    const File deep = Encoded(72, 64, pattern, bits);
+    for (const auto& c : cases) {
+      File a = eight, b = deep;
+      for (File* f : {&a, &b}) {
+        heif::Item* item = f->Find(*f->primary);
+        item->properties.insert(item->properties.end(), c.properties.begin(), c.properties.end());
+      }
+      const testing::Flat want = testing::FlattenDecoded(DecodeHeif(heif::Write(a)));
+      ExpectPicture(heif::Write(b), want, 0, std::string(c.name) + " at " + std::to_string(bits));
+    }
+  }
+}
+
+// What libheif 1.15 cannot decode is said to be unsupported, not damaged.
+TEST(DecodeHeif, ImagesLibheifCannotDecodeAreNotSupported) {
+  for (const char* type : {"unci", "jpeg", "avc1"}) {
+    File file;
+    file.items.push_back({1, type, Buffer(16), {heif::Ispe(4, 4)}});
+    file.primary = 1;
+    try {
+      DecodeHeif(heif::Write(file));
+      ADD_FAILURE() << type << ": decoded";
+    } catch (const ImageError& e) {
+      EXPECT_NE(std::string(e.what()).find("not supported: its image is an item of type '" +
+                                           std::string(type) + "'"),
+                std::string::npos)
+          << e.what();
+    }
   }
 }
 
