@@ -45,6 +45,7 @@ constexpr std::string_view kEmf[] = {"emf"};
 constexpr std::string_view kWebp[] = {"webp"};
 constexpr std::string_view kHeif[] = {"heic", "heif", "hif"};
 constexpr std::string_view kAvif[] = {"avif"};
+constexpr std::string_view kAvifs[] = {"avifs"};
 constexpr std::string_view kJxl[] = {"jxl"};
 
 constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
@@ -71,6 +72,10 @@ constexpr Format kFormats[] = {
     {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
      ReadHeifMetadata},
     {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr, false,
+     ReadHeifMetadata},
+    // AVIF image sequences: their first frame, or the still image beside the frames. Apart from
+    // "avif", which is written, so that no sequence is ever offered as an output format.
+    {"avifs", kAvifs, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
      ReadHeifMetadata},
     {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop, nullptr, false, ReadJxlMetadata},
 };

@@ -4,6 +4,7 @@
 #include <climits>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -348,15 +349,7 @@ RasterImage DecodeItem(heif_context* context, const HeifFile& file, std::uint32_
   return DecodeHandle(context, handle.get(), file.Transforms(id));
 }
 
-}  // namespace
-
-RasterImage DecodeHeif(Bytes data) {
-  if (data.size() < 12 ||
-      heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 64))) ==
-          heif_filetype_no) {
-    throw ImageError("Not a HEIF file: it has no ftyp box");
-  }
-  const HeifFile file(data);
+RasterImage DecodeFile(const HeifFile& file) {
   const Bytes input = file.Data();
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) throw ImageError("HEIF decoder could not start");
@@ -366,6 +359,29 @@ RasterImage DecodeHeif(Bytes data) {
                      "its structure is damaged");
   int layers_left = kMaxOverlayLayers;
   return DecodeItem(context.get(), file, file.Shown(), 0, layers_left);
+}
+
+}  // namespace
+
+RasterImage DecodeHeif(Bytes data) {
+  if (data.size() < 12 ||
+      heif_check_filetype(data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 64))) ==
+          heif_filetype_no) {
+    throw ImageError("Not a HEIF file: it has no ftyp box");
+  }
+  std::optional<HeifFile> file;
+  try {
+    file.emplace(data);
+    return DecodeFile(*file);
+  } catch (const ImageError&) {
+    if (file && file->FirstFrame()) throw;
+    // Writers of image sequences add a still image for readers without tracks, which libheif
+    // cannot always read (brands it does not take, references it refuses); the first frame is
+    // the picture then.
+    HeifFile frame(data, HeifFile::Source::kFirstFrame);
+    if (frame.Shown() == 0) throw;
+    return DecodeFile(frame);
+  }
 }
 
 namespace {

@@ -773,7 +773,7 @@ struct HeifItemIndex {
   Items items;
 };
 
-HeifFile::HeifFile(Bytes data) : data_(data) {
+HeifFile::HeifFile(Bytes data, Source source) : data_(data) {
   auto index = std::make_unique<HeifItemIndex>();
   index->data = data;
   const auto read = [&index] {
@@ -784,12 +784,13 @@ HeifFile::HeifFile(Bytes data) : data_(data) {
     if (!items.has_primary) return std::uint32_t{0};
     return items.types.count(items.primary) != 0 ? items.primary : StandIn(r, items);
   };
-  shown_ = read();
+  shown_ = source == Source::kItems ? read() : 0;
   if (shown_ == 0) {
     rewritten_ = StillOfFirstFrame(data);
     if (rewritten_.empty()) return;
     index->data = rewritten_;
     shown_ = read();
+    first_frame_ = true;
   }
   const ByteReader r(index->data, ByteReader::Order::kBigEndian);
   const Items& items = index->items;

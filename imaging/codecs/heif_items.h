@@ -44,8 +44,8 @@ struct HeifItemIndex;  // heif_items.cpp
 //    whose pointer is dangling);
 //  - the inputs of an overlay are not hidden, so that libheif hands out each of them (its own
 //    overlay code mixes up rows and columns of inputs that reach past the canvas);
-//  - an image sequence with no still image item becomes a still image of its first frame
-//    (libheif 1.15 reads no tracks).
+//  - an image sequence with no still image item (or, as asked, one whose still image cannot be
+//    decoded) becomes a still image of its first frame (libheif 1.15 reads no tracks).
 // The constructor throws ImageError for a file whose shown image, followed through its
 // derivations (grid tiles, overlay inputs, identity sources), reaches an item that is missing, not
 // an image, or itself again: libheif looks such an item up without checking and aborts the
@@ -59,7 +59,10 @@ struct HeifItemIndex;  // heif_items.cpp
 // Thread-safe (each object on its own).
 class HeifFile {
  public:
-  explicit HeifFile(Bytes data);
+  // kFirstFrame: the file's still image items are passed over for the first frame of its image
+  // sequence (none shown when it has none).
+  enum class Source { kItems, kFirstFrame };
+  explicit HeifFile(Bytes data, Source source = Source::kItems);
   ~HeifFile();
   HeifFile(HeifFile&&) noexcept;
   HeifFile& operator=(HeifFile&&) noexcept;
@@ -70,6 +73,8 @@ class HeifFile {
   // only top-level image (not hidden, not a thumbnail, not auxiliary), or the first of several in
   // item order. 0 when the file has none; libheif then reports what is wrong.
   std::uint32_t Shown() const { return shown_; }
+  // Whether the image shown is the first frame of an image sequence.
+  bool FirstFrame() const { return first_frame_; }
   // The overlay item `id` is, or null when it is none. Throws ImageError when its description is
   // damaged.
   std::unique_ptr<HeifOverlay> Overlay(std::uint32_t id) const;
@@ -82,6 +87,7 @@ class HeifFile {
   ByteBuffer rewritten_;
   std::unique_ptr<const HeifItemIndex> index_;
   std::uint32_t shown_ = 0;
+  bool first_frame_ = false;
 };
 
 // The longest coded side an image stating `stated_side` may have: coders round a picture up to

@@ -251,24 +251,32 @@ PhotoMetadata ReadHeifMetadata(Bytes data) {
     return metadata;
   }
   // libheif aborts on some item references it does not check; such a file holds nothing to read.
+  // A sequence's still image libheif cannot read gives way to its first frame, as when decoding.
   std::optional<HeifFile> file;
-  try {
-    file.emplace(data);
-  } catch (const ImageError&) {
-    return metadata;
+  ContextPtr context(nullptr, heif_context_free);
+  HandlePtr handle(nullptr, heif_image_handle_release);
+  for (const HeifFile::Source source : {HeifFile::Source::kItems, HeifFile::Source::kFirstFrame}) {
+    handle.reset();
+    context.reset();  // before the bytes it reads go
+    try {
+      file.emplace(data, source);
+    } catch (const ImageError&) {
+      continue;
+    }
+    const Bytes input = file->Data();
+    context.reset(heif_context_alloc());
+    heif_image_handle* raw_handle = nullptr;
+    if (file->Shown() != 0 && context &&
+        heif_context_read_from_memory_without_copy(context.get(), input.data(), input.size(),
+                                                   nullptr)
+                .code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context.get(), &raw_handle).code == heif_error_Ok) {
+      handle.reset(raw_handle);
+      break;
+    }
+    if (file->FirstFrame()) break;
   }
-  const Bytes input = file->Data();
-  ContextPtr context(heif_context_alloc(), heif_context_free);
-  if (!context ||
-      heif_context_read_from_memory_without_copy(context.get(), input.data(), input.size(), nullptr)
-              .code != heif_error_Ok) {
-    return metadata;
-  }
-  heif_image_handle* raw_handle = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok) {
-    return metadata;
-  }
-  HandlePtr handle(raw_handle, heif_image_handle_release);
+  if (!handle) return metadata;
 
   // The item starts with the count of bytes before its TIFF header.
   for (const heif_item_id id : ItemsOfType(handle.get(), "Exif")) {

@@ -321,6 +321,112 @@ inline std::uint32_t Add(File& file, const File& picture, bool hidden = false) {
   return ids.at(*picture.primary);
 }
 
+namespace internal {
+
+inline const Buffer* Property(const Item& item, const char* type) {
+  for (const Buffer& property : item.properties) {
+    if (std::equal(type, type + 4, property.begin() + 4)) return &property;
+  }
+  return nullptr;
+}
+
+// A track of one sample per frame, the samples at `offsets`.
+inline Buffer Track(std::uint32_t id, const char* handler, const std::vector<const Item*>& frames,
+                    const std::vector<std::size_t>& offsets, std::uint32_t auxiliary_of, int width,
+                    int height) {
+  Buffer tkhd(4 * 5 + 8 + 8 + 36);
+  tkhd[11] = static_cast<std::uint8_t>(id);
+  Put(tkhd, static_cast<std::uint32_t>(width) << 16, 4),
+      Put(tkhd, static_cast<std::uint32_t>(height) << 16, 4);
+  Buffer mdhd(16), hdlr(4);
+  Put(mdhd, 0x55C40000, 4);  // language "und"
+  mdhd[11] = 30;             // timescale
+  hdlr = Cat({hdlr, Text(handler), Buffer(13)});
+  Buffer entry(6);
+  Put(entry, 1, 2), entry.resize(entry.size() + 16);
+  Put(entry, static_cast<std::uint32_t>(width), 2),
+      Put(entry, static_cast<std::uint32_t>(height), 2);
+  Put(entry, 0x00480000, 4), Put(entry, 0x00480000, 4), Put(entry, 0, 4), Put(entry, 1, 2);
+  entry.resize(entry.size() + 32);
+  Put(entry, 0x18, 2), Put(entry, 0xFFFF, 2);
+  for (const char* type : {"av1C", "colr"}) {
+    if (const Buffer* property = Property(*frames.front(), type)) entry = Cat({entry, *property});
+  }
+  Buffer stsd, stts, stsc, stsz, stco;
+  Put(stsd, 1, 4), stsd = Cat({stsd, Box("av01", entry)});
+  Put(stts, 1, 4), Put(stts, frames.size(), 4), Put(stts, 1, 4);
+  Put(stsc, 1, 4), Put(stsc, 1, 4), Put(stsc, 1, 4), Put(stsc, 1, 4);
+  Put(stsz, 0, 4), Put(stsz, frames.size(), 4);
+  Put(stco, frames.size(), 4);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    Put(stsz, frames[i]->data.size(), 4), Put(stco, offsets[i], 4);
+  }
+  Buffer dref;
+  Put(dref, 1, 4), dref = Cat({dref, FullBox("url ", 0, {}, 1)});
+  Buffer vmhd(8), tref;
+  if (auxiliary_of != 0) {
+    Buffer auxl;
+    Put(auxl, auxiliary_of, 4);
+    tref = Box("tref", Box("auxl", auxl));
+  }
+  return Box(
+      "trak",
+      Cat({FullBox("tkhd", 0, tkhd, 3), tref,
+           Box("mdia",
+               Cat({FullBox("mdhd", 0, mdhd), FullBox("hdlr", 0, hdlr),
+                    Box("minf",
+                        Cat({FullBox("vmhd", 0, vmhd, 1), Box("dinf", FullBox("dref", 0, dref)),
+                             Box("stbl", Cat({FullBox("stsd", 0, stsd), FullBox("stts", 0, stts),
+                                              FullBox("stsc", 0, stsc), FullBox("stsz", 0, stsz),
+                                              FullBox("stco", 0, stco)}))}))}))}));
+}
+
+}  // namespace internal
+
+// An image sequence of the coded pictures `frames` (as Encoded makes them, all of one size), one
+// sample each: a moov box with a picture track, and an alpha track when the frames have alpha,
+// then an mdat box of the samples, for a file in which these boxes start at byte `at`.
+inline Buffer Sequence(const std::vector<File>& frames, std::size_t at, int width, int height) {
+  std::vector<const Item*> colour, alpha;
+  for (const File& frame : frames) {
+    for (const Item& item : frame.items) {
+      (item.id == *frame.primary ? colour : alpha).push_back(&item);
+    }
+  }
+  const auto boxes = [&](std::size_t data_at) {
+    std::vector<std::size_t> colour_at, alpha_at;
+    Buffer mdat;
+    for (const auto& [items, offsets] :
+         {std::pair{&colour, &colour_at}, std::pair{&alpha, &alpha_at}}) {
+      for (const Item* item : *items) {
+        offsets->push_back(data_at + mdat.size());
+        mdat = Cat({mdat, item->data});
+      }
+    }
+    Buffer mvhd(96);
+    mvhd[11] = 30, mvhd[17] = 1, mvhd[20] = 1, mvhd[95] = 3;
+    Buffer moov = Cat({FullBox("mvhd", 0, mvhd),
+                       internal::Track(1, "pict", colour, colour_at, 0, width, height)});
+    if (!alpha.empty()) {
+      moov = Cat({moov, internal::Track(2, "auxv", alpha, alpha_at, 1, width, height)});
+    }
+    return Cat({Box("moov", moov), Box("mdat", mdat)});
+  };
+  const std::size_t moov_size = boxes(0).size() - [&] {
+    std::size_t data = 8;
+    for (const Item* item : colour) data += item->data.size();
+    for (const Item* item : alpha) data += item->data.size();
+    return data;
+  }();
+  return boxes(at + moov_size + 8);
+}
+
+// A file of nothing but an image sequence, as `Sequence` lays it out.
+inline Buffer SequenceFile(const std::vector<File>& frames, int width, int height) {
+  const Buffer ftyp = Box("ftyp", Cat({Text("avis"), Buffer(4), Text("avismsf1miafavif")}));
+  return Cat({ftyp, Sequence(frames, ftyp.size(), width, height)});
+}
+
 inline Paint Solid(std::uint32_t argb) {
   return [argb](int, int) { return argb; };
 }

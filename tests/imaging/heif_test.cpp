@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/metadata.h"
 #include "tests/imaging/heif_files.h"
 #include "tests/imaging/modern_corpus.h"
 
@@ -35,6 +36,18 @@ const std::map<std::string, std::string>& DecodeOnly() {
   return rows;
 }
 
+// Rows whose reference another decoder made from a frame libheif decodes differently, and how far
+// apart the two may be. Image sequences are decoded from their first frame through libheif;
+// avifdec converts their limited-range YUV samples with other coefficients and rounding (most
+// pixels within 4 levels, the rest within 10, a few sharp edges further).
+const std::map<std::string, int>& CrossDecoderTolerance() {
+  static const std::map<std::string, int> rows = {
+      {"av1-avif-testfiles/Netflix/avis/Chimera-AV1-10bit-480x270.avif", 24},
+      {"link-u-avif-samples/star-8bpc-with-alpha.avifs", 24},
+  };
+  return rows;
+}
+
 // heif-convert is libheif as we use it: its references must match exactly. It writes premultiplied
 // alpha as stored, so those references are composited as premultiplied. avifdec (libavif) turns
 // YUV into RGB with its own rounding: one level either way. Image sequences without an image item
@@ -45,12 +58,13 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HeifCorpus);
 TEST_P(HeifCorpus, MatchesReference) {
   ModernRow row = GetParam();
   const bool from_libavif = row.ref_decoder.rfind("avifdec", 0) == 0;
-  if (row.features.find("tracks=pict") != std::string::npos && from_libavif) {
-    row.expected = "optional";
-  }
   if (DecodeOnly().count(row.suite + "/" + row.file) != 0) row.reference.clear();
   testing::Comparison how;
   how.tolerance = from_libavif ? 1 : 0;
+  if (const auto loose = CrossDecoderTolerance().find(row.suite + "/" + row.file);
+      loose != CrossDecoderTolerance().end()) {
+    how.tolerance = loose->second;
+  }
   how.premultiplied_reference = !from_libavif;
   testing::CheckModernRow(row, DecodeHeif, how);
 }
@@ -491,6 +505,38 @@ TEST(DecodeHeif, ImagesLibheifCannotDecodeAreNotSupported) {
           << e.what();
     }
   }
+}
+
+// An image sequence shows its first frame, with the first frame of its alpha track; a still
+// image beside the frames is shown instead. libheif 1.15 reads no tracks.
+TEST(DecodeHeif, ImageSequenceShowsItsFirstFrame) {
+  const std::vector<File> frames = {Encoded(64, 48, Solid(0xFFD02030)),
+                                    Encoded(64, 48, Solid(0xFF3020D0))};
+  const std::vector<File> clear_frames = {Encoded(64, 48, Solid(0x80D02030), 8, true),
+                                          Encoded(64, 48, Solid(0xFF3020D0), 8, true)};
+  testing::Flat clear = Filled(64, 48, 0xFFFFFF);
+  PaintOver(clear, 0, 0, 64, 48, 0x80D02030);
+  ExpectPicture(heif::SequenceFile(frames, 64, 48), Filled(64, 48, 0xD02030), 0, "frames");
+  ExpectPicture(heif::SequenceFile(clear_frames, 64, 48), clear, 1, "frames with alpha");
+
+  File still = Encoded(32, 24, Solid(0xFF20A040));
+  const std::size_t boxes_at = heif::Write(still).size() - 8 - still.items.front().data.size();
+  still.more_boxes = heif::Sequence(frames, boxes_at, 64, 48);
+  ExpectPicture(heif::Write(still), Filled(32, 24, 0x20A040), 0, "still beside the frames");
+}
+
+// The sequence's colours are what its sample entry states, as a still image's are.
+TEST(ReadHeifMetadata, ImageSequenceStatesItsColours) {
+  File frame = Encoded(64, 48, Solid(0xFFD02030));
+  Buffer p3;  // nclx: Display P3 primaries, sRGB curve, identity matrix, full range
+  for (const int v : {12, 13, 0}) Put(p3, v, 2);
+  p3.push_back(0x80);
+  for (Buffer& property : frame.items.front().properties) {
+    if (std::string(property.begin() + 4, property.begin() + 8) == "colr") {
+      property = Box("colr", Cat({Text("nclx"), p3}));
+    }
+  }
+  EXPECT_FALSE(ReadHeifMetadata(heif::SequenceFile({frame}, 64, 48)).icc.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modern, HeifCorpus,

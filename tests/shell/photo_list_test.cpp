@@ -206,11 +206,12 @@ class PhotoListTest : public QObject {
   void PictureFiltersAreTheFixedTexts() {
     QCOMPARE(TFrmMain::PictureFilters(),
              (QStringList{"All pictures (*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.gif;*.tif;*.tiff;*.wmf;"
-                          "*.emf;*.webp;*.heic;*.heif;*.hif;*.avif;*.jxl) (*.[pP][nN][gG] "
+                          "*.emf;*.webp;*.heic;*.heif;*.hif;*.avif;*.avifs;*.jxl) (*.[pP][nN][gG] "
                           "*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO] "
                           "*.[gG][iI][fF] *.[tT][iI][fF] *.[tT][iI][fF][fF] *.[wW][mM][fF] "
                           "*.[eE][mM][fF] *.[wW][eE][bB][pP] *.[hH][eE][iI][cC] "
-                          "*.[hH][eE][iI][fF] *.[hH][iI][fF] *.[aA][vV][iI][fF] *.[jJ][xX][lL])",
+                          "*.[hH][eE][iI][fF] *.[hH][iI][fF] *.[aA][vV][iI][fF] "
+                          "*.[aA][vV][iI][fF][sS] *.[jJ][xX][lL])",
                           "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico) (*.[pP][nN][gG] *.[jJ][pP][gG] "
                           "*.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO])",
                           "Portable Network Graphics (*.png) (*.[pP][nN][gG])",
@@ -272,17 +273,18 @@ class PhotoListTest : public QObject {
     TFrmMain window;
     window.show();
     const QString long_dir = "/" + QString(900, 'd');
-    DropOn(window.lv1->viewport(),
-           {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext", "/in/d.jpeg", long_dir + "/e.Png",
-            "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png.",
-            "/in/k.HEIC", "/in/l.avif", "/in/m.webp", "/in/n.jxl", "/in/o.heic.txt"});
+    DropOn(
+        window.lv1->viewport(),
+        {"/in/a.JPG", "/in/b.ico", "/in/c.txt", "/in/noext", "/in/d.jpeg", long_dir + "/e.Png",
+         "/in/f.bmp", "/in/g.gif", "/in/h.tif", "/in/i.wmf", "/in/j.emf", "/in/.png.", "/in/k.HEIC",
+         "/in/l.avif", "/in/m.webp", "/in/n.jxl", "/in/o.heic.txt", "/in/p.avifs"});
     QCOMPARE(Names(window),
              (QStringList{"a.JPG", "b.ico", "d.jpeg", "e.Png", "f.bmp", "g.gif", "h.tif", "i.wmf",
-                          "j.emf", "k.HEIC", "l.avif", "m.webp", "n.jxl"}));
+                          "j.emf", "k.HEIC", "l.avif", "m.webp", "n.jxl", "p.avifs"}));
     QCOMPARE(window.PhotoRows()[3].path, (long_dir + "/e.Png").toStdString());
 
     DropOn(window.lv2->viewport(), {"/in/g.jpg"});
-    QCOMPARE(window.lv1->model()->rowCount(), 13);
+    QCOMPARE(window.lv1->model()->rowCount(), 14);
     QCOMPARE(window.lv2->model()->rowCount(), 0);
   }
 };
