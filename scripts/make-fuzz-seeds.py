@@ -208,6 +208,112 @@ def heif():
     write("avif", "seed-av1-alpha.avif", encoded(["heif-enc", "-A", "-q", "30", "IN"], clear, ".avif"))
 
 
+def iso_full_box(kind, version, flags, body):
+    return iso_box(kind, struct.pack(">I", version << 24 | flags) + body)
+
+
+def iso_children(data, begin, end):
+    """(type, start, body, end) of the boxes in data[begin:end]."""
+    out = []
+    while begin + 8 <= end:
+        size, kind = struct.unpack(">I4s", data[begin:begin + 8])
+        out.append((kind, begin, begin + 8, begin + size))
+        begin += size
+    return out
+
+
+def avif_items(data):
+    """{item id: (data, {property type: whole box})} of a still AVIF as heif-enc writes it."""
+    top = {k: (s, b, e) for k, s, b, e in iso_children(data, 0, len(data))}
+    _, body, end = top[b"meta"]
+    meta = {k: (s, b, e) for k, s, b, e in iso_children(data, body + 4, end)}
+    _, at, _ = meta[b"iloc"]
+    version, sizes, base_sizes = data[at], data[at + 4], data[at + 5]
+    offset_size, length_size, base_size = sizes >> 4, sizes & 15, base_sizes >> 4
+
+    def field(at, size):
+        return int.from_bytes(data[at:at + size], "big")
+    items, at = {}, at + 8
+    for _ in range(field(meta[b"iloc"][1] + 6, 2)):
+        item, at = field(at, 2), at + 2 + (2 if version else 0) + 2
+        base, at = field(at, base_size), at + base_size
+        count, at = field(at, 2), at + 2
+        chunks = b""
+        for _ in range(count):
+            offset, length = field(at, offset_size), field(at + offset_size, length_size)
+            chunks, at = chunks + data[base + offset:base + offset + length], at + offset_size + length_size
+        items[item] = (chunks, {})
+    _, body, end = meta[b"iprp"]
+    iprp = {k: (s, b, e) for k, s, b, e in iso_children(data, body, end)}
+    properties = [data[s:e] for _, s, _, e in iso_children(data, iprp[b"ipco"][1], iprp[b"ipco"][2])]
+    _, at, _ = iprp[b"ipma"]
+    wide, at = data[at + 3] & 1, at + 4
+    count, at = field(at, 4), at + 4
+    for _ in range(count):
+        item, n, at = field(at, 2), data[at + 2], at + 3
+        for _ in range(n):
+            index = (field(at, 2) & 0x7FFF) if wide else data[at] & 0x7F
+            at += 2 if wide else 1
+            box = properties[index - 1]
+            items[item][1][box[4:8]] = box
+    return items
+
+
+def sequence(frames, w, h, at):
+    """moov and mdat boxes of a picture track (and an alpha track when the frames have alpha
+    items) with one sample per frame, for a file in which they start at byte `at`."""
+    tracks = [[f[1] for f in frames]] + ([[f[2] for f in frames]] if len(frames[0]) > 2 else [])
+
+    def boxes(data_at):
+        mdat, offsets = b"", []
+        for track in tracks:
+            offsets.append([])
+            for sample, _ in track:
+                offsets[-1].append(data_at + len(mdat))
+                mdat += sample
+        moov = iso_full_box(b"mvhd", 0, 0, struct.pack(">IIIII", 0, 0, 30, len(frames), 0x10000) +
+                            b"\x01\x00" + bytes(70) + struct.pack(">I", 3))
+        for number, track in enumerate(tracks, 1):
+            props = track[0][1]
+            entry = (bytes(6) + struct.pack(">H", 1) + bytes(16) + struct.pack(">HHIII", w, h, 0x480000, 0x480000, 0) +
+                     struct.pack(">H", 1) + bytes(32) + struct.pack(">Hh", 0x18, -1) +
+                     props.get(b"av1C", b"") + props.get(b"colr", b""))
+            stbl = (iso_full_box(b"stsd", 0, 0, struct.pack(">I", 1) + iso_box(b"av01", entry)) +
+                    iso_full_box(b"stts", 0, 0, struct.pack(">III", 1, len(track), 1)) +
+                    iso_full_box(b"stsc", 0, 0, struct.pack(">IIII", 1, 1, 1, 1)) +
+                    iso_full_box(b"stsz", 0, 0, struct.pack(">II", 0, len(track)) +
+                                 b"".join(struct.pack(">I", len(s)) for s, _ in track)) +
+                    iso_full_box(b"stco", 0, 0, struct.pack(">I", len(track)) +
+                                 b"".join(struct.pack(">I", o) for o in offsets[number - 1])))
+            minf = (iso_full_box(b"vmhd", 0, 1, bytes(8)) +
+                    iso_box(b"dinf", iso_full_box(b"dref", 0, 0, struct.pack(">I", 1) + iso_full_box(b"url ", 0, 1, b""))) +
+                    iso_box(b"stbl", stbl))
+            mdia = (iso_full_box(b"mdhd", 0, 0, struct.pack(">IIIIHH", 0, 0, 30, len(track), 0x55C4, 0)) +
+                    iso_full_box(b"hdlr", 0, 0, bytes(4) + (b"pict" if number == 1 else b"auxv") + bytes(13)) +
+                    iso_box(b"minf", minf))
+            tkhd = iso_full_box(b"tkhd", 0, 3, struct.pack(">III", 0, 0, number) + bytes(60) + struct.pack(">II", w << 16, h << 16))
+            tref = iso_box(b"tref", iso_box(b"auxl", struct.pack(">I", 1))) if number == 2 else b""
+            moov += iso_box(b"trak", tkhd + tref + iso_box(b"mdia", mdia))
+        return iso_box(b"moov", moov) + iso_box(b"mdat", mdat)
+    return boxes(at + len(boxes(0)) - sum(len(s) for t in tracks for s, _ in t))
+
+
+def avifs():
+    """Image sequences of two frames: plain, with an alpha track, and beside a still image."""
+    def frame(png, alpha=True):
+        items = avif_items(encoded(["heif-enc", "-A", "-q", "30"] + ([] if alpha else ["--no-alpha"]) +
+                                   ["IN"], png, ".avif"))
+        return [None] + [items[k] for k in sorted(items)]
+    opaque, clear = rgba_png(16, 12, False), rgba_png(16, 12, True)
+    ftyp = iso_box(b"ftyp", b"avis\0\0\0\0avismsf1miafavif")
+    for name, frames in (("seed-frames.avifs", [frame(opaque, False), frame(clear, False)]),
+                         ("seed-frames-alpha.avifs", [frame(clear), frame(clear)])):
+        write("avifs", name, ftyp + sequence(frames, 16, 12, len(ftyp)))
+    still = encoded(["heif-enc", "-A", "--no-alpha", "-q", "30", "IN"], rgba_png(8, 6, False), ".avif")
+    write("avifs", "seed-still-beside-frames.avifs",
+          still + sequence([frame(opaque, False)] * 2, 16, 12, len(still)))
+
+
 def jxl():
     opaque, clear = rgba_png(16, 12, False), rgba_png(16, 12, True)
     write("jxl", "seed-lossy.jxl", encoded(["cjxl", "-d", "2", "IN"], opaque, ".jxl", None))
@@ -306,5 +412,6 @@ def integers():
 
 
 if __name__ == "__main__":
-    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, jxl, metadata, ini, integers):
+    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, avifs, jxl, metadata, ini,
+                 integers):
         make()
