@@ -62,9 +62,11 @@ RasterImage DecodeTiff(Bytes data);
 // WebP: lossy or lossless, alpha as kStraight; an animation gives its first frame on its canvas.
 RasterImage DecodeWebp(Bytes data);
 
-// HEIC, HEIF and AVIF: the primary image with grids assembled and the container's rotation, mirror
-// and crop applied; samples above 8 bits reduced to their top 8 bits; alpha as kStraight (or
-// kPremultiplied where the file says so).
+// HEIC, HEIF and AVIF: the primary image with grids and overlays assembled and the container's
+// rotation, mirror and crop applied; of an image sequence, its still image, or its first frame when
+// it has none libheif reads; samples above 8 bits reduced to their top 8 bits; alpha as kStraight
+// (or kPremultiplied where the file says so). What libheif cannot decode is refused as "not
+// supported", what is broken as "cannot be decoded".
 RasterImage DecodeHeif(Bytes data);
 
 // JPEG XL: the first frame, turned upright by the file's orientation, in sRGB where the image is

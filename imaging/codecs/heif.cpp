@@ -14,9 +14,11 @@
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
 
-// HEIC, HEIF and AVIF through libheif: the primary image, with grids assembled and the container's
-// rotation, mirror and crop applied by libheif. Samples deeper than 8 bits keep their top 8 bits.
-// EXIF orientation is not applied: in these files the container's own properties turn the picture.
+// HEIC, HEIF and AVIF through libheif: the primary image (heif_items.h says which image that is
+// when the file names none), with grids assembled by libheif, overlays composed here from their
+// inputs, and the container's rotation, mirror and crop applied: by libheif to 8-bit pictures, here
+// to deeper ones once they are 8 bits. Samples deeper than 8 bits keep their top 8 bits. EXIF
+// orientation is not applied: in these files the container's own properties turn the picture.
 
 namespace pixtrel::imaging {
 
@@ -101,21 +103,24 @@ void ThrowOnDecodeError(const heif_error& error, const char* what) {
 }
 
 // libheif's rounding of a clean aperture, so that a crop made here takes the pixels libheif's own
-// takes: fractions as libheif keeps them, rounded as it rounds them.
+// takes: fractions as libheif keeps them, rounded as it rounds them. Terms of 32-bit fractions
+// multiplied out need more than 64 bits.
+__extension__ using Wide = __int128;
+
 struct Fraction {
-  std::int64_t n = 0;
-  std::int64_t d = 1;
+  Wide n = 0;
+  Wide d = 1;
   Fraction operator+(const Fraction& b) const {
     return d == b.d ? Fraction{n + b.n, d} : Fraction{n * b.d + b.n * d, d * b.d};
   }
   Fraction operator-(const Fraction& b) const {
     return d == b.d ? Fraction{n - b.n, d} : Fraction{n * b.d - b.n * d, d * b.d};
   }
-  Fraction operator+(std::int64_t v) const { return {n + v * d, d}; }
-  Fraction operator-(std::int64_t v) const { return {n - v * d, d}; }
-  Fraction operator/(std::int64_t v) const { return {n, d * v}; }
-  std::int64_t RoundDown() const { return n / d; }
-  std::int64_t Round() const { return (n + d / 2) / d; }
+  Fraction operator+(Wide v) const { return {n + v * d, d}; }
+  Fraction operator-(Wide v) const { return {n - v * d, d}; }
+  Fraction operator/(Wide v) const { return {n, d * v}; }
+  Wide RoundDown() const { return n / d; }
+  Wide Round() const { return (n + d / 2) / d; }
 };
 
 RasterImage Crop(const RasterImage& image, const HeifTransform& crop) {
@@ -124,19 +129,20 @@ RasterImage Crop(const RasterImage& image, const HeifTransform& crop) {
   const Fraction height{crop.aperture[2], crop.aperture[3]};
   const Fraction x_offset{crop.aperture[4], crop.aperture[5]};
   const Fraction y_offset{crop.aperture[6], crop.aperture[7]};
-  std::int64_t left = (x_offset + Fraction{w - 1, 2} - (width - 1) / 2).RoundDown();
-  std::int64_t right = (width - 1 + left).Round();
-  std::int64_t top = (y_offset + Fraction{h - 1, 2} - (height - 1) / 2).Round();
-  std::int64_t bottom = (height - 1 + top).Round();
-  left = std::max<std::int64_t>(left, 0), top = std::max<std::int64_t>(top, 0);
-  right = std::min<std::int64_t>(right, w - 1), bottom = std::min<std::int64_t>(bottom, h - 1);
+  Wide left = (x_offset + Fraction{w - 1, 2} - (width - 1) / 2).RoundDown();
+  Wide right = (width - 1 + left).Round();
+  Wide top = (y_offset + Fraction{h - 1, 2} - (height - 1) / 2).Round();
+  Wide bottom = (height - 1 + top).Round();
+  left = std::max<Wide>(left, 0), top = std::max<Wide>(top, 0);
+  right = std::min<Wide>(right, w - 1), bottom = std::min<Wide>(bottom, h - 1);
   if (left > right || top > bottom) {
     throw ImageError("HEIF file cannot be decoded: its crop leaves no pixel");
   }
-  const int cw = static_cast<int>(right - left + 1), ch = static_cast<int>(bottom - top + 1);
+  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+  const int cw = static_cast<int>(right) - x0 + 1, ch = static_cast<int>(bottom) - y0 + 1;
   RasterImage out{Bitmap(cw, ch, Fill::kNone), image.alpha};
   for (int y = 0; y < ch; ++y) {
-    const std::uint8_t* in = image.pixels.Pixel(static_cast<int>(left), static_cast<int>(top) + y);
+    const std::uint8_t* in = image.pixels.Pixel(x0, y0 + y);
     std::copy(in, in + 4 * static_cast<std::size_t>(cw), out.pixels.Row(y));
   }
   return out;

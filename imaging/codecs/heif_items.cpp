@@ -809,7 +809,8 @@ HeifFile::HeifFile(Bytes data, Source source) : data_(data) {
 
   std::set<std::uint32_t> unhide;
   if (shown_ != 0) CollectOverlayInputs(items, shown_, unhide);
-  const bool repoint = shown_ != items.primary && (items.primary_size == 4 || shown_ <= 0xFFFF);
+  const bool repoint =
+      shown_ != 0 && shown_ != items.primary && (items.primary_size == 4 || shown_ <= 0xFFFF);
   if (shown_ != 0 && items.Hidden(r, shown_)) unhide.insert(shown_);
   const bool any_hidden = std::any_of(unhide.begin(), unhide.end(),
                                       [&](std::uint32_t id) { return items.Hidden(r, id); });

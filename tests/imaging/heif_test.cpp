@@ -489,6 +489,34 @@ TEST(DecodeHeif, DeepPicturesAreTurnedAsEightBitOnes) {
   }
 }
 
+// Clean apertures a writer never makes: a zero denominator, fractions whose terms overflow 64 bits
+// when multiplied out, an aperture outside the picture. Refused, never divided by zero.
+TEST(DecodeHeif, HostileCropIsRefused) {
+  const struct {
+    const char* name;
+    Buffer clap;
+    int bits;
+    const char* message_part;
+  } cases[] = {
+      {"zero denominator", heif::Clap({40, 1, 30, 0, 0, 1, 0, 1}), 8, "cannot be decoded"},
+      {"zero denominator, 10 bits", heif::Clap({40, 1, 30, 1, 0, 0, 0, 1}), 10,
+       "cannot be decoded"},
+      {"huge terms", heif::Clap({-1, -1, -1, -3, 0x7FFFFFFF, -1, -0x7FFFFFFF, -2}), 10,
+       "cannot be decoded"},
+      {"outside the picture", heif::Clap({8, 1, 8, 1, 4000, 1, 0, 1}), 10, "leaves no pixel"},
+  };
+  for (const auto& c : cases) {
+    File file = Encoded(72, 64, Solid(0xFF406080), c.bits);
+    file.Find(*file.primary)->properties.push_back(c.clap);
+    try {
+      DecodeHeif(heif::Write(file));
+      ADD_FAILURE() << c.name << ": decoded";
+    } catch (const ImageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+    }
+  }
+}
+
 // What libheif 1.15 cannot decode is said to be unsupported, not damaged.
 TEST(DecodeHeif, ImagesLibheifCannotDecodeAreNotSupported) {
   for (const char* type : {"unci", "jpeg", "avc1"}) {
