@@ -778,7 +778,8 @@ HeifFile::HeifFile(Bytes data, Source source) : data_(data) {
   index->data = data;
   const auto read = [&index] {
     const ByteReader r(index->data, ByteReader::Order::kBigEndian);
-    const Box* meta = Find(Children(r, 0, index->data.size()), FourCc("meta"));
+    const std::vector<Box> top = Children(r, 0, index->data.size());
+    const Box* meta = Find(top, FourCc("meta"));
     index->items = meta != nullptr ? ReadItems(r, *meta) : Items{};
     const Items& items = index->items;
     if (!items.has_primary) return std::uint32_t{0};
