@@ -239,6 +239,19 @@ inline File Read(const Buffer& bytes) {
   return file;
 }
 
+// The file libheif writes of `context`.
+inline Buffer Written(heif_context* context) {
+  Buffer bytes;
+  heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
+                       auto* buffer = static_cast<Buffer*>(out);
+                       const auto* p = static_cast<const std::uint8_t*>(data);
+                       buffer->insert(buffer->end(), p, p + size);
+                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                     }};
+  heif_context_write(context, &writer, &bytes);
+  return bytes;
+}
+
 // A colour of 8-bit samples as 0xAARRGGBB.
 using Paint = std::function<std::uint32_t(int x, int y)>;
 
@@ -287,14 +300,7 @@ inline File Encoded(int width, int height, const Paint& paint, int bits = 8, boo
   heif_image_set_nclx_color_profile(image, nclx);
   heif_nclx_color_profile_free(nclx);
   heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  Buffer bytes;
-  heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
-                       auto* buffer = static_cast<Buffer*>(out);
-                       const auto* p = static_cast<const std::uint8_t*>(data);
-                       buffer->insert(buffer->end(), p, p + size);
-                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-                     }};
-  heif_context_write(context, &writer, &bytes);
+  const Buffer bytes = Written(context);
   heif_image_release(image);
   heif_encoder_release(encoder);
   heif_context_free(context);

@@ -19,6 +19,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/formats.h"
 #include "imaging/metadata.h"
+#include "tests/imaging/heif_files.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -531,14 +532,7 @@ ByteBuffer AvifWithCodePoints(int primaries, int transfer) {
   heif_image_set_nclx_color_profile(image, nclx);
   heif_nclx_color_profile_free(nclx);
   heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  ByteBuffer bytes;
-  heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
-                       auto* buffer = static_cast<ByteBuffer*>(out);
-                       const auto* p = static_cast<const std::uint8_t*>(data);
-                       buffer->insert(buffer->end(), p, p + size);
-                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-                     }};
-  heif_context_write(context, &writer, &bytes);
+  const ByteBuffer bytes = testing::heif::Written(context);
   heif_image_release(image);
   heif_encoder_release(encoder);
   heif_context_free(context);
