@@ -92,8 +92,9 @@ void RunOnRowHalves(int height, std::int64_t pixels, const Work& work) {
   if (lower.joinable()) lower.join();
 }
 
-// Throws ImageError("not supported: <reason>") for what libheif reports it cannot do, and
-// ImageError("HEIF file cannot be decoded: <what>: <libheif's message>") for everything else.
+// Throws ImageError("HEIF file not supported: <libheif's message>") for what libheif says it cannot
+// do, so that no file is called damaged for a limit of the library, and ImageError("HEIF file
+// cannot be decoded: <what>: <libheif's message>") for everything else.
 void ThrowOnDecodeError(const heif_error& error, const char* what) {
   if (error.code == heif_error_Unsupported_feature ||
       error.code == heif_error_Unsupported_filetype) {
