@@ -26,11 +26,14 @@ std::string Normal(const std::string& path) {
 
 bool DryRunDisk::MakeDirectory(const std::string& path, std::string* why) {
   if (path.empty()) return false;
-  try {
-    OpenSaveDirectory(path, DirectoryWalk::kExisting);
-  } catch (const DirectoryError& e) {
-    if (why != nullptr) *why = e.what();
-    return false;
+  if (entered_.count(path) == 0) {
+    try {
+      OpenSaveDirectory(path, DirectoryWalk::kExisting);
+    } catch (const DirectoryError& e) {
+      if (why != nullptr) *why = e.what();
+      return false;
+    }
+    entered_.insert(path);
   }
   return MakeNormal(Normal(path));
 }

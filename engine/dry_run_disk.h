@@ -34,6 +34,7 @@ class DryRunDisk {
   bool Taken(const std::string& path) const;
 
   std::unordered_set<std::string> directories_;  // made by the run, lexically normal
+  std::unordered_set<std::string> entered_;      // save paths as written, entered already
   std::unordered_set<std::string> files_;        // written by the run
   NumberMemory numbers_;
 };

@@ -202,11 +202,13 @@ class StagedFile {
             if (!WayRefused(error) || (error == ENOENT && ::access("/proc/self/fd", F_OK) == 0)) {
               Throw(error);
             }
+            unnamed_error_ = error;
             unnamed_failure_ = "an unnamed file could not be named through /proc/self/fd: " +
                                std::string(std::strerror(error));
           }
-          // No /proc here (a chroot, a sandbox): stage the bytes again in a file with a name.
-          if (memory_ != nullptr) memory_->RefuseUnnamedFiles();
+          // No /proc here (a chroot, a sandbox): stage the bytes again in a file with a name, as
+          // the run's later saves will from the start.
+          if (memory_ != nullptr && unnamed_error_ == ENOENT) memory_->RefuseUnnamedFiles();
           Discard();
           StageNamed();
           continue;
@@ -345,7 +347,8 @@ class StagedFile {
   std::string temp_name_;  // in the directory, while the named temporary file has it
   bool empty_path_refused_ = false;
   bool link_refused_ = false;
-  std::string unnamed_failure_;  // why an unnamed file could not be named, if it could not
+  int unnamed_error_ = 0;        // why an unnamed file could not be named, if it could not
+  std::string unnamed_failure_;  // the same for a person
 };
 
 }  // namespace

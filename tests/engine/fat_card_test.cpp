@@ -33,6 +33,10 @@ bool Shell(const std::string& command, const fs::path& log) {
   return std::system(line.c_str()) == 0;
 }
 
+std::string Quoted(const fs::path& path) {
+  return std::string("'").append(path.string()).append("'");
+}
+
 std::string LastLine(const fs::path& log) {
   std::ifstream in(log);
   std::string line, last;
@@ -70,29 +74,28 @@ class MountedCard {
       std::ofstream(image, std::ios::binary).close();
       fs::resize_file(image, std::uintmax_t{4} << 20);
     }
-    if (!Shell(std::string(kind.mkfs) + " '" + image.string() + "'", log_)) {
+    if (!Shell(std::string(kind.mkfs) + " " + Quoted(image), log_)) {
       why_not_ = std::string(kind.mkfs) + " failed: " + LastLine(log_);
       return;
     }
-    const std::string quoted_dir = "'" + mount_point_.string() + "'";
-    if (Shell(std::string("mount -o loop -t ") + kind.kernel_type + " '" + image.string() + "' " +
-                  quoted_dir,
+    if (Shell(std::string("mount -o loop -t ") + kind.kernel_type + " " + Quoted(image) + " " +
+                  Quoted(mount_point_),
               log_)) {
       mounted_ = true;
       return;
     }
-    std::string source = "'" + image.string() + "'";
+    std::string source = Quoted(image);
     if (kind.fuse_wants_device) {
       const fs::path device_file = dir / "device";
-      if (!Shell("losetup -f --show '" + image.string() + "' >'" + device_file.string() + "'",
-                 log_)) {
+      if (!Shell("losetup -f --show " + Quoted(image) + " >" + Quoted(device_file), log_)) {
         why_not_ = "no kernel driver, and no loop device for FUSE: " + LastLine(log_);
         return;
       }
       std::ifstream(device_file) >> device_;
       source = device_;
     }
-    std::string fuse = Replace(Replace(kind.fuse_mount, "%source", source), "%dir", quoted_dir);
+    const std::string fuse =
+        Replace(Replace(kind.fuse_mount, "%source", source), "%dir", Quoted(mount_point_));
     if (Shell(fuse, log_)) {
       mounted_ = true;
       return;
@@ -104,7 +107,7 @@ class MountedCard {
   ~MountedCard() {
     if (mounted_) {
       // A FUSE daemon lets go of the device a moment after the unmount returns.
-      Shell("umount '" + mount_point_.string() + "'", log_);
+      Shell("umount " + Quoted(mount_point_), log_);
     }
     for (int attempt = 0; !device_.empty() && attempt < 50; ++attempt) {
       if (Shell("losetup -d " + device_, log_)) break;

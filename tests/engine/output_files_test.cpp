@@ -24,11 +24,11 @@
 #include "engine/output.h"
 #include "tests/support/test_support.h"
 
-// How output files come into being: written whole, on disk before they get their name, named with
-// the mode the kernel gives new files, and without the temporary files of killed runs staying
-// behind. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the named
-// temporary file used where the file system has no unnamed ones, which a child process gets by
-// having open() refuse O_TMPFILE as such a file system does.
+// How output files come into being: written whole, on disk before they get their name, with the
+// mode asked for less the umask (which no save changes), and without the temporary files of killed
+// runs staying behind. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the
+// named temporary file used where the file system has no unnamed ones, which a child process gets
+// by having open() refuse O_TMPFILE as such a file system does.
 //
 // umask, fsync, link and linkat are replaced in this program by versions that watch what the
 // engine does with them and then make the real system call.
