@@ -30,29 +30,34 @@
 
 namespace {
 
-// The errno each kind of call fails with (0: the real call is made), and the calls counted.
+// A system that refuses some ways of naming a file: the errno each kind of call fails with (0:
+// the real call is made).
+struct System {
+  int descriptor_links = 0;  // linkat(fd, "", ..., AT_EMPTY_PATH)
+  int proc_links = 0;        // linkat("/proc/self/fd/N", ..., AT_SYMLINK_FOLLOW)
+  int name_links = 0;        // a link of a file by its name
+  int renames = 0;           // renameat2
+  bool no_proc = false;      // access() finds no /proc
+  int file_syncs = 0;        // fsync of a regular file
+};
+
+// The system in force, changed only while no save runs (saves and a run's commits come from the
+// test's own thread), and the calls counted.
 struct Refusals {
-  std::atomic<int> descriptor_links{0};  // linkat(fd, "", ..., AT_EMPTY_PATH)
-  std::atomic<int> proc_links{0};        // linkat("/proc/self/fd/N", ..., AT_SYMLINK_FOLLOW)
-  std::atomic<int> name_links{0};        // a link of a file by its name
-  std::atomic<int> renames{0};           // renameat2
-  std::atomic<int> file_syncs{0};        // fsync of a regular file
-  std::atomic<bool> no_proc{false};      // access() finds no /proc
+  System system;
   std::atomic<int> link_calls{0};
   std::atomic<int> rename_calls{0};
-
-  void Reset() {
-    for (std::atomic<int>* a : {&descriptor_links, &proc_links, &name_links, &renames, &file_syncs,
-                                &link_calls, &rename_calls}) {
-      *a = 0;
-    }
-    no_proc = false;
-  }
 };
 
 Refusals& Refused() {
   static Refusals refusals;
   return refusals;
+}
+
+void Apply(const System& system) {
+  Refused().system = system;
+  Refused().link_calls = 0;
+  Refused().rename_calls = 0;
 }
 
 int Fail(int error) {
@@ -64,33 +69,31 @@ int Fail(int error) {
 
 extern "C" int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path,
                       int flags) noexcept {
-  Refusals& r = Refused();
-  ++r.link_calls;
-  const int error = (flags & AT_EMPTY_PATH) != 0                        ? r.descriptor_links
-                    : std::strncmp(old_path, "/proc/self/fd/", 14) == 0 ? r.proc_links
-                                                                        : r.name_links;
+  ++Refused().link_calls;
+  const System& s = Refused().system;
+  const int error = (flags & AT_EMPTY_PATH) != 0                        ? s.descriptor_links
+                    : std::strncmp(old_path, "/proc/self/fd/", 14) == 0 ? s.proc_links
+                                                                        : s.name_links;
   if (error != 0) return Fail(error);
   return static_cast<int>(::syscall(SYS_linkat, old_dir, old_path, new_dir, new_path, flags));
 }
 
 extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path,
                          unsigned flags) noexcept {
-  Refusals& r = Refused();
-  ++r.rename_calls;
-  if (r.renames != 0) return Fail(r.renames);
+  ++Refused().rename_calls;
+  if (const int error = Refused().system.renames) return Fail(error);
   return static_cast<int>(::syscall(SYS_renameat2, old_dir, old_path, new_dir, new_path, flags));
 }
 
 extern "C" int access(const char* path, int mode) noexcept {
-  if (Refused().no_proc && std::strncmp(path, "/proc", 5) == 0) return Fail(ENOENT);
+  if (Refused().system.no_proc && std::strncmp(path, "/proc", 5) == 0) return Fail(ENOENT);
   return static_cast<int>(::syscall(SYS_faccessat, AT_FDCWD, path, mode));
 }
 
 extern "C" int fsync(int fd) {
   struct stat st {};
-  if (Refused().file_syncs != 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    return Fail(Refused().file_syncs);
-  }
+  const int error = Refused().system.file_syncs;
+  if (error != 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return Fail(error);
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -100,30 +103,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-// A system that refuses some ways of naming a file, as errno values.
-struct System {
-  int descriptor_links = 0;
-  int proc_links = 0;
-  int name_links = 0;
-  int renames = 0;
-  bool no_proc = false;
-  int file_syncs = 0;
-};
-
-void Apply(const System& s) {
-  Refusals& r = Refused();
-  r.Reset();
-  r.descriptor_links = s.descriptor_links;
-  r.proc_links = s.proc_links;
-  r.name_links = s.name_links;
-  r.renames = s.renames;
-  r.no_proc = s.no_proc;
-  r.file_syncs = s.file_syncs;
-}
-
 // Whatever a test does, the next one starts on the real system.
 struct RealSystemAfter {
-  ~RealSystemAfter() { Refused().Reset(); }
+  ~RealSystemAfter() { Apply({}); }
 };
 
 // FAT through the kernel: no links, renames that keep names. FAT through FUSE: renameat2's flags
@@ -161,7 +143,7 @@ TEST_P(FallbackTest, SavesGetTheFreeNamesAndLeaveNothingElse) {
       SaveGraphicUnique({i, i, i}, name, {-1, 0640, with_memory ? &memory : nullptr});
       names.push_back(fs::path(name).filename());
     }
-    Refused().Reset();
+    Apply({});
     ::umask(umask_before);
     EXPECT_EQ(names, (std::vector<std::string>{"photo(2).bmp", "photo(3).bmp", "photo(4).bmp"}));
     EXPECT_EQ(
@@ -202,7 +184,7 @@ TEST(NamingFallbacks, LaterSavesOfARunGoStraightToTheWayThatWorks) {
     // Without /proc, the named file's one link is all that is left.
     EXPECT_EQ(Refused().link_calls - links, system.no_proc ? 1 : 0);
     EXPECT_EQ(Refused().rename_calls - renames, 0);
-    Refused().Reset();
+    Apply({});
     EXPECT_EQ(testing::ListFiles(dir.Path()), (std::vector<std::string>{"a.bmp", "b.bmp"}));
   }
 }
@@ -237,7 +219,7 @@ TEST_P(FailureTest, LeavesNothingAndSaysWhatFailed) {
   } catch (const WriteError& e) {
     message = e.what();
   }
-  Refused().Reset();
+  Apply({});
   for (const char* part : c.message_parts) {
     EXPECT_NE(message.find(part), std::string::npos)
         << "'" << message << "' lacks '" << part << "'";
@@ -276,7 +258,7 @@ TEST(NamingFallbacks, WithoutProcMountedOutputsAreWritten) {
         ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
       ::_exit(kSkip);
     }
-    Refused().descriptor_links = ENOENT;
+    Refused().system.descriptor_links = ENOENT;
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
       std::string name = dir / "photo.bmp";
@@ -320,7 +302,7 @@ TEST_P(SameNameRunTest, EachSaveTriesAFewNames) {
   RunOptions options;
   options.jobs = GetParam();
   testing::RecordingLog log;
-  Refused().Reset();
+  Apply({});
   RunBatch(photos, entries, log, options);
   ASSERT_EQ(log.outcomes.size(), static_cast<std::size_t>(kPhotos));
   EXPECT_EQ(log.outcomes.back().output_path,
