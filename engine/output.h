@@ -82,8 +82,9 @@ struct SaveTarget {
 // overwriting, though a reader may then see the file grow. On an error nothing is left behind
 // (the staged file, or the name created, is removed) and WriteError is thrown; its message also
 // says why an unnamed file could not be named where that led to the error.
-// The file is on disk before it gets its name, and the name after. It is created with
-// target.mode, so the process's umask is never changed. Where the file system has no unnamed
+// The file is on disk before it gets its name (but where each name is created exclusively), and
+// the name before the call returns. It is created with target.mode, so the process's umask is
+// never changed. Where the file system has no unnamed
 // files, the temporary ".pixtrel-<pid>-XXXXXX.part" files that killed runs left in the directory
 // are removed first. Safe to call from several threads at once.
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name, const SaveTarget& target = {});

@@ -10,6 +10,8 @@
 #include <deque>
 #include <vector>
 
+#include "engine/paths.h"
+
 namespace pixtrel::engine {
 
 UniqueFd::~UniqueFd() {
@@ -47,7 +49,7 @@ void PushPath(std::deque<Step>& steps, const std::string& text, const std::strin
   std::vector<Step> parts;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find('/', start);
+    std::size_t end = text.find(kPathSeparator, start);
     if (end == std::string::npos) end = text.size();
     std::string name = text.substr(start, end - start);
     if (!name.empty() && name != ".") {
@@ -92,7 +94,7 @@ std::string ReadLink(int dir, const std::string& name, const std::string& shown)
 }  // namespace
 
 UniqueFd OpenSaveDirectory(const std::string& path, DirectoryWalk walk) {
-  const bool absolute = !path.empty() && path.front() == '/';
+  const bool absolute = !path.empty() && path.front() == kPathSeparator;
   UniqueFd dir = OpenRoot(absolute, absolute ? "/" : ".");
   std::deque<Step> steps;
   PushPath(steps, path, "", false);
@@ -128,7 +130,7 @@ UniqueFd OpenSaveDirectory(const std::string& path, DirectoryWalk walk) {
           const std::string target = ReadLink(dir.Get(), step.name, step.shown);
           // The link can no longer be swapped for another by someone the check did not allow:
           // in a sticky directory only the link's owner and the directory's may remove it.
-          if (target.front() == '/') dir = OpenRoot(true, step.shown);
+          if (target.front() == kPathSeparator) dir = OpenRoot(true, step.shown);
           PushPath(steps, target, step.shown + " -> ", true);
           break;
         } else {
