@@ -1,12 +1,14 @@
 #include "engine/dry_run_disk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/paths.h"
+#include "engine/numbered_names.h"
+#include "engine/save_directory.h"
 
 namespace pixtrel::engine {
 
@@ -22,8 +24,17 @@ std::string Normal(const std::string& path) {
 
 }  // namespace
 
-bool DryRunDisk::MakeDirectory(const std::string& path) {
+bool DryRunDisk::MakeDirectory(const std::string& path, std::string* why) {
   if (path.empty()) return false;
+  if (entered_.count(path) == 0) {
+    try {
+      OpenSaveDirectory(path, DirectoryWalk::kExisting);
+    } catch (const DirectoryError& e) {
+      if (why != nullptr) *why = e.what();
+      return false;
+    }
+    entered_.insert(path);
+  }
   return MakeNormal(Normal(path));
 }
 
@@ -54,20 +65,9 @@ bool DryRunDisk::Taken(const std::string& path) const {
 }
 
 std::string DryRunDisk::TakeName(const std::string& name) {
-  std::string chosen = name;
-  if (Taken(name)) {
-    const std::string dir = ExtractFileDir(name);
-    const std::string base = ExtractBaseName(name);
-    const std::string ext = ExtractFileExt(name);
-    // Names are only ever taken, never freed, during a run: the numbers below the last one
-    // handed out for this name stay taken.
-    long long& n = next_number_.try_emplace(name, 2).first->second;
-    do {
-      chosen = dir + base + "(" + std::to_string(n++) + ")" + ext;
-    } while (Taken(chosen));
-  }
-  files_.insert(chosen);
-  return chosen;
+  return TakeFreeName(name, &numbers_, AT_FDCWD, [this](const std::string& candidate) {
+    return !Taken(candidate) && files_.insert(candidate).second;
+  });
 }
 
 }  // namespace pixtrel::engine

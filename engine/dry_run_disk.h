@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+
+#include "engine/numbered_names.h"
 
 namespace pixtrel::engine {
 
@@ -14,8 +15,10 @@ namespace pixtrel::engine {
 class DryRunDisk {
  public:
   // Whether every missing level of `path` could be made as a directory (false for ""); when it
-  // could, those directories count as made from now on.
-  bool MakeDirectory(const std::string& path);
+  // could, those directories count as made from now on. The levels that are there are entered
+  // as the run would (OpenSaveDirectory), so that a link the run would refuse is refused here;
+  // `why`, when given, is then set to the reason.
+  bool MakeDirectory(const std::string& path, std::string* why = nullptr);
 
   // 0 when a new file could be created in the directory `dir` ("" for the current one), or the
   // errno value its creation would fail with.
@@ -30,9 +33,10 @@ class DryRunDisk {
   bool MakeNormal(const std::string& path);
   bool Taken(const std::string& path) const;
 
-  std::unordered_set<std::string> directories_;             // made by the run, lexically normal
-  std::unordered_set<std::string> files_;                   // written by the run
-  std::unordered_map<std::string, long long> next_number_;  // by name: the next "(n)" to try
+  std::unordered_set<std::string> directories_;  // made by the run, lexically normal
+  std::unordered_set<std::string> entered_;      // save paths as written, entered already
+  std::unordered_set<std::string> files_;        // written by the run
+  NumberMemory numbers_;
 };
 
 }  // namespace pixtrel::engine

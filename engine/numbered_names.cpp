@@ -1,11 +1,14 @@
 #include "engine/numbered_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/paths.h"
 
@@ -44,37 +47,97 @@ long long NumberOf(std::string_view entry, std::string_view base, std::string_vi
   return n;
 }
 
-const char* DirectoryPath(const std::string& dir) { return dir.empty() ? "." : dir.c_str(); }
+// The numbers to try for a taken name, from `first` up, leaving out (once a good many have been
+// tried) those the directory lists. A number left out was taken a moment ago; one handed out may
+// have been taken since, which the caller finds out when it creates the file.
+class NumberedNames {
+ public:
+  NumberedNames(const std::string& name, long long first, int dir_fd)
+      : dir_(ExtractFileDir(name)),
+        base_(ExtractBaseName(name)),
+        ext_(ExtractFileExt(name)),
+        dir_fd_(dir_fd),
+        n_(first) {
+    struct stat st {};
+    const long long size = ::fstatat(dir_fd_, Where(), &st, 0) == 0 ? st.st_size : 0;
+    read_at_ = first + std::max(kMinTries, size / kDirectoryBytesPerTry);
+  }
+
+  long long Next() {
+    if (!read_ && n_ >= read_at_) ReadDirectory();
+    // A directory read while it changes may list an entry twice.
+    while (next_taken_ < taken_.size() && taken_[next_taken_] <= n_) {
+      if (taken_[next_taken_] == n_) ++n_;
+      ++next_taken_;
+    }
+    return n_++;
+  }
+
+  std::string Name(long long n) const {
+    return dir_ + base_ + "(" + std::to_string(n) + ")" + ext_;
+  }
+
+ private:
+  // The directory relative to dir_fd_: itself when that is the directory, else the name's text.
+  const char* Where() const {
+    if (dir_fd_ != AT_FDCWD) return ".";
+    return dir_.empty() ? "." : dir_.c_str();
+  }
+
+  void ReadDirectory() {
+    read_ = true;
+    const int fd = ::openat(dir_fd_, Where(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
+    if (dir == nullptr) {
+      ::close(fd);
+      return;
+    }
+    // A read error ends the listing early; the names not seen are then tried one by one.
+    while (const dirent* entry = ::readdir(dir.get())) {
+      const long long n = NumberOf(entry->d_name, base_, ext_);
+      if (n >= n_) taken_.push_back(n);
+    }
+    std::sort(taken_.begin(), taken_.end());
+  }
+
+  std::string dir_;
+  std::string base_;
+  std::string ext_;
+  int dir_fd_;
+  long long n_;
+  long long read_at_;  // the number at which the directory is read
+  bool read_ = false;
+  std::vector<long long> taken_;  // the numbers listed, ascending
+  std::size_t next_taken_ = 0;
+};
 
 }  // namespace
 
-NumberedNames::NumberedNames(const std::string& name)
-    : dir_(ExtractFileDir(name)), base_(ExtractBaseName(name)), ext_(ExtractFileExt(name)) {
-  struct stat st {};
-  const long long size = ::stat(DirectoryPath(dir_), &st) == 0 ? st.st_size : 0;
-  read_at_ = 2 + std::max(kMinTries, size / kDirectoryBytesPerTry);
+long long NumberMemory::First(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto it = next_.find(name);
+  return it == next_.end() ? 2 : it->second;
 }
 
-void NumberedNames::ReadDirectory() {
-  read_ = true;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DirectoryPath(dir_)), &::closedir);
-  if (dir == nullptr) return;
-  // A read error ends the listing early; the names not seen are then tried one by one.
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const long long n = NumberOf(entry->d_name, base_, ext_);
-    if (n >= n_) taken_.push_back(n);
-  }
-  std::sort(taken_.begin(), taken_.end());
+void NumberMemory::Took(const std::string& name, long long n) {
+  std::lock_guard lock(mutex_);
+  long long& next = next_.try_emplace(name, 2).first->second;
+  next = std::max(next, n + 1);
 }
 
-std::string NumberedNames::Next() {
-  if (!read_ && n_ >= read_at_) ReadDirectory();
-  // A directory read while it changes may list an entry twice.
-  while (next_taken_ < taken_.size() && taken_[next_taken_] <= n_) {
-    if (taken_[next_taken_] == n_) ++n_;
-    ++next_taken_;
+std::string TakeFreeName(const std::string& name, NumberMemory* memory, int dir_fd,
+                         const std::function<bool(const std::string&)>& take) {
+  if (take(name)) return name;
+  NumberedNames numbered(name, memory != nullptr ? memory->First(name) : 2, dir_fd);
+  for (;;) {
+    const long long n = numbered.Next();
+    std::string candidate = numbered.Name(n);
+    if (take(candidate)) {
+      if (memory != nullptr) memory->Took(name, n);
+      return candidate;
+    }
   }
-  return dir_ + base_ + "(" + std::to_string(n_++) + ")" + ext_;
 }
 
 }  // namespace pixtrel::engine

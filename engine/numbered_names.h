@@ -1,33 +1,39 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace pixtrel::engine {
 
-// The names tried for a file whose own name "<dir><base><ext>" is taken: "<dir><base>(2)<ext>",
-// "(3)", ... in that order. Once a good many have been handed out, the directory is read (once),
-// and from then on the numbers listed there are left out: saving the thousandth file of the same
-// name then costs one directory read instead of a thousand tries. A name that is left out was
-// taken a moment ago; one that is handed out may have been taken since, so the caller still
-// creates it exclusively and asks for the next one when that fails. When the directory cannot be
-// read, every number is handed out. Holds no shared state: any number of them may be used at once.
-class NumberedNames {
+// Where the "(n)" searches of one run ended, by the name searched for ("<dir><base><ext>" as
+// written, so one directory spelt two ways is two names). A run only ever takes names: a later
+// search for the same name goes on past the numbers the earlier ones took, so that the thousandth
+// save of one name costs what the second does. A number freed on the disk during the run is not
+// taken again by that run. Thread safe.
+class NumberMemory {
  public:
-  explicit NumberedNames(const std::string& name);
-  std::string Next();
+  // The number to try first for `name`: 2 for a name not searched for yet.
+  long long First(const std::string& name) const;
+  // A search for `name` ended on number n.
+  void Took(const std::string& name, long long n);
 
  private:
-  void ReadDirectory();
-
-  std::string dir_;
-  std::string base_;
-  std::string ext_;
-  long long n_ = 2;
-  long long read_at_;  // the number at which the directory is read
-  bool read_ = false;
-  std::vector<long long> taken_;  // the numbers listed, ascending
-  std::size_t next_taken_ = 0;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, long long> next_;
 };
+
+// The name a file saved as `name` ("<dir><base><ext>") gets: `name` when `take` takes it, else
+// the first of "<dir><base>(n)<ext>" that `take` takes, for n from 2 up, or from
+// memory->First(name) with `memory` (which then learns where the search ended). `take` is given
+// each name to try and returns false when it is taken, to be given the next one; it creates the
+// file exclusively (or, for a dry run, checks what is there) itself, since a name found free may
+// be taken a moment later. Once many names have been tried, the directory is read once (through
+// `dir_fd` when it is an open descriptor of the directory, else by the text of `name`) and the
+// numbers listed there are not tried; when it cannot be read, every number is tried. Throws what
+// `take` throws. Thread safe where `take` is.
+std::string TakeFreeName(const std::string& name, NumberMemory* memory, int dir_fd,
+                         const std::function<bool(const std::string&)>& take);
 
 }  // namespace pixtrel::engine

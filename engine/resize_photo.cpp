@@ -1,10 +1,11 @@
 #include "engine/resize_photo.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "engine/entries.h"
 #include "engine/output.h"
 #include "engine/paths.h"
+#include "engine/save_directory.h"
 #include "imaging/load_picture.h"
 
 namespace pixtrel::engine {
@@ -122,13 +124,17 @@ Placement PlacePhoto(const PairSettings& s, int photo_width, int photo_height) {
 
 namespace {
 
-// Makes every missing level of the save path; false when that fails or the path is empty.
-bool MakeSaveDirectory(const std::string& save_path) {
+// Enters the save path, making every missing level of it; false with the reason when that fails
+// or the path is empty.
+bool MakeSaveDirectory(const std::string& save_path, UniqueFd& directory, std::string& why) {
   if (save_path.empty()) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(save_path, ec);
-  if (ec) return false;
-  return std::filesystem::is_directory(save_path, ec);
+  try {
+    directory = OpenSaveDirectory(save_path, DirectoryWalk::kMake);
+  } catch (const DirectoryError& e) {
+    why = e.what();
+    return false;
+  }
+  return true;
 }
 
 // The photo's own pixels where the canvas would be an exact copy of them as the encoder sees
@@ -155,6 +161,9 @@ std::string Reason(const std::exception& e) {
 LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need,
                           bool with_metadata) {
   LoadedPhoto photo;
+  struct stat st {};
+  // cp's rule: the copy is never readable by more people than the photo is.
+  if (::stat(photo_path.c_str(), &st) == 0) photo.mode = st.st_mode & 0666;
   try {
     if (with_metadata) {
       auto metadata = std::make_shared<imaging::PhotoMetadata>();
@@ -251,6 +260,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     return pair;
   }
   pair.extension = extension;
+  pair.mode = photo.mode;
   if (dry_run) {
     if (OutputFormat(pair.extension) == nullptr) pair.outcome = Outcome::kUnsupported;
     return pair;
@@ -289,7 +299,7 @@ ConvertedEntry ConvertEntry(const ResizeEntry& entry) {
 }
 
 PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
-                       const PairSettings& s, DryRunDisk* dry_run) {
+                       const PairSettings& s, DryRunDisk* dry_run, SaveMemory* memory) {
   using Outcome = PreparedPair::Outcome;
   PairOutcome outcome;
   outcome.photo_path = photo_path;
@@ -309,12 +319,18 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
       break;
   }
   // The directory is made before the format is looked at, as the user sees it: an unsupported
-  // format still leaves the new directories behind.
-  if (!s.save_to_original && !(dry_run != nullptr ? dry_run->MakeDirectory(s.save_path)
-                                                  : MakeSaveDirectory(s.save_path))) {
-    outcome.save_path = s.save_path;
-    outcome.reason.clear();  // an encoding error, if any, never came to matter
-    return finish(PairStatus::kSavePathInvalid);
+  // format still leaves the new directories behind. The file is then created in the directory
+  // entered here, whatever its path comes to name meanwhile.
+  UniqueFd directory;
+  if (!s.save_to_original) {
+    std::string why;
+    const bool made = dry_run != nullptr ? dry_run->MakeDirectory(s.save_path, &why)
+                                         : MakeSaveDirectory(s.save_path, directory, why);
+    if (!made) {
+      outcome.save_path = s.save_path;
+      outcome.reason = why;  // an encoding error, if any, never came to matter
+      return finish(PairStatus::kSavePathInvalid);
+    }
   }
   if (pair.outcome == Outcome::kUnsupported) return finish(PairStatus::kUnsupportedFormat);
   outcome.output_path = OutputStem(photo_path, s.width, s.height, s.keep_aspect, s.save_to_original,
@@ -330,7 +346,7 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
     return finish(PairStatus::kWritten);
   }
   try {
-    SaveGraphicUnique(pair.bytes, outcome.output_path);
+    SaveGraphicUnique(pair.bytes, outcome.output_path, {directory.Get(), pair.mode, memory});
   } catch (const std::exception& e) {
     outcome.reason = Reason(e);
     return finish(PairStatus::kWriteFailed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,9 @@ struct LoadedPhoto {
   std::string error;  // set when picture is null
   // What the photo records beside its pixels; read only when an entry of the run keeps it.
   std::shared_ptr<const imaging::PhotoMetadata> metadata;
+  // The photo file's permission bits for reading and writing, which its outputs get (less the
+  // umask); 0666 when unknown.
+  mode_t mode = 0666;
 };
 LoadedPhoto LoadPhoto(const std::string& photo_path);
 
@@ -86,6 +91,7 @@ struct PreparedPair {
   std::string reason;
   std::string extension;
   ByteBuffer bytes;
+  mode_t mode = 0666;  // the photo's, for the output file
 };
 
 // Loads nothing and writes nothing: makes the canvas, draws the photo, encodes, with the photo's
@@ -95,12 +101,16 @@ struct PreparedPair {
 PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,
                          const PairSettings& settings, bool dry_run = false);
 
-// Makes the save directory, picks the free name and writes. Returns the pair's outcome with its
-// photo path, output path, extension, reason and time; the list indices are left 0 for the caller.
-// Nothing escapes. With `dry_run` nothing is made or written: the outcome is the one the run would
-// have, as `dry_run` tells, which then counts the directories and the file as made.
+// Makes the save directory (see OpenSaveDirectory: a link another user may have planted on the
+// way is not followed), picks the free name and writes the file into that directory with the
+// photo's permission bits less the umask. Returns the pair's outcome with its photo path, output
+// path, extension, reason (for an invalid save path, why it is not valid, where known) and time;
+// the list indices are left 0 for the caller. Nothing escapes. `memory` is the run's (see
+// SaveMemory), or null. With `dry_run` nothing is made or written: the outcome is the one the run
+// would have, as `dry_run` tells, which then counts the directories and the file as made.
 PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
-                       const PairSettings& settings, DryRunDisk* dry_run = nullptr);
+                       const PairSettings& settings, DryRunDisk* dry_run = nullptr,
+                       SaveMemory* memory = nullptr);
 
 // Makes one output file from one photo and one entry, and reports the pair's outcome (indices 0)
 // to `report`: exactly one outcome, whether the file was written or not (a photo row whose file is

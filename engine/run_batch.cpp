@@ -109,7 +109,7 @@ std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entri
 // its first pair and freed once its last pair is encoded. False when a stop ended the run.
 bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo,
                    const std::vector<ConvertedEntry>& entries, const RunOptions& options,
-                   DryRunDisk* dry_disk, Tally& tally, Progress& progress,
+                   DryRunDisk* dry_disk, SaveMemory& memory, Tally& tally, Progress& progress,
                    const RunResult& result) {
   const std::string& path = photo.path;
   std::optional<LoadedPhoto> loaded;
@@ -124,7 +124,7 @@ bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo,
     const PairSettings settings = InPhotoFolder(entry.settings, photo.folder);
     const PreparedPair pair = PreparePair(*loaded, path, settings, options.dry_run);
     if (e + 1 == entries.size()) loaded.reset();  // freed before its last file is written
-    tally.PairFinished(CommitPair(pair, path, settings, dry_disk), p, e);
+    tally.PairFinished(CommitPair(pair, path, settings, dry_disk, &memory), p, e);
     progress.Report(result.pairs_done, path);
   }
   return true;
@@ -138,6 +138,7 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
   Progress progress(options, photos.size() * entries.size());
   DryRunDisk disk;
   DryRunDisk* const dry_disk = options.dry_run ? &disk : nullptr;
+  SaveMemory memory;
   for (std::size_t p = 0; p < photos.size(); ++p) {
     const std::string& path = photos[p].path;
     if (StopRequested(options)) {
@@ -150,7 +151,7 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       progress.Report(result.pairs_done, path);
       continue;
     }
-    if (!RunPhotoPairs(p, photos[p], entries, options, dry_disk, tally, progress, result)) {
+    if (!RunPhotoPairs(p, photos[p], entries, options, dry_disk, memory, tally, progress, result)) {
       return result;
     }
   }
@@ -364,7 +365,8 @@ class ParallelRun {
       const std::optional<FileIdentity> file = first_pair ? FindPhotoFile(path) : prepared.file;
       if (file && file != prepared.file) {
         if (!RunPhotoPairs(p, photos_[p], entries_, options_,
-                           options_.dry_run ? &dry_disk_ : nullptr, tally, progress, result)) {
+                           options_.dry_run ? &dry_disk_ : nullptr, memory_, tally, progress,
+                           result)) {
           break;
         }
         Advance((p + 1) * per_photo_);
@@ -380,7 +382,7 @@ class ParallelRun {
         if (entry.error) throw *entry.error;
         tally.PairFinished(
             CommitPair(prepared.pair, path, InPhotoFolder(entry.settings, photos_[p].folder),
-                       options_.dry_run ? &dry_disk_ : nullptr),
+                       options_.dry_run ? &dry_disk_ : nullptr, &memory_),
             p, e);
         ++i;
       }
@@ -412,6 +414,7 @@ class ParallelRun {
   std::map<std::size_t, std::shared_ptr<PhotoSlot>> slots_;
   std::map<std::size_t, Prepared> results_;
   DryRunDisk dry_disk_;  // used by the committing thread only
+  SaveMemory memory_;
 };
 
 }  // namespace

@@ -31,7 +31,9 @@ struct PairOutcome {
   // The output extension (".png", lower case), once the photo is resized; "" before that.
   std::string extension;
   std::string save_path;  // kSavePathInvalid: the entry's save path as written
-  std::string reason;     // read, resize and write failures: a message for a person
+  // Read, resize and write failures, and why a save path is not valid where that is known (the
+  // directory that could not be made or entered, or the link not followed): for a person.
+  std::string reason;
   std::chrono::system_clock::time_point time;  // when the pair was finished
 };
 

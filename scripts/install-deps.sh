@@ -12,6 +12,7 @@ packages=(
   libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev
   webp libheif-examples libjxl-tools libimage-exiftool-perl
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
+  dosfstools exfatprogs fusefat exfat-fuse
 )
 
 [ $# -gt 0 ] && packages=("$@")

@@ -24,11 +24,11 @@
 #include "engine/output.h"
 #include "tests/support/test_support.h"
 
-// How output files come into being: written whole, on disk before they get their name, named with
-// the mode the kernel gives new files, and without the temporary files of killed runs staying
-// behind. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the named
-// temporary file used where the file system has no unnamed ones, which a child process gets by
-// having open() refuse O_TMPFILE as such a file system does.
+// How output files come into being: written whole, on disk before they get their name, with the
+// mode asked for less the umask (which no save changes), and without the temporary files of killed
+// runs staying behind. Both ways of staging a file are tried: the unnamed file (O_TMPFILE), and the
+// named temporary file used where the file system has no unnamed ones, which a child process gets
+// by having open() refuse O_TMPFILE as such a file system does.
 //
 // umask, fsync, link and linkat are replaced in this program by versions that watch what the
 // engine does with them and then make the real system call.
@@ -58,10 +58,11 @@ void ResetRecord() {
 
 std::pair<dev_t, ino_t> IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
-// Counts a link of the file at `path` made before the file was fsynced.
-void NoteLink(const char* path) {
+// Counts a link of the file at `path` (relative to `dir`, the descriptor itself with
+// AT_EMPTY_PATH) made before the file was fsynced.
+void NoteLink(int dir, const char* path, int flags) {
   struct stat st {};
-  if (::stat(path, &st) != 0) return;
+  if (::fstatat(dir, path, &st, flags & AT_EMPTY_PATH) != 0) return;
   SyncRecord& r = Record();
   std::lock_guard lock(r.mutex);
   ++r.links;
@@ -92,12 +93,12 @@ extern "C" int fsync(int fd) {
 
 extern "C" int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path,
                       int flags) noexcept {
-  if (old_dir == AT_FDCWD) NoteLink(old_path);
+  NoteLink(old_dir, old_path, flags);
   return static_cast<int>(::syscall(SYS_linkat, old_dir, old_path, new_dir, new_path, flags));
 }
 
 extern "C" int link(const char* old_path, const char* new_path) noexcept {
-  NoteLink(old_path);
+  NoteLink(AT_FDCWD, old_path, 0);
   return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, old_path, AT_FDCWD, new_path, 0));
 }
 
