@@ -1,31 +1,11 @@
 #include "imaging/load_picture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "imaging/formats.h"
+#include "imaging/photo_file.h"
 
 namespace pixtrel::imaging {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The extension as written (without the dot): the text after the last "." of the file name part.
 std::string ExtensionOf(const std::string& path) {
@@ -36,27 +16,6 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw ImageError(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw ImageError(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw ImageError(std::strerror(EISDIR));
-  std::vector<std::uint8_t> bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ImageError(std::strerror(errno));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  return bytes;
-}
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path) { return LoadPicture(path, nullptr); }
 
@@ -79,20 +38,39 @@ std::unique_ptr<Picture> Decode(const Format& format, Bytes bytes, const PixelNe
   return std::make_unique<RasterPicture>(BoxReduced(raster->TakeImage(), needed));
 }
 
+// What `read` makes of the file's bytes. Where the file lost some of them meanwhile, that is the
+// error, rather than whatever a decoder made of the zeros read in their place.
+template <typename Read>
+auto FromFile(const PhotoFile& file, Read read) {
+  try {
+    auto result = read(file.Data());
+    file.CheckIntact();
+    return result;
+  } catch (...) {
+    file.CheckIntact();
+    throw;
+  }
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  return FromFile(PhotoFile(path), [](Bytes data) { return ByteBuffer(data.begin(), data.end()); });
+}
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need) {
   const Format& format = FormatOf(path);
-  return Decode(format, ReadFileBytes(path), need);
+  return FromFile(PhotoFile(path), [&](Bytes data) { return Decode(format, data, need); });
 }
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
                                      PhotoMetadata& metadata) {
   const Format& format = FormatOf(path);
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  std::unique_ptr<Picture> picture = Decode(format, bytes, need);
-  metadata = format.read_metadata != nullptr ? format.read_metadata(bytes) : PhotoMetadata{};
-  return picture;
+  return FromFile(PhotoFile(path), [&](Bytes data) {
+    std::unique_ptr<Picture> picture = Decode(format, data, need);
+    metadata = format.read_metadata != nullptr ? format.read_metadata(data) : PhotoMetadata{};
+    return picture;
+  });
 }
 
 }  // namespace pixtrel::imaging

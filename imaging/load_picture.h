@@ -10,13 +10,15 @@
 
 namespace pixtrel::imaging {
 
-// Reads a whole file. Throws ImageError naming the reason (errno text) when it cannot.
+// Reads a whole regular file, opened as PhotoFile opens it (imaging/photo_file.h). Throws
+// ImageError naming the reason (errno text, "not a regular file") when it cannot.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
 // Loads a photo, choosing the decoder by the file name's extension alone (case ignored) from the
 // table of formats (imaging/formats.h). Throws ImageError("Unknown picture file extension (.%s)",
 // the extension as written) for an extension no format has, and ImageError with a readable reason
-// for a file that cannot be decoded.
+// for a file that cannot be decoded. The file is opened and read as a PhotoFile: only a regular
+// file, and only the bytes its decoder reads (a file larger than its picture costs its picture).
 std::unique_ptr<Picture> LoadPicture(const std::string& path);
 
 // As LoadPicture, but the picture may keep fewer pixels where `need` says its drawings take fewer

@@ -34,6 +34,16 @@ constexpr int kMaxScans = 500;
 // Grey photos are shown through a 236-level grey palette with Floyd-Steinberg dithering.
 constexpr int kGreyLevels = 236;
 
+// The data goes to the library a window at a time. Valid data never runs longer than a marker
+// segment (65535 bytes at most) or the coded blocks of one scan without a 0xFF byte; beyond that
+// the library is skipping junk in search of a marker, and junk that long (the zeros of a sparse
+// file's hole of gigabytes, say) is taken for the end of the data rather than read through.
+constexpr std::size_t kWindow = std::size_t{1} << 20;
+constexpr std::size_t kMaxSegmentGap = std::size_t{1} << 17;
+// The coded bits of one block: its DC and 63 AC values, each a code of at most 16 bits and up to
+// 15 more, are under 256 bytes; twice that leaves room for arithmetic coding.
+constexpr std::size_t kMaxCodedBlock = 512;
+
 // Rows offered to jpeg_read_scanlines at once; it fills as many as it has ready.
 constexpr int kRowsPerCall = 16;
 
@@ -54,6 +64,10 @@ struct JpegJob {
   bool too_many_scans = false;
 
   Bytes data;
+  std::size_t window_begin = 0;  // the data the library has now: [window_begin, window_end)
+  std::size_t window_end = 0;
+  std::size_t since_marker = 0;              // bytes of the data read after its last 0xFF
+  std::size_t longest_gap = kMaxSegmentGap;  // the most bytes the data may hold without a 0xFF
   Output output = Output::kColour;
   Bitmap* bitmap = nullptr;
   std::uint8_t* scratch = nullptr;  // one row of CMYK samples or grey palette indices
@@ -95,6 +109,20 @@ void TermSource(j_decompress_ptr) {}
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
   static const JOCTET kEoi[2] = {0xFF, JPEG_EOI};
   JpegJob& job = JobOf(reinterpret_cast<j_common_ptr>(cinfo));
+  if (!job.supplied_eoi) {
+    const Bytes read = job.data.subspan(job.window_begin, job.window_end - job.window_begin);
+    const auto last_marker = std::find(read.rbegin(), read.rend(), 0xFF);
+    job.since_marker = last_marker == read.rend()
+                           ? job.since_marker + read.size()
+                           : static_cast<std::size_t>(last_marker - read.rbegin());
+    if (job.window_end < job.data.size() && job.since_marker <= job.longest_gap) {
+      job.window_begin = job.window_end;
+      job.window_end += std::min(kWindow, job.data.size() - job.window_end);
+      cinfo->src->next_input_byte = job.data.data() + job.window_begin;
+      cinfo->src->bytes_in_buffer = job.window_end - job.window_begin;
+      return TRUE;
+    }
+  }
   if (job.supplied_eoi) job.premature_end = true;  // asked again: still reading past the end
   job.supplied_eoi = true;
   cinfo->src->next_input_byte = kEoi;
@@ -143,8 +171,9 @@ void ReadHeader(JpegJob& job) {
   job.source.skip_input_data = SkipInputData;
   job.source.resync_to_restart = jpeg_resync_to_restart;
   job.source.term_source = TermSource;
+  job.window_end = std::min(kWindow, job.data.size());
   job.source.next_input_byte = job.data.data();
-  job.source.bytes_in_buffer = job.data.size();
+  job.source.bytes_in_buffer = job.window_end;
   cinfo.src = &job.source;
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
@@ -369,6 +398,13 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   const jpeg_decompress_struct& cinfo = job.cinfo;
   // At full scale the output size is the image size.
   CheckPictureSize(cinfo.image_width, cinfo.image_height, "JPEG image");
+  // From the first scan on, the coded blocks of a scan may run without a 0xFF byte too; a scan
+  // codes at most every block of every component once.
+  std::size_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    blocks += std::size_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+  }
+  job.longest_gap = kMaxSegmentGap + kMaxCodedBlock * blocks;
 
   // The saved markers live until the decompression finishes, so the orientation is read now.
   // The first APP1 block that is EXIF counts (another APP1 may carry XMP).

@@ -23,6 +23,15 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+// A chunk type is four ASCII letters; libpng refuses anything else. A walk over the chunks stops
+// there rather than step through what follows twelve bytes at a time: zeros read as empty chunks,
+// gigabytes of them in a sparse file.
+bool IsChunkType(const std::uint8_t* type) {
+  return std::all_of(type, type + 4, [](std::uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
 // Deflate turns one byte into at most 1032 (two bits for each match of 258 bytes).
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
@@ -62,6 +71,11 @@ ChunkScan ScanChunks(Bytes data) {
     const std::uint32_t length = BigEndian32(&data[pos]);
     if (length > data.size() - pos - 12) break;
     const std::uint8_t* type = &data[pos + 4];
+    // libpng stops at a chunk that is none, as it does at IEND.
+    if (!IsChunkType(type)) {
+      scan.readable = data.size();
+      return scan;
+    }
     if (std::memcmp(type, "IEND", 4) == 0) {
       scan.readable = data.size();
       scan.complete = true;
@@ -501,7 +515,7 @@ PhotoMetadata ReadPngMetadata(Bytes data) {
     const std::uint8_t* type = &data[pos + 4];
     const Bytes body = data.subspan(pos + 8, length);
     pos += 12 + std::size_t{length};
-    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (!IsChunkType(type) || std::memcmp(type, "IEND", 4) == 0) break;
     const bool wanted = (std::memcmp(type, "eXIf", 4) == 0 && metadata.exif.empty()) ||
                         (std::memcmp(type, "iCCP", 4) == 0 && metadata.icc.empty()) ||
                         (std::memcmp(type, "iTXt", 4) == 0 && metadata.xmp.empty());

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +111,73 @@ TEST_P(HostileFile, MetadataReadsWithinTheMemoryBound) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostileFile,
                          ::testing::ValuesIn(testing::ListFiles(HostileDir())), TestName);
+
+// A photo file far larger than its picture: a small photo of each format (a fuzz seed), whole or
+// only its first half, followed by a hole of 3 GiB (a sparse file, a few KiB on disk). Loading
+// it, with its metadata or without, costs what its picture costs and not the file's size; the
+// file was once read whole before its header was looked at (3 GiB and 20 s, for the dry run too).
+struct SparseCase {
+  std::string format;  // the row's name in the table of formats
+  fs::path seed;
+  bool whole = true;
+};
+
+void PrintTo(const SparseCase& c, std::ostream* os) {
+  *os << c.seed.filename().string() << (c.whole ? " whole" : " first half");
+}
+
+std::vector<SparseCase> SparseCases() {
+  std::vector<SparseCase> cases;
+  for (const Format& format : Formats()) {
+    const fs::path dir =
+        fs::path(PIXTREL_SOURCE_DIR) / "tests/data/fuzz" / std::string(format.name);
+    std::vector<std::string> seeds;
+    for (const std::string& name : testing::ListFiles(dir)) {
+      if (name.starts_with("seed-")) seeds.push_back(name);
+    }
+    if (seeds.empty()) continue;
+    // One with metadata where there is one, for the metadata readers.
+    const auto with_metadata = std::find_if(seeds.begin(), seeds.end(), [](const std::string& n) {
+      return n.find("metadata") != std::string::npos;
+    });
+    const fs::path seed = dir / (with_metadata != seeds.end() ? *with_metadata : seeds.front());
+    cases.push_back({std::string(format.name), seed, true});
+    cases.push_back({std::string(format.name), seed, false});
+  }
+  return cases;
+}
+
+class SparseFile : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(SparseFile, LoadsWithinTheMemoryBound) {
+  constexpr off_t kHole = off_t{3} << 30;
+  const SparseCase& c = GetParam();
+  const Format* format = FindFormat(c.format == "heif" ? "heic" : c.format);
+  ASSERT_NE(format, nullptr);
+  const testing::TempDir dir;
+  const std::string path = dir / ("photo." + std::string(format->extensions.front()));
+  std::vector<std::uint8_t> bytes = testing::ReadBytes(c.seed);
+  if (!c.whole) bytes.resize(bytes.size() / 2);
+  testing::WriteBytes(path, bytes);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size()) + kHole), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  if (st.st_blocks * 512 > kHole / 2) GTEST_SKIP() << "the temporary folder keeps no sparse files";
+
+  const std::string name = ::testing::PrintToString(c);
+  ExpectWithinBound(name, [&] { LoadPicture(path); });
+  if (format->read_metadata != nullptr) {
+    ExpectWithinBound(name + " with metadata", [&] {
+      PhotoMetadata metadata;
+      LoadPicture(path, nullptr, metadata);
+    });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SparseFile, ::testing::ValuesIn(SparseCases()),
+                         [](const ::testing::TestParamInfo<SparseCase>& info) {
+                           return info.param.format + (info.param.whole ? "_whole" : "_half");
+                         });
 
 }  // namespace
 }  // namespace pixtrel::imaging
