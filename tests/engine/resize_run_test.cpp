@@ -235,6 +235,41 @@ TEST(ResizePhoto, HostileHeaderSizeIsRefusedBeforeAllocation) {
   EXPECT_EQ(log.lines[0].text.rfind("Cannot read photo", 0), 0u) << log.lines[0].text;
 }
 
+// A FIFO put where a photo was once made the load wait for a writer for ever; now the pair fails
+// with a red line and the run goes on.
+TEST(ResizePhoto, AFifoAtThePhotoPathGivesARedLine) {
+  TempDir dir;
+  const std::string fifo = dir / "photo.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string line = testing::InChildBesideFifo(fifo, [&] {
+    RecordingLog log;
+    ResizePhoto(log, fifo, 4, 4, "No", "No", "Yes", "", "No", ".bmp");
+    return log.lines.size() == 1 ? log.lines[0].text : "not one line";
+  });
+  EXPECT_EQ(line, "Cannot read photo '" + fifo + "': not a regular file");
+}
+
+// The run takes a photo through a link, and only a regular file counts as there: a FIFO or a
+// device at a photo path, or a link to one, is a missing photo, never read.
+TEST_P(RunTest, TakesPhotosThroughLinksAndOnlyRegularFiles) {
+  TempDir dir;
+  WritePhoto(dir / "a.bmp", Gradient(4, 4));
+  fs::create_symlink("a.bmp", dir / "link.bmp");
+  ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
+  fs::create_symlink("fifo.bmp", dir / "link_to_fifo.bmp");
+  fs::create_symlink("/dev/null", dir / "device.bmp");
+  RecordingLog log;
+  const RunResult r = Run({{"fifo", dir / "fifo.bmp"},
+                           {"link", dir / "link.bmp"},
+                           {"link to fifo", dir / "link_to_fifo.bmp"},
+                           {"device", dir / "device.bmp"}},
+                          {Entry("2", "2", "No", "")}, log);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].text, dir / "link-2X2.bmp");
+  EXPECT_EQ(log.missing, (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_EQ(r.photos_missing, 3u);
+}
+
 TEST_P(RunTest, WalksPhotosThenEntriesAndSkipsMissingPhotosSilently) {
   TempDir dir;
   WritePhoto(dir / "a.bmp", Gradient(4, 4));

@@ -1,6 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +60,50 @@ std::vector<std::string> ListFiles(const fs::path& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string InChildBesideFifo(const fs::path& path, const std::function<std::string()>& work) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    std::string text;
+    try {
+      text = work();
+    } catch (const std::exception& e) {
+      text = std::string("exception: ") + e.what();
+    }
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(pipe_fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);  // no test framework teardown in the child
+  }
+  ::close(pipe_fds[1]);
+  struct stat st {};
+  const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  std::string text;
+  for (;;) {
+    if (fifo) {
+      // Succeeds only while a reader has the FIFO open, which it then leaves at once.
+      const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    if (::poll(&ready, 1, fifo ? 10 : -1) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = ::read(pipe_fds[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) text += " (the child did not end normally)";
+  return text;
 }
 
 Rgba ReadPngRgba(const fs::path& path) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ class TempDir {
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::string> ListFiles(const std::filesystem::path& dir);  // sorted names, recursive
+
+// Runs `work` in a child process and returns the text it returned there. A reader the child
+// blocks on the FIFO at `path` (an open for reading without O_NONBLOCK waits for a writer) is
+// released by a writer that writes nothing: code that would wait there for ever reads an empty
+// file instead, and the test sees a wrong answer rather than none. `path` may be any file; only a
+// FIFO (links followed) is opened for writing.
+std::string InChildBesideFifo(const std::filesystem::path& path,
+                              const std::function<std::string()>& work);
 
 // An independent decode of a PNG through libpng's simplified API, as 8-bit RGBA.
 struct Rgba {
