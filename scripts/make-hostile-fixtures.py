@@ -53,6 +53,17 @@ def bmp_file(dib, bits_offset):
 
 def bmp():
     palette = b"\x00\x00\xff\x00" + b"\xff\x00\x00\x00"
+    # 32 bits, 256 x 1048576 (the pixel limit), with the rows of 16 KiB of data: 16 rows.
+    tall = info_header(256, 1 << 20, 32, 0) + bytes(range(256)) * 64
+    write("bmp_256x1048576_data_for_16_rows.bmp", bmp_file(tall, 14 + 40))
+    # RLE8 streams that end the picture at once, and that jump to its last row by deltas before
+    # their one run: every other pixel is left to colour 0.
+    write("bmp_rle8_16384x16384_ends_at_once.bmp",
+          bmp_file(info_header(SIDE, SIDE, 8, 1, 2) + palette + bytes([0, 1]), 14 + 40 + 8))
+    deltas = bytes([0, 2, 0, 255]) * (SIDE // 255) + bytes([0, 2, 0, SIDE % 255 - 1])
+    write("bmp_rle8_16384x16384_deltas_to_the_last_row.bmp",
+          bmp_file(info_header(SIDE, SIDE, 8, 1, 2) + palette + deltas + bytes([1, 1, 0, 1]),
+                   14 + 40 + 8))
     # RLE8: one run of 255 pixels, then the stream ends without an end-of-bitmap code.
     rle = info_header(SIDE, SIDE, 8, 1, 2) + palette + bytes([255, 1])
     write("bmp_rle8_16384x16384_cut.bmp", bmp_file(rle, 14 + 40 + 8))
@@ -72,11 +83,45 @@ def ico(png_entry):
           ico_file(info_header(SIDE, 2 * SIDE, 32, 0) + b"\x01\x02\x03\x04"))
 
 
+def lzw_codes(codes, width):
+    """The LZW codes packed into bytes, least significant bit first, all `width` bits wide (as
+    they are while the table stays small), in one data sub-block and its terminator."""
+    bits = 0
+    count = 0
+    out = bytearray()
+    for code in codes:
+        bits |= code << count
+        count += width
+        while count >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        out.append(bits)
+    return bytes([len(out)]) + bytes(out) + b"\0"
+
+
 def gif():
+    def screen(width, height):
+        return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0x80, 0, 0) +
+                b"\0\0\0\xff\xff\xff")
+
+    def image(left, top, width, height):
+        return b"\x2c" + struct.pack("<HHHHB", left, top, width, height, 0)
+
     # A 16384 x 16384 screen and a full-screen image whose data ends after a few codes.
-    data = (b"GIF89a" + struct.pack("<HHBBB", SIDE, SIDE, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff" +
-            b"\x2c" + struct.pack("<HHHHB", 0, 0, SIDE, SIDE, 0) + b"\x02\x04\x84\x8f\xa9\xcb")
-    write("gif_16384x16384_cut_in_image.gif", data)
+    write("gif_16384x16384_cut_in_image.gif",
+          screen(SIDE, SIDE) + image(0, 0, SIDE, SIDE) + b"\x02\x04\x84\x8f\xa9\xcb")
+    # Two-colour tables: LZW code size 2, clear code 4, end code 5, three bits a code.
+    one_pixel = b"\x02" + lzw_codes([4, 0, 5], 3)
+    # A 4080 x 65535 screen (a GiB) around an image without pixels, and around one pixel.
+    write("gif_4080x65535_screen_around_an_empty_image.gif",
+          screen(4080, 65535) + image(0, 0, 0, 0) + one_pixel + b"\x3b")
+    write("gif_4080x65535_screen_around_a_1x1_image.gif",
+          screen(4080, 65535) + image(7, 7, 1, 1) + one_pixel + b"\x3b")
+    # A full-screen image whose data ends (end code) after its first pixel.
+    write("gif_16384x16384_image_ends_after_one_pixel.gif",
+          screen(SIDE, SIDE) + image(0, 0, SIDE, SIDE) + one_pixel + b"\x3b")
 
 
 def tiff_file(entries, data):

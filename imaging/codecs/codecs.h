@@ -26,9 +26,21 @@ struct PhotoMetadata;  // imaging/metadata.h
 inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
                                                               '\r', '\n', 0x1A, '\n'};
 
+// Pixels a decoder sets without data for them (a GIF's screen around its image, the rows a bitmap
+// cut short lacks, what RLE codes skip) cost memory that nothing in the file pays for. Up to
+// kMaxUnfilledPixels of them are taken as the format says, and more where the data fills at least
+// one pixel in kFilledShare of the picture, as a copy broken off part way does; beyond that, a
+// file of a few bytes would cost a GiB, and its decoder refuses it before touching that memory.
+inline constexpr std::int64_t kMaxUnfilledPixels = kMaxPixels / 16;
+inline constexpr std::int64_t kFilledShare = 16;
+// Whether a picture of `pixels` pixels, `filled` of them from its data, is within that rule.
+inline bool UnfilledWithinLimit(std::int64_t pixels, std::int64_t filled) {
+  return pixels - filled <= kMaxUnfilledPixels || filled >= pixels / kFilledShare;
+}
+
 // Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down
 // rows. The fourth byte of 32-bit pixels is ignored (alpha kNone). A pixel array cut short keeps
-// the rows it holds; the rest are colour table entry 0, or black.
+// the rows it holds; the rest are colour table entry 0, or black (within UnfilledWithinLimit).
 RasterImage DecodeBmp(Bytes data);
 
 // JPEG at full size: float IDCT, fancy upsampling, block smoothing; CMYK and YCCK converted to RGB;
@@ -50,7 +62,8 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need);
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
 RasterImage DecodePng(Bytes data);
 
-// GIF: the first frame on the logical screen, white elsewhere; its transparent colour as kKey.
+// GIF: the first frame on the logical screen, white elsewhere (within UnfilledWithinLimit); its
+// transparent colour as kKey.
 RasterImage DecodeGif(Bytes data);
 
 // Windows icon: the image closest to 32 x 32.

@@ -284,6 +284,19 @@ class DibDecoder {
     }
   }
 
+  std::uint64_t PixelCount() const {
+    return static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);
+  }
+
+  // Refuses a picture whose data sets `filled` of the `pixels` about to be given a colour (all of
+  // them unless told) when that leaves more unset than UnfilledWithinLimit takes.
+  void CheckFilled(std::int64_t filled, std::int64_t pixels = -1) const {
+    const auto all = static_cast<std::int64_t>(PixelCount());
+    if (UnfilledWithinLimit(pixels < 0 ? all : pixels, filled)) return;
+    Fail("pixel data fills only " + std::to_string(filled) + " of its " + std::to_string(width_) +
+         " x " + std::to_string(height_) + " pixels");
+  }
+
   std::uint64_t Stride() const {
     return (static_cast<std::uint64_t>(h_.width) * static_cast<std::uint64_t>(h_.bpp) + 31) / 32 *
            4;
@@ -304,6 +317,10 @@ class DibDecoder {
     // A pixel array without a single whole row has nothing to show, and its picture is not
     // allocated (a header alone would otherwise make a gigabyte of black).
     if (needed > present && (!o_.partial_rows || present < row_bytes)) Truncated();
+    if (needed > present) {
+      const std::uint64_t with_data = present * 8 / static_cast<std::uint64_t>(h_.bpp);
+      CheckFilled(static_cast<std::int64_t>(std::min(with_data, PixelCount())));
+    }
     image_.pixels.SetSize(width_, height_);
 
     const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]), alpha(h_.masks[3]);
@@ -397,7 +414,9 @@ class DibDecoder {
     const std::array<std::uint8_t, 4> fill =
         h_.method == Method::kRle24 ? std::array<std::uint8_t, 4>{0, 0, 0, 0xFF} : palette_[0];
     std::int64_t rows_filled = 0;
+    std::int64_t pixels_set = 0;
     auto fill_through = [&](std::int64_t last) {
+      if (rows_filled <= last) CheckFilled(pixels_set, (last + 1) * width_);
       for (; rows_filled <= last; ++rows_filled) {
         std::uint8_t* out = Out(rows_filled);
         for (int i = 0; i < width_; ++i) {
@@ -415,6 +434,7 @@ class DibDecoder {
       if (x < width_) {
         if (row >= rows_filled) fill_through(row);
         std::memcpy(Out(row) + 4 * x, bgr, 3);
+        ++pixels_set;
       }
       ++x;
     };

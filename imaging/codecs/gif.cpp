@@ -20,6 +20,9 @@
 //  - An image reaching past the screen is clipped; only the visible rows are decoded, and decoding
 //    stops after the last visible row.
 //  - A file whose trailer comes before any image gives the plain white screen.
+//  - The white around the image and where its data ends early is memory no data pays for: a
+//    screen larger than what its image fills is refused beyond UnfilledWithinLimit, before that
+//    memory is touched.
 //  - An image with no colour table (neither local nor global) is an error, as is a pixel whose
 //    colour index lies outside the colour table (unless it is the transparent index). A transparent
 //    index outside the table is ignored.
@@ -81,8 +84,22 @@ struct Screen {
   int height = 0;
 };
 
-Bitmap WhiteScreen(const Screen& screen) {
+std::int64_t Area(const Screen& screen) { return std::int64_t{screen.width} * screen.height; }
+
+std::string SizeText(std::int64_t width, std::int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Refuses a screen too large for what its image fills; `image` says what that is.
+void CheckScreenFilled(const Screen& screen, std::int64_t filled, const std::string& image) {
+  if (UnfilledWithinLimit(Area(screen), filled)) return;
+  throw ImageError("GIF logical screen " + SizeText(screen.width, screen.height) + " " + image);
+}
+
+// A screen with nothing on it.
+Bitmap WhiteScreen(const Screen& screen, const std::string& image) {
   CheckPictureSize(screen.width, screen.height, "GIF logical screen");
+  CheckScreenFilled(screen, 0, image);
   return Bitmap(screen.width, screen.height);
 }
 
@@ -198,10 +215,16 @@ bool PaintRun(const GifPixelType* src, int count, const Palette& palette, std::u
   return any_transparent;
 }
 
+// What an image drew on the screen.
+struct Drawn {
+  bool any_transparent = false;
+  std::int64_t pixels = 0;  // screen pixels the image data reached
+};
+
 // Decodes the rows of the image at (left, top) onto `out`, the screen, clipped to it; decoding
-// stops after the last visible row. Returns whether any pixel drawn was transparent.
-bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& palette, int left,
-               int top, ScreenRows& screen) {
+// stops after the last visible row.
+Drawn DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& palette, int left,
+                int top, ScreenRows& screen) {
   const GifImageDesc& desc = gif->Image;
   const Bitmap& out = screen.Pixels();
   // The screen's columns and rows the image covers.
@@ -209,7 +232,8 @@ bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& pale
   const int x1 = std::min(left + desc.Width, out.Width());
   const int y0 = std::max(top, 0);
   const int y1 = std::min(top + desc.Height, out.Height());
-  if (x0 >= x1 || y0 >= y1) return false;
+  Drawn drawn;
+  if (x0 >= x1 || y0 >= y1) return drawn;
   const int visible_rows = y1 - y0;
 
   // Pre-filling each row with this index marks pixels the data never delivered when it ends early:
@@ -221,7 +245,6 @@ bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& pale
 
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   int rows_done = 0;
-  bool any_transparent = false;
   for (int index = 0; index < desc.Height && rows_done < visible_rows; ++index) {
     std::fill(line.begin(), line.end(), unset);
     bool ended_early = false;
@@ -242,12 +265,13 @@ bool DrawImage(GifFileType* gif, const MemoryReader& reader, const Palette& pale
       ++rows_done;
       std::uint8_t* row = screen.Reach(y);
       if (PaintRun(line.data() + (x0 - left), count, palette, row + std::size_t{4} * x0)) {
-        any_transparent = true;
+        drawn.any_transparent = true;
       }
+      drawn.pixels += std::max(count, 0);
     }
     if (ended_early) break;
   }
-  return any_transparent;
+  return drawn;
 }
 
 }  // namespace
@@ -266,7 +290,7 @@ RasterImage DecodeGif(Bytes data) {
   Palette palette;
   if (!SkipToFirstImage(gif.get(), reader, palette.transparent_index)) {
     if (screen_empty) throw ImageError("GIF file has an empty logical screen and no image");
-    return {WhiteScreen(screen), Alpha::kNone};
+    return {WhiteScreen(screen, "has no image"), Alpha::kNone};
   }
 
   // The image descriptor follows in the file: left, top, width, height. An image without pixels
@@ -277,7 +301,9 @@ RasterImage DecodeGif(Bytes data) {
   const int frame_height = file.U16(reader.pos + 6);
   if (frame_width == 0 || frame_height == 0) {
     if (screen_empty) throw ImageError("GIF file has an empty logical screen and an empty image");
-    return {WhiteScreen(screen), Alpha::kNone};
+    return {WhiteScreen(screen,
+                        "is far larger than its image of " + SizeText(frame_width, frame_height)),
+            Alpha::kNone};
   }
   // A frame we would decode in full must stay within the pixel limit like any picture; this also
   // bounds the work a small file can ask for.
@@ -300,9 +326,20 @@ RasterImage DecodeGif(Bytes data) {
     left = 0;
     top = 0;
   }
+  // The image's part of the screen is all its data can fill.
+  const std::int64_t covered =
+      std::int64_t{std::max(0, std::min(left + desc.Width, screen.width) - std::max(left, 0))} *
+      std::max(0, std::min(top + desc.Height, screen.height) - std::max(top, 0));
+  CheckScreenFilled(screen, covered,
+                    "is far larger than its image of " + SizeText(desc.Width, desc.Height) +
+                        " at " + std::to_string(left) + ", " + std::to_string(top));
   ScreenRows rows(screen);
-  const bool any_transparent = DrawImage(gif.get(), reader, palette, left, top, rows);
-  return {rows.Finish(), any_transparent ? Alpha::kKey : Alpha::kNone};
+  const Drawn drawn = DrawImage(gif.get(), reader, palette, left, top, rows);
+  if (!UnfilledWithinLimit(Area(screen), drawn.pixels)) {
+    throw ImageError("GIF image data ends after " + std::to_string(drawn.pixels) + " of its " +
+                     SizeText(desc.Width, desc.Height) + " pixels");
+  }
+  return {rows.Finish(), drawn.any_transparent ? Alpha::kKey : Alpha::kNone};
 }
 
 }  // namespace pixtrel::imaging

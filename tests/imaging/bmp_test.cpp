@@ -470,6 +470,21 @@ std::vector<RejectCase> RejectCases() {
     Put32(b, 14 + 8, 0x80000000u);  // the most negative height
     cases.push_back({"most_negative_height", b, "larger than the limit"});
   }
+  {
+    // Pixels no data fills, a GiB of them from a few KiB: refused before they are made.
+    Dib d{256, 1 << 20, 32, 0, {}, {}, ByteVector(16 * 1024, 0x40)};
+    cases.push_back({"data_for_16_of_1048576_rows", BmpBytes(d),
+                     "BMP pixel data fills only 4096 of its 256 x 1048576 pixels"});
+    Dib rle{16384, 16384, 8, 1, kFourColours, {}, {0, 1}};
+    cases.push_back({"rle8_ending_at_once", BmpBytes(rle),
+                     "BMP pixel data fills only 0 of its 16384 x 16384 pixels"});
+    rle.bits.clear();
+    for (int row = 0; row + 255 < 16384; row += 255)
+      rle.bits.insert(rle.bits.end(), {0, 2, 0, 255});
+    rle.bits.insert(rle.bits.end(), {0, 2, 0, 16383 % 255, 1, 1, 0, 1});
+    cases.push_back({"rle8_deltas_to_the_last_row", BmpBytes(rle),
+                     "BMP pixel data fills only 0 of its 16384 x 16384 pixels"});
+  }
   cases.push_back({"png_signature",
                    {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A},
                    "Not a BMP file: starts with 0x89 0x50"});
@@ -513,6 +528,26 @@ TEST(BmpTruncation, ACutPixelArrayKeepsTheRowsItHolds) {
       const std::uint32_t expected = x == 126 && y == 0 ? 0xFF00FF00u : whole.pixels.Argb(x, y);
       ASSERT_EQ(cut.pixels.Argb(x, y), expected) << x << "," << y;
     }
+  }
+}
+
+// A large bitmap broken off after a sixteenth of its rows keeps them; with less, the memory of the
+// rows it lacks would be far more than its data can justify.
+TEST(BmpTruncation, ALargeBitmapCutAfterASixteenthOfItsRowsKeepsThem) {
+  constexpr int kSide = 4352;  // 1 bit a pixel: rows of 544 bytes, no padding
+  Dib d{kSide, kSide, 1, 0, {kRed, kBlue}, {}, {}};
+  d.bits.assign(static_cast<std::size_t>(kSide / 8) * (kSide / 16), 0x55);
+  const RasterImage kept = DecodeBmp(BmpBytes(d));
+  ASSERT_EQ(kept.pixels.Height(), kSide);
+  EXPECT_EQ(kept.pixels.Argb(0, kSide - 1), 0xFFFF0000u);  // the bottom row came first
+  EXPECT_EQ(kept.pixels.Argb(1, kSide - 1), 0xFF0000FFu);
+  EXPECT_EQ(kept.pixels.Argb(0, 0), 0xFFFF0000u);  // a missing row: colour 0
+  d.bits.resize(d.bits.size() - kSide / 8);
+  try {
+    DecodeBmp(BmpBytes(d));
+    ADD_FAILURE() << "decoded";
+  } catch (const ImageError& e) {
+    EXPECT_STREQ(e.what(), "BMP pixel data fills only 1179392 of its 4352 x 4352 pixels");
   }
 }
 

@@ -526,7 +526,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "larger than the limit"},
         BrokenInput{"empty_screen_and_no_image",
                    {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B},
-                   "empty logical screen"}),
+                   "empty logical screen"},
+        // White that no data fills, a GiB of it from a few bytes: refused before it is made.
+        BrokenInput{"screen_of_a_gib_and_no_image",
+                   {'G', 'I', 'F', '8', '9', 'a', 0xF0, 0x0F, 0xFF, 0xFF, 0, 0, 0, 0x3B},
+                   "GIF logical screen 4080 x 65535 has no image"},
+        BrokenInput{"screen_of_a_gib_around_one_pixel",
+                   MakeGif(4080, 65535, kPalette, Frame(7, 7, {"0"})),
+                   "GIF logical screen 4080 x 65535 is far larger than its image of 1 x 1 at 7, 7"},
+        BrokenInput{"image_of_a_gib_whose_data_ends_after_one_pixel",
+                   [] {
+                     GifFrame f = Frame(0, 0, {"0"});
+                     f.width = 16384;
+                     f.height = 16384;
+                     return MakeGif(16384, 16384, kPalette, f);
+                   }(),
+                   "GIF image data ends after 1 of its 16384 x 16384 pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeGif, HugeFramePartlyOnScreenDecodesOnlyTheVisibleRows) {
