@@ -53,11 +53,10 @@ RasterImage DecodeBmp(Bytes data) {
     throw ImageError("BMP pixel data offset " + std::to_string(bits_offset) +
                      " is beyond the end of the file (" + std::to_string(data.size()) + " bytes)");
   }
-  if (bits_offset < dib_start) {
-    throw ImageError("BMP pixel data offset " + std::to_string(bits_offset) +
-                     " points inside the file header");
-  }
-  options.bits_offset = bits_offset - dib_start;
+  // An offset into the file header points at no pixels either: the decoder takes them from after
+  // the colour table, as for an offset into the headers after it.
+  options.bits_offset = bits_offset < dib_start ? 0 : bits_offset - dib_start;
+  options.offset_of_file_header = true;
   return DecodeDib(data.subspan(dib_start), options);
 }
 

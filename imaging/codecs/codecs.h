@@ -40,7 +40,9 @@ inline bool UnfilledWithinLimit(std::int64_t pixels, std::int64_t filled) {
 
 // Windows bitmap: every header up to V5, 1/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down
 // rows. The fourth byte of 32-bit pixels is ignored (alpha kNone). A pixel array cut short keeps
-// the rows it holds; the rest are colour table entry 0, or black (within UnfilledWithinLimit).
+// the rows it holds; the rest are colour table entry 0, or black (within UnfilledWithinLimit). A
+// pixel data offset into the headers, or to the start of a paletted picture's colour table, is
+// taken to mean the pixels follow the colour table.
 RasterImage DecodeBmp(Bytes data);
 
 // JPEG at full size: float IDCT, fancy upsampling, block smoothing; CMYK and YCCK converted to RGB;

@@ -254,23 +254,27 @@ class DibDecoder {
     std::uint64_t declared = h_.colors_used;
     if (h_.bpp <= 8 && (declared == 0 || h_.core)) declared = std::uint64_t{1} << h_.bpp;
 
-    std::size_t table_end = 0;  // where the colour table we may read stops
+    bool after_table = !o_.bits_offset;
     if (o_.bits_offset) {
       bits_ = *o_.bits_offset;
       if (bits_ > d_.size()) {
         Fail("pixel data offset " + std::to_string(bits_) + " is beyond the end of the data (" +
              std::to_string(d_.size()) + " bytes)");
       }
-      if (bits_ < table_start) {
+      // An offset inside the table marks one shorter than declared; see offset_of_file_header
+      // for one before it.
+      if (o_.offset_of_file_header) {
+        after_table = bits_ < table_start || (bits_ == table_start && h_.bpp <= 8);
+      } else if (bits_ < table_start) {
         Fail("pixel data offset points inside the info header or colour masks");
       }
-      table_end = bits_;
-    } else {
+    }
+    if (after_table) {
       const std::uint64_t end = table_start + declared * entry_size;
       if (end > d_.size()) Fail("colour table is truncated");
       bits_ = static_cast<std::size_t>(end);
-      table_end = bits_;
     }
+    const std::size_t table_end = bits_;  // where the colour table we may read stops
 
     if (h_.bpp > 8) return;
     const std::uint64_t usable = std::min<std::uint64_t>(declared, std::uint64_t{1} << h_.bpp);

@@ -17,6 +17,11 @@ struct DibOptions {
   // the file header's bits offset less 14). Without it the bits follow the colour table directly.
   // When it is given, a colour table cut short by it is accepted (old writers store fewer entries).
   std::optional<std::size_t> bits_offset;
+  // The offset is a .bmp file header's, which some writers fill with the size of the headers
+  // alone: an offset into the info header or colour masks, or to the start of the colour table of
+  // a paletted picture, then means the bits follow the colour table. Otherwise such an offset is
+  // an error.
+  bool offset_of_file_header = false;
 
   // The DIB is an icon or cursor entry: the height field counts the colour rows and the AND-mask
   // rows together, the bits follow the colour table, and a 1-bit AND mask (rows padded to 4 bytes,

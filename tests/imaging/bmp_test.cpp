@@ -378,6 +378,22 @@ std::vector<DecodeCase> DecodeCases() {
                      BmpBytes(d),
                      {{kBlue, kGreen, kGrey}, {kRed, kGreen, kBlue}}});
   }
+  // A pixel data offset into the headers, or to the start of the colour table of a paletted
+  // picture, points at no pixels (some writers store the size of the headers there): the pixels
+  // follow the colour table.
+  for (const std::uint32_t offset : {0, 6, 20}) {
+    Dib d{1, 1, 24, 0, {}, {}, {1, 2, 3, 0}};
+    ByteVector b = BmpBytes(d);
+    Put32(b, kBitsOffsetField, offset);
+    cases.push_back({"pixel_data_offset_" + std::to_string(offset), b, {{0x030201}}});
+  }
+  {
+    Dib d{2, 1, 8, 0, {kRed, kGreen}, {}, {1, 0, 0, 0}};
+    ByteVector b = BmpBytes(d);
+    Put32(b, kBitsOffsetField, 14 + 40);
+    cases.push_back(
+        {"pixel_data_offset_at_the_colour_table_start", std::move(b), {{kGreen, kRed}}});
+  }
   {
     // One row of three present: the two missing rows are black.
     Dib d{1, 3, 24, 0, {}, {}, {1, 2, 3, 0}};
@@ -430,11 +446,6 @@ std::vector<RejectCase> RejectCases() {
     Put32(b, kBitsOffsetField, 0x7FFFFFF0);
     cases.push_back({"pixel_data_offset_beyond_file", b,
                      "BMP pixel data offset 2147483632 is beyond the end of the file (58 bytes)"});
-  }
-  {
-    ByteVector b = BmpBytes(one_pixel);
-    Put32(b, kBitsOffsetField, 20);
-    cases.push_back({"pixel_data_offset_inside_header", b, "points inside the info header"});
   }
   {
     Dib d = one_pixel;
@@ -529,6 +540,58 @@ TEST(BmpTruncation, ACutPixelArrayKeepsTheRowsItHolds) {
       ASSERT_EQ(cut.pixels.Argb(x, y), expected) << x << "," << y;
     }
   }
+}
+
+// The pixels of `path` as Pillow decodes them, 0xRRGGBB rows top first; empty when Debian's
+// Python with Pillow is not there.
+std::vector<std::vector<std::uint32_t>> PillowColours(const std::string& path) {
+  const std::string command =
+      "/usr/bin/python3 -c 'import sys; from PIL import Image, ImageFile; "
+      "ImageFile.LOAD_TRUNCATED_IMAGES = True; im = Image.open(sys.argv[1]).convert(\"RGB\"); "
+      "sys.stdout.write(\"%d %d\\n\" % im.size); sys.stdout.flush(); "
+      "sys.stdout.buffer.write(im.tobytes())' '" +
+      path + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  int width = 0, height = 0;
+  std::vector<std::vector<std::uint32_t>> rows;
+  if (std::fscanf(pipe, "%d %d\n", &width, &height) == 2 && width > 0 && height > 0) {
+    rows.assign(static_cast<std::size_t>(height), {});
+    for (auto& row : rows) {
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t rgb[3];
+        if (std::fread(rgb, 1, 3, pipe) != 3) return (::pclose(pipe), decltype(rows){});
+        row.push_back(std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2]);
+      }
+    }
+  }
+  ::pclose(pipe);
+  return rows;
+}
+
+// An 8-bit 127 x 64 bitmap of 252 colours whose pixel data offset is 54, the start of its colour
+// table, and whose pixel array lacks its last byte (the padding of its top row): decoded as it
+// would be with the offset put right, as Pillow decodes it, not from the colour table's bytes
+// with no colours (all black).
+TEST(BmpOffset, PointingAtTheColourTableTakesThePixelsAfterIt) {
+  Dib d{127, 64, 8, 0, {}, {}, {}};
+  for (std::uint32_t i = 0; i < 252; ++i) d.palette.push_back(i * 0x030507u & 0xFFFFFF);
+  for (int row = 0; row < 64; ++row) {
+    for (int x = 0; x < 128; ++x) d.bits.push_back(static_cast<std::uint8_t>((x + 3 * row) % 252));
+  }
+  d.bits.pop_back();
+  const ByteVector right = BmpBytes(d);
+  ByteVector wrong = right;
+  Put32(wrong, kBitsOffsetField, 14 + 40);
+  const RasterImage image = DecodeBmp(wrong);
+  EXPECT_EQ(Colours(image.pixels), Colours(DecodeBmp(right).pixels));
+  EXPECT_EQ(image.pixels.Argb(126, 0) & 0xFFFFFF, d.palette[(126 + 3 * 63) % 252]);
+
+  const testing::TempDir dir;
+  testing::WriteBytes(dir / "offset_at_the_colour_table.bmp", wrong);
+  const auto pillow = PillowColours(dir / "offset_at_the_colour_table.bmp");
+  if (pillow.empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+  EXPECT_EQ(Colours(image.pixels), pillow);
 }
 
 // A large bitmap broken off after a sixteenth of its rows keeps them; with less, the memory of the
