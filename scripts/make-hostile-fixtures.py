@@ -83,24 +83,6 @@ def ico(png_entry):
           ico_file(info_header(SIDE, 2 * SIDE, 32, 0) + b"\x01\x02\x03\x04"))
 
 
-def lzw_codes(codes, width):
-    """The LZW codes packed into bytes, least significant bit first, all `width` bits wide (as
-    they are while the table stays small), in one data sub-block and its terminator."""
-    bits = 0
-    count = 0
-    out = bytearray()
-    for code in codes:
-        bits |= code << count
-        count += width
-        while count >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            count -= 8
-    if count:
-        out.append(bits)
-    return bytes([len(out)]) + bytes(out) + b"\0"
-
-
 def gif():
     def screen(width, height):
         return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0x80, 0, 0) +
@@ -112,8 +94,9 @@ def gif():
     # A 16384 x 16384 screen and a full-screen image whose data ends after a few codes.
     write("gif_16384x16384_cut_in_image.gif",
           screen(SIDE, SIDE) + image(0, 0, SIDE, SIDE) + b"\x02\x04\x84\x8f\xa9\xcb")
-    # Two-colour tables: LZW code size 2, clear code 4, end code 5, three bits a code.
-    one_pixel = b"\x02" + lzw_codes([4, 0, 5], 3)
+    # LZW code size 2, then one data block of the codes clear (4), index 0 and end (5), three
+    # bits each from the lowest bit up, and the terminator.
+    one_pixel = b"\x02" + b"\x02\x44\x01" + b"\0"
     # A 4080 x 65535 screen (a GiB) around an image without pixels, and around one pixel.
     write("gif_4080x65535_screen_around_an_empty_image.gif",
           screen(4080, 65535) + image(0, 0, 0, 0) + one_pixel + b"\x3b")

@@ -501,47 +501,49 @@ GifFrame CutAfter(GifFrame f, std::size_t lzw_bytes) {
   return f;
 }
 
+// A GIF whose first image, at the top left, is `width` x `height` but whose data holds one pixel.
+std::vector<std::uint8_t> OnePixelOfAnImage(int screen_width, int screen_height, int width,
+                                            int height) {
+  GifFrame f = Frame(0, 0, {"0"});
+  f.width = width;
+  f.height = height;
+  return MakeGif(screen_width, screen_height, kPalette, f);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenGifs,
     ::testing::Values(
         BrokenInput{"not_a_gif", {'B', 'M', 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0}, "GIF"},
         BrokenInput{"empty_file", {}, "GIF"},
-        BrokenInput{"header_only", Truncated(MakeGif(2, 2, kPalette, Frame(0, 0, {"01"})), 6), "GIF"},
-        BrokenInput{"file_cut_inside_image_data",
-                   MakeGif(16, 16, kPalette, CutAfter(Frame(0, 0, std::vector<std::string>(16, std::string(16, '1'))), 20)),
-                   "truncated"},
+        BrokenInput{"header_only", Truncated(MakeGif(2, 2, kPalette, Frame(0, 0, {"01"})), 6),
+                    "GIF"},
+        BrokenInput{
+            "file_cut_inside_image_data",
+            MakeGif(16, 16, kPalette,
+                    CutAfter(Frame(0, 0, std::vector<std::string>(16, std::string(16, '1'))), 20)),
+            "truncated"},
         BrokenInput{"no_colour_table", MakeGif(2, 1, {}, Frame(0, 0, {"01"})), "no colour table"},
-        BrokenInput{"index_outside_the_table", MakeGif(2, 1, {0xFF0000, 0x00FF00}, Frame(0, 0, {"05"})),
-                   "outside the colour table"},
+        BrokenInput{"index_outside_the_table",
+                    MakeGif(2, 1, {0xFF0000, 0x00FF00}, Frame(0, 0, {"05"})),
+                    "outside the colour table"},
         BrokenInput{"screen_65535_square", MakeGif(65535, 65535, kPalette, Frame(0, 0, {"0"})),
-                   "larger than the limit"},
+                    "larger than the limit"},
         // Small screen, hostile frame: refused before any decoding or allocation.
-        BrokenInput{"frame_65535_square_on_small_screen",
-                   [] {
-                     GifFrame f = Frame(0, 0, {"0"});
-                     f.width = 65535;
-                     f.height = 65535;
-                     return MakeGif(16, 16, kPalette, f);
-                   }(),
-                   "larger than the limit"},
+        BrokenInput{"frame_65535_square_on_small_screen", OnePixelOfAnImage(16, 16, 65535, 65535),
+                    "larger than the limit"},
         BrokenInput{"empty_screen_and_no_image",
-                   {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B},
-                   "empty logical screen"},
+                    {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B},
+                    "empty logical screen"},
         // White that no data fills, a GiB of it from a few bytes: refused before it is made.
         BrokenInput{"screen_of_a_gib_and_no_image",
-                   {'G', 'I', 'F', '8', '9', 'a', 0xF0, 0x0F, 0xFF, 0xFF, 0, 0, 0, 0x3B},
-                   "GIF logical screen 4080 x 65535 has no image"},
-        BrokenInput{"screen_of_a_gib_around_one_pixel",
-                   MakeGif(4080, 65535, kPalette, Frame(7, 7, {"0"})),
-                   "GIF logical screen 4080 x 65535 is far larger than its image of 1 x 1 at 7, 7"},
+                    {'G', 'I', 'F', '8', '9', 'a', 0xF0, 0x0F, 0xFF, 0xFF, 0, 0, 0, 0x3B},
+                    "GIF logical screen 4080 x 65535 has no image"},
+        BrokenInput{
+            "screen_of_a_gib_around_one_pixel", MakeGif(4080, 65535, kPalette, Frame(7, 7, {"0"})),
+            "GIF logical screen 4080 x 65535 is far larger than its image of 1 x 1 at 7, 7"},
         BrokenInput{"image_of_a_gib_whose_data_ends_after_one_pixel",
-                   [] {
-                     GifFrame f = Frame(0, 0, {"0"});
-                     f.width = 16384;
-                     f.height = 16384;
-                     return MakeGif(16384, 16384, kPalette, f);
-                   }(),
-                   "GIF image data ends after 1 of its 16384 x 16384 pixels"}),
+                    OnePixelOfAnImage(16384, 16384, 16384, 16384),
+                    "GIF image data ends after 1 of its 16384 x 16384 pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeGif, HugeFramePartlyOnScreenDecodesOnlyTheVisibleRows) {
