@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileFile,
 // it, with its metadata or without, costs what its picture costs and not the file's size; the
 // file was once read whole before its header was looked at (3 GiB and 20 s, for the dry run too).
 struct SparseCase {
-  std::string format;  // the row's name in the table of formats
+  const Format* format;
   fs::path seed;
   bool whole = true;
 };
@@ -141,8 +141,8 @@ std::vector<SparseCase> SparseCases() {
       return n.find("metadata") != std::string::npos;
     });
     const fs::path seed = dir / (with_metadata != seeds.end() ? *with_metadata : seeds.front());
-    cases.push_back({std::string(format.name), seed, true});
-    cases.push_back({std::string(format.name), seed, false});
+    cases.push_back({&format, seed, true});
+    cases.push_back({&format, seed, false});
   }
   return cases;
 }
@@ -152,10 +152,8 @@ class SparseFile : public ::testing::TestWithParam<SparseCase> {};
 TEST_P(SparseFile, LoadsWithinTheMemoryBound) {
   constexpr off_t kHole = off_t{3} << 30;
   const SparseCase& c = GetParam();
-  const Format* format = FindFormat(c.format == "heif" ? "heic" : c.format);
-  ASSERT_NE(format, nullptr);
   const testing::TempDir dir;
-  const std::string path = dir / ("photo." + std::string(format->extensions.front()));
+  const std::string path = dir / ("photo." + std::string(c.format->extensions.front()));
   std::vector<std::uint8_t> bytes = testing::ReadBytes(c.seed);
   if (!c.whole) bytes.resize(bytes.size() / 2);
   testing::WriteBytes(path, bytes);
@@ -166,7 +164,7 @@ TEST_P(SparseFile, LoadsWithinTheMemoryBound) {
 
   const std::string name = ::testing::PrintToString(c);
   ExpectWithinBound(name, [&] { LoadPicture(path); });
-  if (format->read_metadata != nullptr) {
+  if (c.format->read_metadata != nullptr) {
     ExpectWithinBound(name + " with metadata", [&] {
       PhotoMetadata metadata;
       LoadPicture(path, nullptr, metadata);
@@ -176,7 +174,8 @@ TEST_P(SparseFile, LoadsWithinTheMemoryBound) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SparseFile, ::testing::ValuesIn(SparseCases()),
                          [](const ::testing::TestParamInfo<SparseCase>& info) {
-                           return info.param.format + (info.param.whole ? "_whole" : "_half");
+                           return std::string(info.param.format->name) +
+                                  (info.param.whole ? "_whole" : "_half");
                          });
 
 }  // namespace
