@@ -24,19 +24,21 @@ struct PhotoMetadata {
 };
 
 // The EXIF of a photo made fit for a width x height output whose pixels are upright: Orientation
-// 1, the pixel dimensions the output's, no thumbnail (IFD1 and what it points at), and without
-// the GPS directory unless `keep_location`. The result is a new, well-formed TIFF stream in the
-// source's byte order built from the entries that could be read, small enough for a JPEG APP1
-// segment (65527 bytes after "Exif\0\0"): the maker note keeps its offset when it can and is
-// left out when the block would be too large with it. Empty when `tiff` holds nothing usable or
-// is too large even so. Never throws for any input, reads nothing outside it, and its work is
-// bounded by its size.
+// 1, the pixel dimensions the output's, no thumbnail (IFD1 and what it points at), no GeoTIFF
+// tags (they place the photo's own pixel grid on the earth), and without the GPS directory and the
+// maker note unless `keep_location` (several makers' notes record the position or place names
+// too, in layouts of their own). The result is a new, well-formed TIFF stream in the source's byte
+// order built from the entries that could be read, small enough for a JPEG APP1 segment (65527
+// bytes after "Exif\0\0"): the maker note keeps its offset when it can and is left out when the
+// block would be too large with it. Empty when `tiff` holds nothing usable or is too large even so.
+// Never throws for any input, reads nothing outside it, and its work is bounded by its size.
 ByteBuffer ExifForOutput(Bytes tiff, int width, int height, bool keep_location);
 
 // The EXIF worth carrying of a whole TIFF file: the descriptive entries of its first directory
 // and the Exif, GPS and interoperability directories below it, without what describes the TIFF's
-// own pixels (sizes, samples, compression, strips, tiles, sub-files), as a compact TIFF stream for
-// ExifForOutput. Empty when there is none. Never throws; bounded as ExifForOutput is.
+// own pixels (sizes, samples, compression, strips, tiles, sub-files, GeoTIFF georeferencing), as a
+// compact TIFF stream for ExifForOutput. Empty when there is none. Never throws; bounded as
+// ExifForOutput is.
 ByteBuffer ExifOfTiffFile(Bytes tiff);
 
 // The XMP packet made fit for a width x height output whose pixels are upright, as ExifForOutput
