@@ -219,14 +219,13 @@ class XmpEditor {
       const std::size_t open = in_.find('<', at);
       const std::string_view text =
           in_.substr(at, open == std::string_view::npos ? open : open - at);
-      if (!Keep(text)) return std::nullopt;
       out_.append(text);
       if (open == std::string_view::npos) break;
       const std::optional<std::size_t> next = Markup(open);
       if (!next) return std::nullopt;
       at = *next;
     }
-    if (!open_.empty()) return std::nullopt;
+    if (!open_.empty() || !EndText()) return std::nullopt;
     return std::move(out_);
   }
 
@@ -242,6 +241,14 @@ class XmpEditor {
 
   // False when `text`, copied as it is, would keep a location mention.
   bool Keep(std::string_view text) const { return keep_location_ || !MentionsLocation(text); }
+
+  // Checks the text copied since the last markup that was kept, before more markup is: a property
+  // left out joins the text on its two sides, which may spell what neither did.
+  bool EndText() {
+    const bool keep = Keep(std::string_view(out_).substr(text_from_));
+    text_from_ = out_.size();
+    return keep;
+  }
 
   // Where the markup at `open` ends when it is copied as it is (comments, CDATA, processing
   // instructions, declarations): 0 when it is a tag, npos when it does not end.
@@ -262,8 +269,9 @@ class XmpEditor {
     if (verbatim_end == std::string_view::npos) return std::nullopt;
     if (verbatim_end != 0) {
       const std::string_view markup = in_.substr(open, verbatim_end - open);
-      if (!Keep(markup)) return std::nullopt;
+      if (!EndText() || !Keep(markup)) return std::nullopt;
       out_.append(markup);
+      text_from_ = out_.size();
       return verbatim_end;
     }
     const std::optional<Tag> tag = ReadTag(open);
@@ -272,7 +280,9 @@ class XmpEditor {
       if (open_.empty() || open_.back().name != tag->name) return std::nullopt;
       bindings_.resize(open_.back().bindings);
       open_.pop_back();
+      if (!EndText()) return std::nullopt;
       out_.append(in_.substr(open, tag->end + 1 - open));
+      text_from_ = out_.size();
       return tag->end + 1;
     }
     open_.push_back({tag->name, bindings_.size()});
@@ -289,11 +299,13 @@ class XmpEditor {
       if (tag->self_closing) return tag->end + 1;
       return SkipContent(*tag);
     }
+    if (!EndText()) return std::nullopt;
     out_.append(in_.substr(open, tag->name_end - open));
     for (const Attribute& a : tag->attributes) {
       if (!CopyAttribute(a)) return std::nullopt;
     }
     out_.append(in_.substr(tag->rest, tag->end + 1 - tag->rest));
+    text_from_ = out_.size();
     if (tag->self_closing) close_self();
     std::size_t at = tag->end + 1;
     const std::string* value = ValueOf(PropertyOf(tag->name));
@@ -454,6 +466,7 @@ class XmpEditor {
   std::vector<Binding> bindings_;
   std::vector<Open> open_;
   std::string out_;
+  std::size_t text_from_ = 0;  // where in out_ the text since the last kept markup starts
 };
 
 }  // namespace

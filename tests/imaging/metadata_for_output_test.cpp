@@ -184,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         XmpCase{"latitude_in_text", "<d><dc:description>latitude 48.8584</dc:description></d>",
                 false, ""},
         XmpCase{"location_in_a_value", "<d rdf:about='Altitude 4810 m'/>", false, ""},
+        XmpCase{"mention_joined_where_a_property_was",
+                "<d><dc:description>Lati<photoshop:City>x</photoshop:City>tude 48</dc:description>"
+                "</d>",
+                false, ""},
         XmpCase{
             "encoded_data",
             "<d><x:image>/9j/4AAQSkZJRgABAgEASABIAAD/gpS7AAAQSkZJRgABAgEA+/AGps==</x:image></d>",
