@@ -335,9 +335,10 @@ class XmpEditor {
     return true;
   }
 
-  // The position after the end tag of the element `start` opens, all it holds passed over.
+  // The position after the end tag of the element `start` opens, all it holds passed over; nothing
+  // when what it holds is not well-formed, as the whole packet would not be.
   std::optional<std::size_t> SkipContent(const Tag& start) const {
-    std::size_t depth = 1;
+    std::vector<std::string_view> names = {start.name};
     std::size_t at = start.end + 1;
     while (true) {
       const std::size_t open = in_.find('<', at);
@@ -350,53 +351,59 @@ class XmpEditor {
       }
       const std::optional<Tag> tag = ReadTag(open);
       if (!tag) return std::nullopt;
-      if (tag->closing && --depth == 0) {
-        if (tag->name != start.name) return std::nullopt;
-        return tag->end + 1;
+      if (tag->closing) {
+        if (names.back() != tag->name) return std::nullopt;
+        names.pop_back();
+        if (names.empty()) return tag->end + 1;
+      } else if (!tag->self_closing) {
+        names.push_back(tag->name);
       }
-      if (!tag->closing && !tag->self_closing) ++depth;
       at = tag->end + 1;
     }
   }
 
-  // The tag at `open`, or nothing when it does not end or an attribute is not name="value".
+  // The tag at `open`, or nothing when it is not a well-formed start or end tag: a name, then
+  // name="value" attributes (none in an end tag), then '>' or "/>".
   std::optional<Tag> ReadTag(std::size_t open) const {
     const std::optional<std::size_t> tag_end = TagEnd(open);
     if (!tag_end) return std::nullopt;
     Tag tag;
     tag.end = *tag_end;
     tag.closing = in_[open + 1] == '/';
-    const std::size_t name_start = open + (tag.closing ? 2 : 1);
-    std::size_t name_end = name_start;
-    while (name_end < tag.end && !IsSpace(in_[name_end]) && in_[name_end] != '/' &&
-           in_[name_end] != '>') {
-      ++name_end;
-    }
-    tag.name = in_.substr(name_start, name_end - name_start);
-    tag.name_end = name_end;
     tag.self_closing = !tag.closing && in_[tag.end - 1] == '/';
-    std::size_t at = name_end;
+    const std::size_t name_start = open + (tag.closing ? 2 : 1);
+    tag.name_end = NameEnd(name_start, tag.end);
+    if (tag.name_end == name_start) return std::nullopt;
+    tag.name = in_.substr(name_start, tag.name_end - name_start);
+    std::size_t at = tag.name_end;
     while (true) {
-      std::size_t name_from = at;
-      while (name_from < tag.end && IsSpace(in_[name_from])) ++name_from;
-      if (name_from == tag.end || in_[name_from] == '/' || in_[name_from] == '?') {
+      const std::size_t name_from = SpacesEnd(at, tag.end);
+      if (name_from == tag.end || (tag.self_closing && name_from + 1 == tag.end)) {
         tag.rest = at;
         return tag;
       }
-      if (tag.closing) return std::nullopt;
-      const std::size_t equals = in_.find('=', name_from);
-      if (equals == std::string_view::npos || equals > tag.end) return std::nullopt;
-      std::size_t quote = equals + 1;
-      while (quote < tag.end && IsSpace(in_[quote])) ++quote;
-      if (quote >= tag.end || (in_[quote] != '"' && in_[quote] != '\'')) return std::nullopt;
+      const std::size_t name_end = NameEnd(name_from, tag.end);
+      if (tag.closing || name_end == name_from) return std::nullopt;
+      const std::size_t equals = SpacesEnd(name_end, tag.end);
+      if (in_[equals] != '=') return std::nullopt;
+      const std::size_t quote = SpacesEnd(equals + 1, tag.end);
+      if (in_[quote] != '"' && in_[quote] != '\'') return std::nullopt;
+      // TagEnd passed over the quoted value, so it ends before the tag does.
       const std::size_t value_end = in_.find(in_[quote], quote + 1);
-      if (value_end == std::string_view::npos || value_end > tag.end) return std::nullopt;
-      std::size_t attribute_name_end = name_from;
-      while (attribute_name_end < equals && !IsSpace(in_[attribute_name_end])) ++attribute_name_end;
-      tag.attributes.push_back(
-          {at, in_.substr(name_from, attribute_name_end - name_from), quote, value_end});
+      tag.attributes.push_back({at, in_.substr(name_from, name_end - name_from), quote, value_end});
       at = value_end + 1;
     }
+  }
+
+  std::size_t NameEnd(std::size_t from, std::size_t tag_end) const {
+    static constexpr std::string_view kNotInNames = " \t\r\n/<>=\"'";
+    while (from < tag_end && kNotInNames.find(in_[from]) == std::string_view::npos) ++from;
+    return from;
+  }
+
+  std::size_t SpacesEnd(std::size_t from, std::size_t tag_end) const {
+    while (from < tag_end && IsSpace(in_[from])) ++from;
+    return from;
   }
 
   // The position of the '>' that ends the tag starting at `open`, quotes skipped.

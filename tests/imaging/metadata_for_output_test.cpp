@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         XmpCase{"tag_never_ends", "<d t:Orientation='6'", true, ""},
         XmpCase{"comment_never_ends", "<d><!-- x", true, ""},
         XmpCase{"end_tag_closes_another", "<a><b>x</a></b>", true, ""},
+        XmpCase{"attribute_without_value", "<d a b='1'/>", true, ""},
+        XmpCase{"attribute_after_the_slash", "<d/ e:GPSLatitude='1'>", false, ""},
         XmpCase{"element_never_closed", "<a><b>x</b>", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
