@@ -26,43 +26,45 @@ constexpr std::string_view kIptcExt = "http://iptc.org/std/Iptc4xmpExt/2008-02-2
 constexpr std::string_view kIptcCore = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
 constexpr std::string_view kPhotoshop = "http://ns.adobe.com/photoshop/1.0/";
 constexpr std::string_view kDroneDji = "http://www.dji.com/drone-dji/1.0/";
+constexpr std::string_view kCoordinates = "coordinates and altitudes";
+constexpr std::string_view kDroneFixes = "RTK and range-finder coordinates and their accuracy";
+constexpr std::string_view kLocation = "where the photo was taken and the places it shows";
+constexpr std::string_view kLocationParts = "a location's names and identifiers";
+constexpr std::string_view kPlaceShown = "the place shown";
 constexpr XmpLocationRule kLocationRules[] = {
     {"", "", XmpNameMatch::kContains, "GPS",
      "GPS data: position, altitude, direction, speed, time, accuracy"},
-    {"", "", XmpNameMatch::kEndsWith, "Latitude", "coordinates"},
-    {"", "", XmpNameMatch::kEndsWith, "Longitude", "coordinates"},
-    {"", "", XmpNameMatch::kEndsWith, "Longtitude", "coordinates (a misspelling drones write)"},
-    {"", "", XmpNameMatch::kEndsWith, "Altitude", "altitudes"},
-    {kDroneDji, "drone-dji", XmpNameMatch::kEndsWith, "Lat",
-     "RTK and range-finder coordinates and their accuracy"},
-    {kDroneDji, "drone-dji", XmpNameMatch::kEndsWith, "Lon",
-     "RTK and range-finder coordinates and their accuracy"},
-    {kDroneDji, "drone-dji", XmpNameMatch::kEndsWith, "Alt", "range-finder altitudes"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationCreated",
-     "where the photo was taken: place names, identifiers, coordinates"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationShown",
-     "the places the photo shows: place names, identifiers, coordinates"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "City", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "CountryCode", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "CountryName", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "ProvinceState", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "Sublocation", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "WorldRegion", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationName", "a location's place names"},
-    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationId", "a location's identifiers"},
-    {kIptcCore, "Iptc4xmpCore", XmpNameMatch::kExact, "Location", "the sublocation shown"},
-    {kIptcCore, "Iptc4xmpCore", XmpNameMatch::kExact, "CountryCode", "the country shown"},
-    {kPhotoshop, "photoshop", XmpNameMatch::kExact, "City", "the place shown"},
-    {kPhotoshop, "photoshop", XmpNameMatch::kExact, "State", "the place shown"},
-    {kPhotoshop, "photoshop", XmpNameMatch::kExact, "Country", "the place shown"},
+    {"", "", XmpNameMatch::kEndsWith, "Latitude", kCoordinates},
+    {"", "", XmpNameMatch::kEndsWith, "Longitude", kCoordinates},
+    {"", "", XmpNameMatch::kEndsWith, "Longtitude", kCoordinates},  // as some drones spell it
+    {"", "", XmpNameMatch::kEndsWith, "Altitude", kCoordinates},
+    {kDroneDji, "drone-dji", XmpNameMatch::kEndsWith, "Lat", kDroneFixes},
+    {kDroneDji, "drone-dji", XmpNameMatch::kEndsWith, "Lon", kDroneFixes},
+    {kDroneDji, "drone-dji", XmpNameMatch::kEndsWith, "Alt", kDroneFixes},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationCreated", kLocation},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationShown", kLocation},
+    // A location's parts, also where a writer put them outside one.
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "City", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "CountryCode", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "CountryName", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "ProvinceState", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "Sublocation", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "WorldRegion", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationName", kLocationParts},
+    {kIptcExt, "Iptc4xmpExt", XmpNameMatch::kExact, "LocationId", kLocationParts},
+    {kIptcCore, "Iptc4xmpCore", XmpNameMatch::kExact, "Location", kPlaceShown},
+    {kIptcCore, "Iptc4xmpCore", XmpNameMatch::kExact, "CountryCode", kPlaceShown},
+    {kPhotoshop, "photoshop", XmpNameMatch::kExact, "City", kPlaceShown},
+    {kPhotoshop, "photoshop", XmpNameMatch::kExact, "State", kPlaceShown},
+    {kPhotoshop, "photoshop", XmpNameMatch::kExact, "Country", kPlaceShown},
     {"http://ns.adobe.com/xmp/1.0/DynamicMedia/", "xmpDM", XmpNameMatch::kExact, "shotLocation",
      "where the shot was taken"},
     {"http://ns.iview-multimedia.com/mediapro/1.0/", "mediapro", XmpNameMatch::kExact, "Location",
-     "the place shown"},
+     kPlaceShown},
     {"http://prismstandard.org/namespaces/basic/*", "prism", XmpNameMatch::kExact, "location",
-     "the place shown"},
+     kPlaceShown},
     {"http://prismstandard.org/namespaces/pmi/*", "pmi", XmpNameMatch::kExact, "location",
-     "the place shown"},
+     kPlaceShown},
     {"http://developer.sonyericsson.com/cell/1.0/", "cell", XmpNameMatch::kAll, "",
      "the phone's cell tower, network and country"},
 };
@@ -115,7 +117,7 @@ bool IsLocation(const QualifiedName& name) {
     if (!NameMatches(rule, name.local)) continue;
     if (rule.namespace_uri.empty()) return true;
     if (name.bound ? NamespaceMatches(rule.namespace_uri, name.uri)
-                   : !name.prefix.empty() && name.prefix == rule.usual_prefix) {
+                   : name.prefix == rule.usual_prefix) {
       return true;
     }
   }

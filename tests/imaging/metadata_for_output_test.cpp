@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The README says which properties an output without location leaves out: each rule is on the row
-// of its schema (or of any schema), its name in backticks.
+// of its schema (or of any schema), with its name in backticks and what it holds.
 TEST(XmpLocationRules, TheReadmeListsEveryOne) {
   std::ifstream in(std::string(PIXTREL_SOURCE_DIR) + "/README.md");
   std::vector<std::string> rows;
@@ -223,9 +223,10 @@ TEST(XmpLocationRules, TheReadmeListsEveryOne) {
       name += '`';
     }
     const bool listed = std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
-      return row.starts_with(schema) && row.find(name) != std::string::npos;
+      return row.starts_with(schema) && row.find(name) != std::string::npos &&
+             row.find(rule.holds) != std::string::npos;
     });
-    EXPECT_TRUE(listed) << schema << " " << name;
+    EXPECT_TRUE(listed) << schema << " " << name << " " << rule.holds;
   }
 }
 
