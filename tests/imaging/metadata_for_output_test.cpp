@@ -131,14 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                 " xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/'"
                 " photoshop:Headline='Boats'>"
                 "<Iptc4xmpCore:CreatorContactInfo Iptc4xmpCore:CiAdrCity='Studio town'/></d>"},
+        // Versions of a schema by URIs of their own; the other prefixes are left unbound.
         XmpCase{"other_schemas",
-                "<d xmlns:xmpDM='http://ns.adobe.com/xmp/1.0/DynamicMedia/'"
-                " xmlns:mediapro='http://ns.iview-multimedia.com/mediapro/1.0/'"
-                " xmlns:prism='http://prismstandard.org/namespaces/basic/3.0/'"
+                "<d xmlns:prism='http://prismstandard.org/namespaces/basic/3.0/'"
                 " xmlns:pmi='http://prismstandard.org/namespaces/pmi/2.2/'"
-                " xmlns:cell='http://developer.sonyericsson.com/cell/1.0/'"
-                " xmlns:Pose='http://ns.google.com/photos/dd/1.0/pose/'"
-                " xmlns:GPano='http://ns.google.com/photos/1.0/panorama/'"
                 " cell:cellid='4711' cell:mcc='999' GPano:PoseHeadingDegrees='270'>"
                 "<xmpDM:shotLocation>Set 4</xmpDM:shotLocation>"
                 "<mediapro:Location>Quay</mediapro:Location>"
@@ -147,13 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "<Pose:Latitude>48.8584</Pose:Latitude><Pose:RotationW>1</Pose:RotationW>"
                 "<xmpDM:scene>7</xmpDM:scene></d>",
                 false,
-                "<d xmlns:xmpDM='http://ns.adobe.com/xmp/1.0/DynamicMedia/'"
-                " xmlns:mediapro='http://ns.iview-multimedia.com/mediapro/1.0/'"
-                " xmlns:prism='http://prismstandard.org/namespaces/basic/3.0/'"
+                "<d xmlns:prism='http://prismstandard.org/namespaces/basic/3.0/'"
                 " xmlns:pmi='http://prismstandard.org/namespaces/pmi/2.2/'"
-                " xmlns:cell='http://developer.sonyericsson.com/cell/1.0/'"
-                " xmlns:Pose='http://ns.google.com/photos/dd/1.0/pose/'"
-                " xmlns:GPano='http://ns.google.com/photos/1.0/panorama/'"
                 " GPano:PoseHeadingDegrees='270'>"
                 "<Pose:RotationW>1</Pose:RotationW><xmpDM:scene>7</xmpDM:scene></d>"},
         // The namespace decides, not the prefix: the default one, one rebound inside, one bound
