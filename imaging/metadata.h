@@ -50,9 +50,11 @@ ByteBuffer ExifOfTiffFile(Bytes tiff);
 // with all it holds, whichever prefix the packet binds to its namespace (a prefix it binds to none
 // is taken as the usual one). Empty when the packet is not well-formed enough to edit (a tag or
 // comment that does not end, an attribute that is not name="value", an end tag that closes
-// another element or none), or, without `keep_location`, when a location mention is left that
-// the edit could not remove: one of XmpLocationRules()' words in text, an attribute value, a
-// comment, CDATA or a processing instruction.
+// another element or none, an element left open), or, without `keep_location`, when a location
+// mention is left that the edit could not remove: in any case, a name a rule matches in any
+// namespace or another rule's name under its usual prefix ("photoshop:City"), in text, an
+// attribute value, a comment, CDATA or a processing instruction, but for long runs of base64
+// (encoded data holds any short word somewhere).
 std::string XmpForOutput(const std::string& xmp, int width, int height, bool keep_location);
 
 // How an XmpLocationRule matches a property's local name.
