@@ -150,6 +150,13 @@ XMP_FORMS = """<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>
                           "country": PLACES[2], "sub": PLACES[3]}
 
 
+def webp_photo(path):
+    """The test pixels as a WebP file at `path`, by our own encoder."""
+    run([BATCH, "--color=never", "-p", "100", "-f", "webp", "-o", WORK,
+         os.path.join(WORK, "pixels.png")])
+    shutil.move(os.path.join(WORK, "pixels__100Percent.webp"), path)
+
+
 def maker_note_exif(note):
     """A TIFF stream with Make and an Exif directory holding only a maker note."""
     make = b"Pixtrel\0"
@@ -202,9 +209,7 @@ def location_table(pixels, failures):
             note = ("GPS %s N %s E %s" % (LAT, LON, PLACES[0])).encode()
             pixels.save(path, quality=95, exif=b"Exif\0\0" + maker_note_exif(note))
         elif ext == "webp":
-            run([BATCH, "--color=never", "-p", "100", "-f", "webp", "-o", photos,
-                 os.path.join(WORK, "pixels.png")])
-            shutil.move(os.path.join(photos, "pixels__100Percent.webp"), path)
+            webp_photo(path)
         else:
             pixels.save(path)
         run(["exiftool", "-m", "-q", "-overwrite_original"] +
@@ -280,15 +285,11 @@ def main():
     pixels.resize((12, 8)).save(thumb, quality=80)
 
     # The photos: pixels from each format's own encoder, then the same metadata written by exiftool.
-    def webp(path):
-        run([BATCH, "--color=never", "-p", "100", "-f", "webp", "-o", WORK, png])
-        shutil.move(os.path.join(WORK, "pixels__100Percent.webp"), path)
-
     made = {
         "jpg": lambda p: pixels.save(p, quality=95),
         "png": lambda p: pixels.save(p),
         "tif": lambda p: pixels.save(p),
-        "webp": webp,
+        "webp": webp_photo,
         "heic": lambda p: run(["heif-enc", "-q", "90", "-o", p, png_icc]),
         "avif": lambda p: run(["heif-enc", "-A", "-q", "90", "-o", p, png_icc]),
         "jxl": lambda p: run(["cjxl", "-d", "0", png_icc, p]),
