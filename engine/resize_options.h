@@ -25,7 +25,7 @@ enum class SizeMode {
 enum class MetadataKept {
   kNone,                 // nothing: the output holds its pixels only
   kKeep,                 // all of it, made fit for the output (see imaging::MetadataForOutput)
-  kKeepWithoutLocation,  // as kKeep, without the GPS position
+  kKeepWithoutLocation,  // as kKeep, without where the photo was taken or what place it shows
 };
 
 inline constexpr int kDefaultQuality = 90;

@@ -1,7 +1,7 @@
 // Rebuilds the input as EXIF, for an output and as the EXIF of a TIFF file, and checks what the
 // rebuilt blocks promise: each fits a JPEG APP1 segment, reads back without a skipped entry, says
-// what an output must say, and rebuilds to itself. Also reads the orientation of the input as an
-// APP1 payload.
+// what an output must say (without location: no GPS directory, no maker note), and rebuilds to
+// itself. Also reads the orientation of the input as an APP1 payload.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@ using pixtrel::imaging::ExifTree;
 constexpr int kWidth = 1234;
 constexpr int kHeight = 567;
 constexpr std::size_t kApp1Room = 65527;
+constexpr std::uint16_t kMakerNoteTag = 0x927C;
 
 void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -49,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("pixel dimensions are not the output's");
     }
     if (!keep_location && tree.present[ExifTree::kGpsIfd]) Fail("GPS kept");
+    if (!keep_location && (tree.Find(ExifTree::kIfd0, kMakerNoteTag) != nullptr ||
+                           tree.Find(ExifTree::kExifIfd, kMakerNoteTag) != nullptr)) {
+      Fail("maker note kept");
+    }
     if (pixtrel::imaging::ExifForOutput(out, kWidth, kHeight, keep_location) != out) {
       Fail("a rebuilt block rebuilds differently");
     }

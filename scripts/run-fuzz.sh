@@ -23,7 +23,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DPIXTREL_BUILD_GUI=OFF -DPIXTREL_SANITIZE=ON -DPIXTREL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_formats
 formats=$("$build/fuzz/fuzz_formats")
-targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int exif"}
+targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int exif xmp"}
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 
 # The file name patterns that seed each target.
@@ -32,6 +32,7 @@ patterns() {
     ini) echo '*.ini' ;;
     int) echo '' ;;
     exif) echo '*.exif *.tif *.tiff' ;;
+    xmp) echo '*.xmp' ;;
     *) awk -v name="$1" '$1 == name { for (i = 2; i <= NF; i++) printf "*.%s ", $i }' <<<"$formats" ;;
   esac
 }

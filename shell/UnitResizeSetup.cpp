@@ -141,7 +141,8 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   MetadataBox->setToolTip(
       "What the new file keeps of the photo's EXIF (date, camera, exposure), colour profile and "
       "XMP. JPEG, PNG, WebP and AVIF files keep them; BMP and ICO files keep nothing.\n"
-      "\"Keep without location\" leaves out the GPS position.");
+      "\"Keep without location\" leaves out where the photo was taken and what place it shows "
+      "(GPS position, coordinates, place names).");
   auto* metadata = new QFormLayout(MetadataGroup);
   metadata->addRow("Keep:", MetadataBox);
   LoadOptions({});

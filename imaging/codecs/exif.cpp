@@ -127,9 +127,10 @@ void ReadDirectory(const ByteReader& r, std::uint32_t offset, std::size_t index,
 }
 
 // Tags that describe a TIFF's own pixels and how they are stored (sizes, samples, compression,
-// strips, tiles, sub-files, old-style JPEG tables) and the containers a TIFF keeps its other
-// metadata in, which an output carries on its own: none of them is true of an output, and several
-// hold offsets that would point nowhere in a rebuilt block.
+// strips, tiles, sub-files, old-style JPEG tables), where they lie on the earth (GeoTIFF and the
+// older georeferencing tags, given per pixel of the photo's grid), and the containers a TIFF keeps
+// its other metadata in, which an output carries on its own: none of them is true of an output,
+// and several hold offsets that would point nowhere in a rebuilt block.
 bool DescribesPixelData(std::uint16_t tag) {
   switch (tag) {
     case 0x00FE:  // NewSubfileType
@@ -175,10 +176,21 @@ bool DescribesPixelData(std::uint16_t tag) {
     case 0x0209:  // JPEGACTables
     case 0x0212:  // YCbCrSubSampling
     case 0x02BC:  // XMP
+    case 0x830E:  // ModelPixelScale
     case 0x83BB:  // IPTC
+    case 0x847E:  // Intergraph packet data
+    case 0x847F:  // Intergraph flag registers
+    case 0x8480:  // Intergraph matrix
+    case 0x8482:  // ModelTiepoint
+    case 0x85D8:  // ModelTransformation
     case 0x8649:  // Photoshop resources
     case 0x8773:  // ICC profile
+    case 0x87AF:  // GeoKeyDirectory
+    case 0x87B0:  // GeoDoubleParams
+    case 0x87B1:  // GeoAsciiParams
     case 0x935C:  // image source data of layered files
+    case 0xA480:  // GDAL metadata
+    case 0xA481:  // GDAL no-data value
       return true;
     default:
       return false;
@@ -250,7 +262,12 @@ OutDirectories Collect(const ExifTree& tree, const Edits& edits, bool with_maker
     if (!tree.present[d] || (d == ExifTree::kGpsIfd && !edits.keep_location)) continue;
     for (const ExifEntry& e : tree.entries[d]) {
       if (e.value.empty() || DescribesPixelData(e.tag)) continue;
-      if (!with_maker_note && d == ExifTree::kExifIfd && e.tag == kMakerNoteTag) continue;
+      // Several makers' notes record the position or the place in layouts of their own, which
+      // cannot be edited, so without location the whole note stays behind.
+      if (e.tag == kMakerNoteTag &&
+          (!edits.keep_location || (!with_maker_note && d == ExifTree::kExifIfd))) {
+        continue;
+      }
       OutEntry entry;
       entry.tag = e.tag;
       entry.type = e.type;

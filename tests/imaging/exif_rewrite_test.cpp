@@ -343,9 +343,14 @@ TEST_P(ExifRewrite, CarriesTheDescriptionAndSetsWhatTheOutputChanged) {
   if (location) {
     EXPECT_EQ(ValueOf(tree, kGpsIfd, 0x0002), ValueOf(before, kGpsIfd, 0x0002));
   }
-  // Its offsets count from the TIFF header, so the maker note stays where it was.
-  EXPECT_EQ(ValueOf(tree, kExifIfd, 0x927C), kMakerNote);
-  EXPECT_EQ(tree.Find(kExifIfd, 0x927C)->value_at, before.Find(kExifIfd, 0x927C)->value_at);
+  // Its offsets count from the TIFF header, so the maker note stays where it was; without
+  // location it is left out, as makers' notes may record the position too.
+  if (location) {
+    EXPECT_EQ(ValueOf(tree, kExifIfd, 0x927C), kMakerNote);
+    EXPECT_EQ(tree.Find(kExifIfd, 0x927C)->value_at, before.Find(kExifIfd, 0x927C)->value_at);
+  } else {
+    EXPECT_EQ(tree.Find(kExifIfd, 0x927C), nullptr);
+  }
   EXPECT_TRUE(std::search(out.begin(), out.end(), kThumbnail.begin(), kThumbnail.end()) ==
               out.end());
 
@@ -363,6 +368,7 @@ TEST_P(ExifRewrite, CarriesTheDescriptionAndSetsWhatTheOutputChanged) {
     expected.emplace("GPS:GPSLatitudeRef", "N");
   } else {
     absent.push_back("GPS:");
+    absent.push_back("ExifIFD:MakerNote");
   }
   ExpectExiftoolReadsCleanly(out, expected, absent);
 }
@@ -375,6 +381,43 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"tiff_file_big_endian", true, true, false},
                       EditCase{"tiff_file_little_endian", false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where the photo lies on the earth outside the GPS directory: GeoTIFF's georeferencing, given per
+// pixel of the photo's grid, is never carried (it would misplace a resized output); a maker note,
+// even one stored in IFD0, is carried only with the location.
+TEST(ExifRewrite, GeoreferencingNeverAndMakerNotesOnlyWithLocation) {
+  for (bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big endian" : "little endian");
+    const Block b(big_endian);
+    const auto doubles = [&](std::uint16_t tag, std::size_t count) {
+      return Entry{tag, 12, static_cast<std::uint32_t>(count), Bytes8(8 * count, 0x40)};
+    };
+    const Bytes8 source = b.Build({Directory{{
+        Block::Ascii(0x010F, "Pixcam"),
+        doubles(0x830E, 3),                                   // ModelPixelScale
+        doubles(0x8482, 6),                                   // ModelTiepoint
+        doubles(0x85D8, 16),                                  // ModelTransformation
+        {0x87AF, 3, 8, b.U16s({1, 1, 0, 1, 1024, 0, 1, 2})},  // GeoKeyDirectory
+        doubles(0x87B0, 2),                                   // GeoDoubleParams
+        Block::Ascii(0x87B1, "WGS 84|"),                      // GeoAsciiParams
+        Block::Ascii(0x927C, "GPS 48.8584 N"),                // a maker note out of place
+        Block::Ascii(0xA480, "<GDALMetadata/>"),
+        Block::Ascii(0xA481, "-9999"),
+    }}});
+    for (const bool keep_location : {true, false}) {
+      SCOPED_TRACE(keep_location ? "with location" : "without location");
+      const ExifTree tree = ExpectWellFormed(ExifForOutput(source, 8, 8, keep_location));
+      EXPECT_EQ(TagsOf(tree, kIfd0), keep_location
+                                         ? (std::vector<std::uint16_t>{0x010F, 0x0112, 0x927C})
+                                         : (std::vector<std::uint16_t>{0x010F, 0x0112}));
+    }
+    EXPECT_EQ(TagsOf(ExpectWellFormed(ExifOfTiffFile(source)), kIfd0),
+              (std::vector<std::uint16_t>{0x010F, 0x927C}));
+    ExpectExiftoolReadsCleanly(ExifForOutput(source, 8, 8, false), {{"IFD0:Make", "Pixcam"}},
+                               {"IFD0:ModelTiePoint", "IFD0:PixelScale", "IFD0:ModelTransform",
+                                "IFD0:GeoTiff", "GeoTiff:", "IFD0:GDAL", "IFD0:MakerNote"});
+  }
+}
 
 // An output's EXIF states the orientation even when the photo's did not, and the pixel sizes only
 // where it has an Exif directory to hold them; a block that carries nothing gives nothing.

@@ -5,12 +5,15 @@ Makes one photo per format that holds metadata (JPEG, PNG, TIFF, WebP, HEIC, AVI
 each the same EXIF (camera, date, orientation, GPS position, a thumbnail), ICC profile and XMP with
 exiftool, resizes them with pixtrel-batch into every written format under each Metadata choice, and
 reads every output back with exiftool. Also an AVIF that states its colours by code points (Display
-P3) rather than a profile, and a photo whose EXIF is broken.
+P3) rather than a profile, and a photo whose EXIF is broken. Then a table of photos with their
+location in each place a photo keeps it (EXIF GPS, a maker note, GeoTIFF, IPTC, XMP under every
+schema, prefix and form), of which no output without location may keep anything.
 Usage: metadata_kept.py PIXTREL_BATCH WORK_DIR
 Exits 77 (skipped) when exiftool, Pillow or an encoder tool is missing.
 """
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -104,6 +107,165 @@ def tag(info, name):
     return None
 
 
+# Where a photo may record where it was taken. Values no other tag of the outputs holds, so that
+# finding one in an exiftool reading is finding the location.
+LAT, LON = "47.123456", "8.654321"
+PLACES = ("Sentinelville", "Testshire", "Placeland", "Quayside")
+# Tag names exiftool gives to location, in any group.
+LOCATION_TAG = re.compile(
+    r"gps|latitude|longitude|longtitude|altitude|city|country|province|^state$|location|"
+    r"worldregion|cell|makernote|tiepoint|pixelscale|geotiff", re.IGNORECASE)
+
+XMP_FORMS = """<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>
+<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>
+ <rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'
+   xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:e='http://ns.adobe.com/exif/1.0/'
+   xmlns:ex='http://cipa.jp/exif/1.0/' xmlns:dji='http://www.dji.com/drone-dji/1.0/'
+   xmlns:ps='http://ns.adobe.com/photoshop/1.0/' xmlns:GPano='http://ns.google.com/photos/1.0/panorama/'
+   xmlns:Iptc4xmpExt='http://iptc.org/std/Iptc4xmpExt/2008-02-29/'
+   xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/'
+   xmp:Rating='3' e:GPSLatitude='47,7.40736N' dji:GpsLatitude='%(lat)s' dji:GpsLongtitude='%(lon)s'
+   dji:AbsoluteAltitude='+512.25' dji:FlightXSpeed='1.5' ps:City='%(city)s'
+   GPano:PoseHeadingDegrees='270' Iptc4xmpCore:CountryCode='QZ'>
+  <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Kept title</rdf:li></rdf:Alt></dc:title>
+  <e:GPSLongitude>8,39.25926E</e:GPSLongitude>
+  <ex:GPSHPositioningError>3</ex:GPSHPositioningError>
+  <dji:GPSLatitude>%(lat)s</dji:GPSLatitude><dji:Longitude>%(lon)s</dji:Longitude>
+  <dji:RelativeAltitude>+30.5</dji:RelativeAltitude><dji:LRFTargetLat>%(lat)s</dji:LRFTargetLat>
+  <State xmlns='http://ns.adobe.com/photoshop/1.0/'>%(state)s</State>
+  <ps:Country>%(country)s</ps:Country>
+  <Iptc4xmpCore:Location>%(sub)s</Iptc4xmpCore:Location>
+  <Iptc4xmpExt:LocationShown><rdf:Bag><rdf:li><rdf:Description Iptc4xmpExt:City='%(city)s'
+    e:GPSLatitude='47,7.40736N'/></rdf:li></rdf:Bag></Iptc4xmpExt:LocationShown>
+  <Iptc4xmpExt:LocationCreated rdf:parseType='Resource'>
+   <Iptc4xmpExt:Sublocation>%(sub)s</Iptc4xmpExt:Sublocation>
+   <Iptc4xmpExt:ProvinceState>%(state)s</Iptc4xmpExt:ProvinceState>
+  </Iptc4xmpExt:LocationCreated>
+  <Pose:Latitude xmlns:Pose='http://ns.google.com/photos/dd/1.0/pose/'>%(lat)s</Pose:Latitude>
+  <prism:location xmlns:prism='http://prismstandard.org/namespaces/basic/3.0/'>%(sub)s</prism:location>
+  <mediapro:Location xmlns:mediapro='http://ns.iview-multimedia.com/mediapro/1.0/'>%(sub)s</mediapro:Location>
+ </rdf:Description>
+</rdf:RDF></x:xmpmeta>
+<?xpacket end='w'?>""" % {"lat": LAT, "lon": LON, "city": PLACES[0], "state": PLACES[1],
+                          "country": PLACES[2], "sub": PLACES[3]}
+
+
+def webp_photo(path):
+    """The test pixels as a WebP file at `path`, by our own encoder."""
+    run([BATCH, "--color=never", "-p", "100", "-f", "webp", "-o", WORK,
+         os.path.join(WORK, "pixels.png")])
+    shutil.move(os.path.join(WORK, "pixels__100Percent.webp"), path)
+
+
+def maker_note_exif(note):
+    """A TIFF stream with Make and an Exif directory holding only a maker note."""
+    make = b"Pixtrel\0"
+    ifd0, exif_at = 8, 8 + 2 + 2 * 12 + 4
+    data_at = exif_at + 2 + 12 + 4
+    return (b"MM\0\x2a" + struct.pack(">IH", ifd0, 2) +
+            struct.pack(">HHII", 0x010F, 2, len(make), data_at) +
+            struct.pack(">HHII", 0x8769, 4, 1, exif_at) + bytes(4) +
+            struct.pack(">H", 1) + struct.pack(">HHII", 0x927C, 7, len(note), data_at + len(make)) +
+            bytes(4) + make + note)
+
+
+def location_table(pixels, failures):
+    """Each photo keeps its location in one place; outputs without location keep none of it."""
+    photos = os.path.join(WORK, "places")
+    os.makedirs(photos)
+    kept = ["-XMP-dc:Title=Kept title", "-XMP-xmp:Rating=3"]
+    # name: (source format, exiftool arguments, whether Keep carries the location)
+    rows = {
+        "exif_gps": ("png", ["-GPSLatitude=" + LAT, "-GPSLatitudeRef=N", "-GPSLongitude=" + LON,
+                             "-GPSLongitudeRef=E", "-GPSAltitude=512", "-GPSAreaInformation=" +
+                             PLACES[0]] + kept, True),
+        "maker_note": ("jpg", kept, True),
+        "geotiff": ("tif", ["-ModelTiePoint=0 0 0 %s %s 0" % (LON, LAT),
+                            "-PixelScale=0.001 0.001 0"] + kept, False),
+        "iptc_iim": ("jpg", ["-IPTC:City=" + PLACES[0], "-IPTC:Province-State=" + PLACES[1],
+                             "-IPTC:Country-PrimaryLocationName=" + PLACES[2],
+                             "-IPTC:Sub-location=" + PLACES[3]] + kept, False),
+        "xmp_by_tag": ("webp", [
+            "-XMP-exif:GPSLatitude=" + LAT, "-XMP-exif:GPSLongitude=" + LON,
+            "-XMP-exif:GPSAltitude=512", "-XMP-photoshop:City=" + PLACES[0],
+            "-XMP-photoshop:State=" + PLACES[1], "-XMP-photoshop:Country=" + PLACES[2],
+            "-XMP-iptcCore:Location=" + PLACES[3], "-XMP-iptcCore:CountryCode=QZ",
+            "-XMP-iptcExt:LocationShownCity=" + PLACES[0],
+            "-XMP-iptcExt:LocationCreatedGPSLatitude=" + LAT,
+            "-XMP-iptcExt:LocationCreatedWorldRegion=" + PLACES[2],
+            "-XMP-drone-dji:GPSLatitude=" + LAT, "-XMP-drone-dji:GPSLongtitude=" + LON,
+            "-XMP-drone-dji:Latitude=" + LAT, "-XMP-drone-dji:Longitude=" + LON,
+            "-XMP-drone-dji:AbsoluteAltitude=+512", "-XMP-drone-dji:RelativeAltitude=+30",
+            "-XMP-drone-dji:FlightXSpeed=1.5", "-XMP-xmpDM:ShotLocation=" + PLACES[3],
+            "-XMP-cell:CellTowerID=4711", "-XMP-GPano:PoseHeadingDegrees=270"] + kept, True),
+        "xmp_forms": ("jpg", None, True),
+    }
+    packet = os.path.join(WORK, "forms.xmp")
+    with open(packet, "w") as f:
+        f.write(XMP_FORMS)
+    for name, (ext, args, _) in rows.items():
+        path = os.path.join(photos, name + "." + ext)
+        if name == "maker_note":
+            note = ("GPS %s N %s E %s" % (LAT, LON, PLACES[0])).encode()
+            pixels.save(path, quality=95, exif=b"Exif\0\0" + maker_note_exif(note))
+        elif ext == "webp":
+            webp_photo(path)
+        else:
+            pixels.save(path)
+        run(["exiftool", "-m", "-q", "-overwrite_original"] +
+            (args if args is not None else ["-xmp<=" + packet]) + [path])
+
+    out = os.path.join(WORK, "places_out")
+    entries = []
+    for kind, choice in (("noloc", "keepwithoutlocation"), ("keep", "keep")):
+        for fmt in ("jpg", "png", "webp", "avif"):
+            entries += ["-p", "100", "-f", fmt, "--metadata=" + choice, "-o",
+                        os.path.join(out, kind)]
+    run([BATCH, "--color=never"] + entries +
+        [os.path.join(photos, n) for n in sorted(os.listdir(photos))])
+
+    for kind in ("noloc", "keep"):
+        names = sorted(os.listdir(os.path.join(out, kind)))
+        readings = exiftool_lines([os.path.join(out, kind, n) for n in names])
+        for name in names:
+            row = name.split("__")[0]
+            what = "places/%s/%s" % (kind, name)
+            lines = readings[name]
+            found = [l for l in lines if LOCATION_TAG.search(l[1])
+                     or any(v in l[2] for v in (LAT[:7], LON[:6]) + PLACES)]
+            if kind == "noloc":
+                for group, tag, value in found:
+                    failures.append("%s keeps %s %s: %s" % (what, group, tag, value))
+            elif rows[row][2]:
+                # The location the photo had reaches an output that keeps it, so finding none
+                # above is not for want of looking.
+                if not found:
+                    failures.append("%s: no location read back" % what)
+            values = {tag: value for _, tag, value in lines}
+            if values.get("Title") != "Kept title":
+                failures.append("%s Title: %r" % (what, values.get("Title")))
+            if values.get("Rating") != "3":
+                failures.append("%s Rating: %r" % (what, values.get("Rating")))
+            if row in ("xmp_by_tag", "xmp_forms"):
+                for tag, value in (("FlightXSpeed", "1.5"), ("PoseHeadingDegrees", "270")):
+                    if values.get(tag) != value:
+                        failures.append("%s %s: %r" % (what, tag, values.get(tag)))
+
+
+def exiftool_lines(paths):
+    """`exiftool -a -G1 -s -n` of each file, as (group, tag, value) by file name."""
+    out = run(["exiftool", "-a", "-G1", "-s", "-n"] + paths)
+    lines = {os.path.basename(p): [] for p in paths}
+    name = os.path.basename(paths[0]) if len(paths) == 1 else None
+    for line in out.splitlines():
+        match = re.match(r"\[([^\]]*)\]\s+(\S+)\s*: ?(.*)$", line)
+        if line.startswith("======== "):
+            name = os.path.basename(line[9:])
+        elif match and name is not None:
+            lines[name].append(match.groups())
+    return lines
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     photos = os.path.join(WORK, "photos")
@@ -123,15 +285,11 @@ def main():
     pixels.resize((12, 8)).save(thumb, quality=80)
 
     # The photos: pixels from each format's own encoder, then the same metadata written by exiftool.
-    def webp(path):
-        run([BATCH, "--color=never", "-p", "100", "-f", "webp", "-o", WORK, png])
-        shutil.move(os.path.join(WORK, "pixels__100Percent.webp"), path)
-
     made = {
         "jpg": lambda p: pixels.save(p, quality=95),
         "png": lambda p: pixels.save(p),
         "tif": lambda p: pixels.save(p),
-        "webp": webp,
+        "webp": webp_photo,
         "heic": lambda p: run(["heif-enc", "-q", "90", "-o", p, png_icc]),
         "avif": lambda p: run(["heif-enc", "-A", "-q", "90", "-o", p, png_icc]),
         "jxl": lambda p: run(["cjxl", "-d", "0", png_icc, p]),
@@ -171,8 +329,9 @@ def main():
     entries = []
     for fmt in ("jpg", "png", "webp", "avif", "bmp"):
         entries += ["-p", "100", "-f", fmt, "--metadata=keep", "-o", os.path.join(out, "keep")]
-    entries += ["-p", "50", "-f", "jpg", "--metadata=keepwithoutlocation", "-o",
-                os.path.join(out, "noloc")]
+    for fmt in ("jpg", "png", "webp", "avif", "bmp"):
+        entries += ["-p", "50", "-f", fmt, "--metadata=keepwithoutlocation", "-o",
+                    os.path.join(out, "noloc")]
     entries += ["-p", "100", "-f", "jpg", "-o", os.path.join(out, "none")]
     sources = sorted(os.listdir(photos))
     run([BATCH, "--color=never"] + entries + [os.path.join(photos, s) for s in sources])
@@ -232,6 +391,8 @@ def main():
     decoded = Image.open(os.path.join(WORK, "grey", "grey-100Percent.png")).convert("RGB")
     check("lossy JPEG XL grey", [abs(v - 129) <= 3 for v in decoded.getpixel((8, 8))],
           [True] * 3)
+
+    location_table(pixels, failures)
 
     for f in failures:
         print(f)
