@@ -17,6 +17,7 @@
 #include "engine/paths.h"
 #include "engine/resize_photo.h"
 #include "imaging/pixel_budget.h"
+#include "imaging/process_limits.h"
 
 namespace pixtrel::engine {
 
@@ -430,7 +431,7 @@ RunResult RunBatch(const std::vector<PhotoEntry>& photos, const std::vector<Resi
   }
   const std::vector<ConvertedEntry> converted = ConvertEntries(entries);
   unsigned jobs = options.jobs;
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (jobs == 0) jobs = imaging::UsableCpus();
   if (jobs == 1 || photos.empty() || entries.empty()) {
     return RunSequential(photos, converted, report, options);
   }

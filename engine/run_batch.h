@@ -24,7 +24,8 @@ struct RunOptions {
   std::function<void(const RunProgress&)> on_progress;
   // When it becomes true the run stops after the pair in progress.
   const std::atomic<bool>* stop = nullptr;
-  // Threads preparing pairs; 0 means one per core, 1 runs everything on the calling thread.
+  // Threads preparing pairs; 0 means one per CPU the process may use (imaging::UsableCpus), 1 runs
+  // everything on the calling thread.
   unsigned jobs = 0;
   // Reports every outcome the run would report, and writes nothing: no file, no directory. Each
   // photo is still read (one that cannot be is a problem the run would meet), but nothing is drawn

@@ -30,6 +30,7 @@
 #include "engine/resize_options.h"
 #include "engine/run_batch.h"
 #include "imaging/formats.h"
+#include "imaging/process_limits.h"
 #include "lists/folder_scan.h"
 #include "lists/list_files.h"
 #include "tools/json_log.h"
@@ -135,9 +136,10 @@ void PrintHelp() {
       "      --color[=WHEN]      colour the log lines: red for problems, blue for files\n"
       "                            written; WHEN is 'always' (the default when WHEN is\n"
       "                            left out), 'auto' or 'never'\n"
-      "  -j, --jobs=N            prepare at most N photo and entry pairs at once\n"
-      "                            (default: one per processor core); the files,\n"
-      "                            names and log are the same for every N\n"
+      "  -j, --jobs=N            prepare at most N photo and entry pairs at once;\n"
+      "                            the files, names and log are the same for every\n"
+      "                            N. Default: one per processor the process may\n"
+      "                            use (its affinity and cgroup CPU quota), here %2$u\n"
       "  -R, --recursive         take every photo beneath a PHOTO that is a folder:\n"
       "                            a folder's photos in natural order (img2 before\n"
       "                            img10), then its sub-folders one by one; hidden\n"
@@ -203,7 +205,7 @@ void PrintHelp() {
       "      out of the save path, or a Width or Height that is not a number (the run\n"
       "      stops there),\n"
       " 130  if stopped by Ctrl-C.\n",
-      kProgram);
+      kProgram, imaging::UsableCpus());
   PrintFormats();
 }
 

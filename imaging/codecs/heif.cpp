@@ -13,6 +13,7 @@
 #include "imaging/codecs/heif_items.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
+#include "imaging/process_limits.h"
 
 // HEIC, HEIF and AVIF through libheif: the primary image (heif_items.h says which image that is
 // when the file names none), with grids assembled by libheif, overlays composed here from their
@@ -82,7 +83,7 @@ template <typename Work>
 void RunOnRowHalves(int height, std::int64_t pixels, const Work& work) {
   const int half = height / 2;
   std::thread lower;
-  if (pixels >= kPixelsWorthASecondThread && std::thread::hardware_concurrency() > 1) {
+  if (pixels >= kPixelsWorthASecondThread && UsableCpus() > 1) {
     try {
       lower = std::thread(work, half, height);
     } catch (const std::system_error&) {

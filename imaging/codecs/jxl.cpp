@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
+#include "imaging/process_limits.h"
 
 // JPEG XL through libjxl: the first frame as displayed (an animation's frames are blended onto its
 // canvas by libjxl), turned upright by the file's orientation, as 8-bit samples.
@@ -81,8 +81,7 @@ RasterImage DecodeJxl(Bytes data) {
         if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS) ThrowJxlError("bad header");
         CheckPictureSize(info.xsize, info.ysize, "JPEG XL image");
         const std::uint32_t threads = std::min<std::uint32_t>(
-            JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize),
-            std::max(1u, std::thread::hardware_concurrency()));
+            JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize), UsableCpus());
         if (threads > 1) JxlResizableParallelRunnerSetThreads(runner.get(), threads);
         have_info = true;
         break;
