@@ -122,6 +122,50 @@ for program in pixtrel pixtrel-batch; do
   fi
 done
 
+echo "== the default number of jobs"
+# The processors this script may use, worked out apart from the program: the affinity mask (nproc,
+# without the OpenMP variables it also obeys), capped by the CPU quota of every control group the
+# process is in, cgroup v2 ("cpu.max") and v1 ("cpu.cfs_quota_us"), up to the top of each mount.
+usable_cpus() {
+  local cpus version group top mount dir quota period limit
+  cpus=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+  for version in 2 1; do
+    group= top= mount=
+    if [ "$version" = 2 ]; then
+      group=$(sed -n 's/^0:://p' /proc/self/cgroup)
+      read -r top mount < <(awk '/ - cgroup2 / { print $4, $5; exit }' /proc/self/mountinfo) || :
+    else
+      group=$(awk -F: '$2 ~ /(^|,)cpu(,|$)/ { print $3; exit }' /proc/self/cgroup)
+      read -r top mount < <(awk '/ - cgroup / && $NF ~ /(^|,)cpu(,|$)/ { print $4, $5; exit }' \
+        /proc/self/mountinfo) || :
+    fi
+    [ -n "$group" ] && [ -n "$mount" ] || continue
+    # The mount shows the hierarchy from its root down (a container's own part of it).
+    [ "$top" = / ] || { [[ $group == "$top" || $group == "$top"/* ]] && group=${group#"$top"}; } ||
+      continue
+    dir=$mount${group%/}
+    while :; do
+      limit=
+      if [ -r "$dir/cpu.max" ]; then
+        read -r quota period < "$dir/cpu.max"
+        [ "$quota" != max ] && limit=$(((quota + period - 1) / period))
+      elif [ -r "$dir/cpu.cfs_quota_us" ] && [ -r "$dir/cpu.cfs_period_us" ]; then
+        quota=$(cat "$dir/cpu.cfs_quota_us")
+        period=$(cat "$dir/cpu.cfs_period_us")
+        [ "$quota" -gt 0 ] && limit=$(((quota + period - 1) / period))
+      fi
+      [ -n "$limit" ] && [ "$limit" -lt "$cpus" ] && cpus=$((limit > 0 ? limit : 1))
+      [ "$dir" = "$mount" ] && break
+      dir=${dir%/*}
+    done
+  done
+  echo "$cpus"
+}
+jobs=$(usable_cpus)
+expect_line "the default jobs in pixtrel-batch --help" "$jobs" \
+  "$("$root/usr/bin/pixtrel-batch" --help | sed -n 's/.*CPU quota), here \([0-9][0-9]*\)$/\1/p')"
+echo "$jobs processors"
+
 echo "== bash completion"
 mkdir "$work/files" "$work/files/sub"
 touch "$work/files/"{a.jpg,B.PNG,c.txt,d.ini,E.INI,f.tif}
@@ -131,7 +175,8 @@ completion_cases=(
   "--c|--color --color="
   "--color=|always auto never"
   "--color=a|always auto"
-  "--jobs=|$(seq -s ' ' 1 "$(nproc)")"
+  # Sorted as the candidates are: 1 10 11 2 3 ... on a machine of 11 or more.
+  "--jobs=|$(seq 1 "$jobs" | LC_ALL=C sort | paste -s -d ' ')"
   "--memory=|1G 256M 2G 4G 512M"
   "|E.INI d.ini sub"
   "d.ini |E.INI d.ini sub"
@@ -154,7 +199,8 @@ completion_cases=(
 )
 for case in "${completion_cases[@]}"; do
   line="pixtrel-batch ${case%%|*}"
-  actual=$(cd "$work/files" && bash -c '
+  # The completion asks the program for its default number of jobs.
+  actual=$(cd "$work/files" && PATH="$root/usr/bin:$PATH" bash -c '
     source /usr/share/bash-completion/bash_completion
     source "$1"
     compopt() { :; }
