@@ -168,7 +168,7 @@ echo "$jobs processors"
 
 echo "== bash completion"
 mkdir "$work/files" "$work/files/sub"
-touch "$work/files/"{a.jpg,B.PNG,c.txt,d.ini,E.INI,f.tif}
+touch "$work/files/"{a.jpg,B.PNG,c.txt,d.ini,E.INI,F.TIF}
 # Each case: what follows "pixtrel-batch " on the command line when Tab is pressed, "|", and the
 # candidates offered.
 completion_cases=(
@@ -182,8 +182,8 @@ completion_cases=(
   "d.ini |E.INI d.ini sub"
   "d.ini E.INI |"
   "--color d.ini |E.INI d.ini sub"
-  "-r d.ini |B.PNG a.jpg f.tif sub"
-  "--resize-list=d.ini a.jpg |B.PNG a.jpg f.tif sub"
+  "-r d.ini |B.PNG F.TIF a.jpg sub"
+  "--resize-list=d.ini a.jpg |B.PNG F.TIF a.jpg sub"
   "--resize-list=|E.INI d.ini sub"
   "-j 2 -- --help |E.INI d.ini sub"
   "--re|--recursive --resize-list="
@@ -192,29 +192,45 @@ completion_cases=(
   "--log-format=|json text"
   "--shard=|"
   "--shard 1/4 |E.INI d.ini sub"
-  "-R --shard=0/2 -r d.ini |B.PNG a.jpg f.tif sub"
-  "--size=8x6 --fit |B.PNG a.jpg f.tif sub"
+  "-R --shard=0/2 -r d.ini |B.PNG F.TIF a.jpg sub"
+  "--size=8x6 --fit |B.PNG F.TIF a.jpg sub"
   "-s 8x6 --format=|avif bmp ico jpeg jpg png webp"
   "--sm|--smooth"
 )
-for case in "${completion_cases[@]}"; do
-  line="pixtrel-batch ${case%%|*}"
-  # The completion asks the program for its default number of jobs.
-  actual=$(cd "$work/files" && PATH="$root/usr/bin:$PATH" bash -c '
-    source /usr/share/bash-completion/bash_completion
-    source "$1"
-    compopt() { :; }
-    # The words as bash makes them: split at blanks, "=" a word of its own.
-    COMP_LINE=$2
-    COMP_POINT=${#COMP_LINE}
-    read -ra COMP_WORDS <<< "${COMP_LINE//=/ = }"
-    [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    _pixtrel_batch pixtrel-batch "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -s -d " "
-  ' completion "$root/usr/share/bash-completion/completions/pixtrel-batch" "$line")
-  expect_line "completion of '$line'" "${case#*|}" "$actual"
-done
+# Every case under the locale given (as VAR=value words for env), else the one the checks run in.
+check_completion() {
+  local case line actual
+  for case in "${completion_cases[@]}"; do
+    line="pixtrel-batch ${case%%|*}"
+    # The completion asks the program for its default number of jobs.
+    actual=$(cd "$work/files" && env "$@" PATH="$root/usr/bin:$PATH" bash -c '
+      source /usr/share/bash-completion/bash_completion
+      source "$1"
+      compopt() { :; }
+      # The words as bash makes them: split at blanks, "=" a word of its own.
+      COMP_LINE=$2
+      COMP_POINT=${#COMP_LINE}
+      read -ra COMP_WORDS <<< "${COMP_LINE//=/ = }"
+      [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      _pixtrel_batch pixtrel-batch "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+      printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -s -d " "
+    ' completion "$root/usr/share/bash-completion/completions/pixtrel-batch" "$line")
+    expect_line "completion of '$line'${1:+ with $*}" "${case#*|}" "$actual"
+  done
+}
+check_completion
+# Upper case by Turkish rules makes "ini" "İNİ" and "tif" "TİF", which would hide E.INI and F.TIF.
+# The locale is made here when the system has its sources, as few machines have it installed.
+mkdir "$work/locales"
+# localedef exits 1 for warnings about the locale's sources while still making it.
+localedef -i tr_TR -f UTF-8 "$work/locales/tr_TR.UTF-8" > /dev/null 2>&1 || :
+if [ -e "$work/locales/tr_TR.UTF-8/LC_CTYPE" ]; then
+  echo "in a Turkish locale"
+  check_completion LOCPATH="$work/locales" LC_ALL=tr_TR.UTF-8
+else
+  echo "skipped: the completion in a Turkish locale (localedef cannot make tr_TR.UTF-8 here)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package checks failed"
