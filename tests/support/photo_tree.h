@@ -10,7 +10,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -128,11 +130,13 @@ inline const std::vector<TreePhoto>& TreePhotos() {
   return photos;
 }
 
+// The system's words for a refused folder are those of the locale the first call runs under: the
+// window's tests run under the user's, where they need not be English.
 inline const std::vector<TreeProblem>& TreeProblems() {
   static const std::vector<TreeProblem> problems = {
       {"caf\\xE9.bmp", "not valid UTF-8"},
       {"b/loop", "read already"},
-      {"locked", "Permission denied"},
+      {"locked", std::strerror(EACCES)},
   };
   return problems;
 }
