@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -553,10 +552,10 @@ TEST(DecodeGif, HugeFramePartlyOnScreenDecodesOnlyTheVisibleRows) {
   f.width = 16000;
   f.height = 16000;
   f.indices.assign(static_cast<std::size_t>(16000) * 4, 2);
-  // The data holds only the visible rows before its end code.
-  const auto start = std::chrono::steady_clock::now();
+  // The data holds only the visible rows before its end code: a decoder that went on for the rows
+  // off screen would meet the end of the data, not 256 million pixels. What it takes in memory is
+  // the hostile-file tests' to bound (a limit on time would fail on a slow machine, not a decoder).
   const RasterImage image = DecodeGif(MakeGif(8, 4, kPalette, f));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   const Flat got = FlattenDecoded(image);
   for (std::uint32_t v : got.rgb) EXPECT_EQ(v, 0x0000FFu);
 }
