@@ -18,8 +18,10 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 // A 1 MiB bitmap: 512 x 512 pixels of 4 bytes.
 Bitmap OneMiB() { return Bitmap(512, 512); }
 
+// Waits for what another thread is to do; the bound only ends a test that would hang, and is far
+// beyond what a loaded one-core machine needs.
 bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500 && !condition(); ++i) {
+  for (int i = 0; i < 6000 && !condition(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return condition();
