@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 
+#include "engine/utf8.h"
 #include "lists/list_files.h"
 
 namespace pixtrel::lists {
@@ -46,44 +48,78 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
-// The length in bytes of the well-formed UTF-8 sequence at text[i], or 1 for a byte that does not
-// start one (such a byte counts as a character of its own).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 1;
-  }
-  if (i + length > text.size()) return 1;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 1;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 1;
-  }
-  return length;
-}
-
-// The byte length of the first `max_chars` characters of `text` (all of it when shorter).
+// The byte length of the first `max_chars` characters of `text` (all of it when shorter); a byte
+// that does not start a well-formed UTF-8 sequence counts as a character of its own.
 std::size_t PrefixBytes(std::string_view text, std::size_t max_chars) {
   std::size_t i = 0;
   for (std::size_t chars = 0; i < text.size() && chars < max_chars; ++chars) {
-    i += Utf8SequenceLength(text, i);
+    i += std::max<std::size_t>(1, engine::Utf8SequenceLength(text, i));
   }
   return i;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Which byte order the text is UTF-16 in, if it is. A Windows editor may save a list file so, with
+// a byte order mark or without one; without, the letters of an INI file (its "[", its key names)
+// are ASCII, each with a zero byte beside it, while UTF-8 text has no zero byte at all. `bom` is
+// set to the length of the mark.
+enum class Utf16 { kNot, kLittleEndian, kBigEndian };
+Utf16 Utf16Order(std::string_view bytes, std::size_t& bom) {
+  bom = 2;
+  if (bytes.starts_with("\xFF\xFE")) return Utf16::kLittleEndian;
+  if (bytes.starts_with("\xFE\xFF")) return Utf16::kBigEndian;
+  bom = 0;
+  std::size_t zeros[2] = {0, 0};  // at even and at odd offsets
+  const std::size_t pairs = std::min<std::size_t>(bytes.size(), 4096) / 2;
+  for (std::size_t i = 0; i < 2 * pairs; ++i) zeros[i % 2] += bytes[i] == '\0';
+  // A third of the text ASCII at least (names in other scripts take the rest), and the zeros
+  // almost all on one side: a stray NUL in UTF-8 text is far from either.
+  if (zeros[1] > pairs / 3 && zeros[0] * 8 <= zeros[1]) return Utf16::kLittleEndian;
+  if (zeros[0] > pairs / 3 && zeros[1] * 8 <= zeros[0]) return Utf16::kBigEndian;
+  return Utf16::kNot;
+}
+
+// UTF-16 as UTF-8; a lone surrogate and an odd last byte become U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](std::size_t i) -> char32_t {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+    return little_endian ? (b1 << 8 | b0) : (b0 << 8 | b1);
+  };
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+        i += 2;
+        continue;
+      }
+    }
+    AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u, out);
+  }
+  if (i < bytes.size()) AppendUtf8(0xFFFD, out);
+  return out;
 }
 
 std::string ReadValue(std::string_view raw) {
@@ -172,6 +208,13 @@ TempFile CreateTempBeside(const std::string& target, const std::string& shown_pa
 }  // namespace
 
 IniFile IniFile::Parse(std::string_view text) {
+  std::size_t bom = 0;
+  const Utf16 order = Utf16Order(text, bom);
+  std::string decoded;
+  if (order != Utf16::kNot) {
+    decoded = Utf16ToUtf8(text.substr(bom), order == Utf16::kLittleEndian);
+    text = decoded;
+  }
   IniFile ini;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
@@ -185,6 +228,9 @@ IniFile IniFile::Parse(std::string_view text) {
       text.remove_prefix(end + (crlf ? 2 : 1));
     }
 
+    // A path is a C string to the system: what follows a NUL would be in the name the log shows
+    // but not in the file opened.
+    line = line.substr(0, line.find('\0'));
     line = Trim(line);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {

@@ -12,20 +12,24 @@ namespace pixtrel::lists {
 //
 // - "[name]" starts a section; every later "key=value" line belongs to it until the next one. Lines
 //   before the first section, blank lines, lines starting with ";" and lines without "=" are
-//   ignored. Lines end at LF, CR or CR LF; a UTF-8 byte order mark at the start is skipped.
+//   ignored. Lines end at LF, CR or CR LF, and what follows a NUL on a line is ignored (names are C
+//   strings to the system).
+// - The text is UTF-8, its byte order mark skipped, or UTF-16 as some Windows editors save it:
+//   little or big endian with its byte order mark, or without one when the zero bytes of UTF-16
+//   ASCII stand on one side (UTF-8 text has none). UTF-16 is read as the same text in UTF-8, a
+//   lone surrogate as U+FFFD.
 // - Section and key names are trimmed of blanks (spaces and tabs) and matched without regard to
 //   ASCII letter case. A section that appears twice is one section: its second part adds keys to
 //   the first, and of a key that appears twice the first value counts.
 // - A value is trimmed of blanks, then one pair of enclosing quotes ("..." or '...') is removed,
-// then
-//   it is cut to kMaxValueChars characters (a character being one UTF-8 sequence; a byte that is
-//   not valid UTF-8 counts as one character, so a cut never splits a valid sequence).
+//   then it is cut to kMaxValueChars characters (a character being one UTF-8 sequence; a byte
+//   that is not valid UTF-8 counts as one character, so a cut never splits a valid sequence).
 // - Writing produces "[section]" lines followed by "key=value" lines, in the order they were first
 //   written. A value goes out unchanged, unless reading it back would change it: a value with
 //   blanks at either end or enclosed in quotes is written inside one more pair of double quotes.
 //
-// The bytes are taken as UTF-8 but never re-encoded; file names that are not valid UTF-8 survive a
-// round trip. Not thread safe; one object per thread.
+// UTF-8 bytes are never re-encoded; file names that are not valid UTF-8 survive a round trip.
+// Writing is always UTF-8. Not thread safe; one object per thread.
 class IniFile {
  public:
   // A value of more characters comes back cut to this many, as from a 2048-character buffer.

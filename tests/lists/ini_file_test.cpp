@@ -85,6 +85,72 @@ TEST(IniFileTest, SectionOfManyKeysFollowsTheSameRules) {
   EXPECT_EQ(reread.ReadString("S", "extra", ""), "e");
 }
 
+// The same list as a Windows editor may save it: UTF-16 in either byte order, with or without its
+// byte order mark, or UTF-8 with one. The UTF-16 bytes come from the compiler's u"" literal.
+enum class Encoding { kUtf8Bom, kLittle, kLittleBom, kBig, kBigBom };
+struct EncodingCase {
+  const char* name;
+  Encoding encoding;
+};
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Encoded(std::u16string_view text, Encoding encoding) {
+  if (encoding == Encoding::kUtf8Bom) return "";  // built from the UTF-8 text instead
+  const bool little = encoding == Encoding::kLittle || encoding == Encoding::kLittleBom;
+  std::string bytes;
+  if (encoding == Encoding::kLittleBom) bytes = "\xFF\xFE";
+  if (encoding == Encoding::kBigBom) bytes = "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+class IniEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(IniEncodingTest, ReadsTheListAsUtf8Text) {
+  constexpr std::u16string_view kText =
+      u"[PhotoSection0]\r\nPhoto=Z\u00FCrich.jpg\r\nPath=/fotos/Z\u00FCrich \u6771\u4EAC "
+      u"\U0001F600.jpg\r\n[PhotoSection1]\r\nPath=b.png\r\n";
+  const std::string text = GetParam().encoding == Encoding::kUtf8Bom
+                               ? "\xEF\xBB\xBF[PhotoSection0]\r\nPhoto=Zürich.jpg\r\nPath=/fotos/"
+                                 "Zürich 東京 😀.jpg\r\n[PhotoSection1]\r\nPath=b.png\r\n"
+                               : Encoded(kText, GetParam().encoding);
+  const IniFile ini = IniFile::Parse(text);
+  EXPECT_THAT(ini.SectionNames(), ElementsAre("PhotoSection0", "PhotoSection1"));
+  EXPECT_EQ(ini.ReadString("PhotoSection0", "Photo", ""), "Zürich.jpg");
+  EXPECT_EQ(ini.ReadString("PhotoSection0", "Path", ""), "/fotos/Zürich 東京 😀.jpg");
+  EXPECT_EQ(ini.ReadString("PhotoSection1", "Path", ""), "b.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, IniEncodingTest,
+    ::testing::Values(EncodingCase{"utf8_with_mark", Encoding::kUtf8Bom},
+                      EncodingCase{"utf16_little_endian", Encoding::kLittle},
+                      EncodingCase{"utf16_little_endian_with_mark", Encoding::kLittleBom},
+                      EncodingCase{"utf16_big_endian", Encoding::kBig},
+                      EncodingCase{"utf16_big_endian_with_mark", Encoding::kBigBom}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileTest, BrokenUtf16GivesReplacementCharacters) {
+  // A high surrogate alone, a low surrogate alone, then an odd last byte.
+  const std::string text = Encoded(u"[S]\nk=a", Encoding::kLittleBom) +
+                           std::string{'\x00', '\xD8', 'b', '\0', '\x00', '\xDC', '\n', '\0', 'x'};
+  EXPECT_EQ(IniFile::Parse(text).ReadString("S", "k", ""), "a\uFFFDb\uFFFD");
+}
+
+// A name would end at the NUL for the system but not in the log; so it ends there when read.
+TEST(IniFileTest, LineEndsAtANul) {
+  constexpr char kText[] = "[S]\0x\nk=a.bmp\0.png\nl=\0v\n";
+  const IniFile ini = IniFile::Parse(std::string(kText, sizeof kText - 1));
+  EXPECT_THAT(ini.SectionNames(), ElementsAre("S"));
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "a.bmp");
+  EXPECT_EQ(ini.ReadString("S", "l", "<default>"), "");
+}
+
 TEST(IniFileTest, TextThatIsNotIniHasNoSections) {
   const char kPngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10=\xff[";
   const std::string binary(kPngStart, sizeof kPngStart - 1);
