@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/numbered_names.h"
+#include "engine/paths.h"
 #include "engine/save_directory.h"
 
 namespace pixtrel::engine {
@@ -20,6 +22,16 @@ std::string Normal(const std::string& path) {
   fs::path normal = fs::path(path).lexically_normal();
   if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
   return normal.empty() ? std::string(".") : normal.string();
+}
+
+// `path` as written up to the level whose normal form is `level`, so that a message names the
+// level as the run's own walk does.
+std::string AsWritten(const std::string& path, const std::string& level) {
+  for (std::size_t end = path.find(kPathSeparator);; end = path.find(kPathSeparator, end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && Normal(prefix) == level) return prefix;
+    if (end == std::string::npos) return level;
+  }
 }
 
 }  // namespace
@@ -35,22 +47,32 @@ bool DryRunDisk::MakeDirectory(const std::string& path, std::string* why) {
     }
     entered_.insert(path);
   }
-  return MakeNormal(Normal(path));
+  std::string failed;
+  if (const int error = MakeNormal(Normal(path), failed)) {
+    if (why != nullptr) {
+      *why = "cannot make '" + AsWritten(path, failed) + "': " + std::strerror(error);
+    }
+    return false;
+  }
+  return true;
 }
 
 // As create_directories: each missing level is made in its parent, which must be there and take
 // new entries.
-bool DryRunDisk::MakeNormal(const std::string& path) {
-  if (directories_.count(path) != 0) return true;
+int DryRunDisk::MakeNormal(const std::string& path, std::string& failed) {
+  if (directories_.count(path) != 0) return 0;
+  failed = path;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (errno != ENOENT) return false;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
   const fs::path parent_path = fs::path(path).parent_path();
   const std::string parent = parent_path.empty() ? std::string(".") : parent_path.string();
-  if (parent == path || !MakeNormal(parent)) return false;
-  if (directories_.count(parent) == 0 && ::access(parent.c_str(), W_OK | X_OK) != 0) return false;
+  if (parent == path) return ENOENT;
+  if (const int error = MakeNormal(parent, failed)) return error;
+  failed = path;
+  if (directories_.count(parent) == 0 && ::access(parent.c_str(), W_OK | X_OK) != 0) return errno;
   directories_.insert(path);
-  return true;
+  return 0;
 }
 
 int DryRunDisk::CreationError(const std::string& dir) const {

@@ -16,8 +16,8 @@ class DryRunDisk {
  public:
   // Whether every missing level of `path` could be made as a directory (false for ""); when it
   // could, those directories count as made from now on. The levels that are there are entered
-  // as the run would (OpenSaveDirectory), so that a link the run would refuse is refused here;
-  // `why`, when given, is then set to the reason.
+  // as the run would (OpenSaveDirectory), so that a link the run would refuse is refused here.
+  // When a level cannot be entered or made, `why`, when given, is set to what the run would say.
   bool MakeDirectory(const std::string& path, std::string* why = nullptr);
 
   // 0 when a new file could be created in the directory `dir` ("" for the current one), or the
@@ -30,7 +30,9 @@ class DryRunDisk {
   std::string TakeName(const std::string& name);
 
  private:
-  bool MakeNormal(const std::string& path);
+  // 0 when every missing level of the lexically normal `path` could be made, else the errno the
+  // run would meet, with `failed` set to the level it would meet it at.
+  int MakeNormal(const std::string& path, std::string& failed);
   bool Taken(const std::string& path) const;
 
   std::unordered_set<std::string> directories_;  // made by the run, lexically normal

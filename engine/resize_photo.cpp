@@ -323,9 +323,10 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
   // entered here, whatever its path comes to name meanwhile.
   UniqueFd directory;
   if (!s.save_to_original) {
-    std::string why;
-    const bool made = dry_run != nullptr ? dry_run->MakeDirectory(s.save_path, &why)
-                                         : MakeSaveDirectory(s.save_path, directory, why);
+    std::string why = "the save path is empty";
+    const bool made = !s.save_path.empty() &&
+                      (dry_run != nullptr ? dry_run->MakeDirectory(s.save_path, &why)
+                                          : MakeSaveDirectory(s.save_path, directory, why));
     if (!made) {
       outcome.save_path = s.save_path;
       outcome.reason = why;  // an encoding error, if any, never came to matter

@@ -170,6 +170,7 @@ std::string PairJson(const engine::PairOutcome& o, std::size_t photo_index, bool
       break;
     case PairStatus::kSavePathInvalid:
       reason = "save path '" + o.save_path + "' is not valid";
+      if (!o.reason.empty()) *reason += ": " + o.reason;
       break;
     case PairStatus::kUnsupportedFormat:
       reason = "no file format is written for '" + o.extension + "'";
