@@ -20,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/activity_log.h"
@@ -29,6 +30,7 @@
 #include "engine/paths.h"
 #include "engine/resize_options.h"
 #include "engine/run_batch.h"
+#include "engine/utf8.h"
 #include "imaging/formats.h"
 #include "imaging/process_limits.h"
 #include "lists/folder_scan.h"
@@ -67,10 +69,76 @@ void InstallInterruptHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The length of the printable UTF-8 character at text[at], or 0 for a control character (C0, DEL
+// or C1, which some terminals take as CSI in its one-byte form 0x9B) or a byte that is not UTF-8.
+std::size_t PrintableLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x20 || lead == 0x7F) return 0;
+  const std::size_t length = engine::Utf8SequenceLength(text, at);
+  if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) return 0;
+  return length;
+}
+
+// A text for the log or standard error. File names (and the list values and messages that quote
+// them) may hold a line break that would forge a log line, or an escape sequence that drives the
+// terminal of whoever reads the log. A text of printable UTF-8 only comes back as it is; any other
+// is written with the C escapes of `ls -b`: \a \b \t \n \v \f \r, "\\" for a backslash (so that
+// an escaped text reads one way only), and three octal digits for every other byte of a control
+// character or a byte that is not UTF-8 (\033 for escape, \302\233 for U+009B, \351 for a lone
+// Latin-1 e-acute).
+std::string Shown(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = PrintableLength(text, at);
+    if (length == 0) break;
+    at += length;
+  }
+  if (at == text.size()) return std::string(text);
+  std::string shown;
+  for (at = 0; at < text.size();) {
+    const std::size_t length = PrintableLength(text, at);
+    if (length > 0 && text[at] != '\\') {
+      shown.append(text, at, length);
+      at += length;
+      continue;
+    }
+    const std::size_t bytes =
+        length > 0 ? 1 : std::max<std::size_t>(1, engine::Utf8SequenceLength(text, at));
+    for (std::size_t i = 0; i < bytes; ++i) {
+      const auto byte = static_cast<unsigned char>(text[at + i]);
+      static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
+      static constexpr std::string_view kLetters = "abtnvfr";
+      shown += '\\';
+      if (byte == '\\') {
+        shown += '\\';
+      } else if (const std::size_t named = kNamed.find(static_cast<char>(byte));
+                 named != std::string_view::npos) {
+        shown += kLetters[named];
+      } else {
+        shown += static_cast<char>('0' + (byte >> 6));
+        shown += static_cast<char>('0' + ((byte >> 3) & 7));
+        shown += static_cast<char>('0' + (byte & 7));
+      }
+    }
+    at += bytes;
+  }
+  return shown;
+}
+
+// One line on standard error under the program's name. Every message goes through here: most name
+// a file or quote a list value, which Shown() keeps from forging lines or driving the terminal.
+void PrintProblem(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, Shown(message).c_str());
+}
+
+void WarnSkipping(const std::string& path, const std::string& reason) {
+  PrintProblem("skipping '" + path + "': " + reason);
+}
+
 void PrintTryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram); }
 
 [[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  PrintProblem(message);
   PrintTryHelp();
   std::exit(kExitTrouble);
 }
@@ -109,7 +177,9 @@ void PrintHelp() {
       "                            the command line, in the order given\n"
       "\n"
       "Entries on the command line (instead of a resize list file); each --size or\n"
-      "--percent starts an entry, and the entry options after it set that entry:\n"
+      "--percent starts an entry, and the entry options after it set that entry.\n"
+      "A --size entry takes one of --fit, --fill and --keep-aspect at most, a\n"
+      "--percent entry none of them:\n"
       "  -s, --size=WxH          a W x H canvas, the photo stretched to it (as 800x600)\n"
       "  -p, --percent=N         N percent of the photo's own size\n"
       "      --fit               scale to fit inside W x H, the output taking the scaled\n"
@@ -187,7 +257,14 @@ void PrintHelp() {
       "A photo or output path that is not UTF-8 has U+FFFD for each byte that is\n"
       "not, and a field photo_base64 or output_base64 with its exact bytes.\n"
       "Problems outside the run (left-out folders, missing photos) also go to\n"
-      "standard error as text.\n"
+      "standard error as text; with both logs a photo found missing when the run\n"
+      "comes to it is named there, and after a line \"Save path ... is not valid!\"\n"
+      "the directory that could not be made and why.\n"
+      "\n"
+      "A name or other text holding a control character or a byte that is not UTF-8\n"
+      "is written in the text log and on standard error with the C escapes of ls -b\n"
+      "(\\n, \\t, \\\\ for a backslash, \\033 for escape: octal for the rest); any\n"
+      "other text, UTF-8 names among it, byte for byte.\n"
       "\n"
       "A PHOTO that is a folder is left out without -R, as cp does. A photo list row's\n"
       "Folder key, like --keep-tree, puts that photo's files in a sub-folder of the\n"
@@ -200,10 +277,11 @@ void PrintHelp() {
       "Exit status:\n"
       " 0    if every photo and entry gave its file,\n"
       " 1    if some gave none (a red log line, or a photo file that does not exist),\n"
-      "      or a folder, or something beneath one, was left out,\n"
+      "      or a folder, or something beneath one, was left out, or a list file\n"
+      "      holds no rows (no [section] line: most likely not a list file),\n"
       " 2    on a usage error, a list file that cannot be read or whose Folder leads\n"
       "      out of the save path, or a Width or Height that is not a number (the run\n"
-      "      stops there),\n"
+      "      stops there, naming the list file, the row and the key),\n"
       " 130  if stopped by Ctrl-C.\n",
       kProgram, imaging::UsableCpus());
   PrintFormats();
@@ -219,13 +297,12 @@ ColorMode ParseColorMode(const char* arg) {
   if (when == "always" || when == "yes" || when == "force") return ColorMode::kAlways;
   if (when == "never" || when == "no" || when == "none") return ColorMode::kNever;
   if (when == "auto" || when == "tty" || when == "if-tty") return ColorMode::kAuto;
+  PrintProblem("invalid argument '" + when + "' for '--color'");
   std::fprintf(stderr,
-               "%s: invalid argument '%s' for '--color'\n"
                "Valid arguments are:\n"
                "  - 'always', 'yes', 'force'\n"
                "  - 'never', 'no', 'none'\n"
-               "  - 'auto', 'tty', 'if-tty'\n",
-               kProgram, arg);
+               "  - 'auto', 'tty', 'if-tty'\n");
   PrintTryHelp();
   std::exit(kExitTrouble);
 }
@@ -236,17 +313,6 @@ bool UseColor(ColorMode mode) {
   const char* term = std::getenv("TERM");
   return isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0') &&
          !(term != nullptr && std::strcmp(term, "dumb") == 0);
-}
-
-// File names may hold control characters; on a terminal they are shown as "?" so that a name can
-// neither move the cursor nor change the colours.
-std::string Printable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return out;
 }
 
 std::string FormatDuration(std::chrono::seconds duration) {
@@ -338,8 +404,7 @@ class ProgressBar {
     const std::size_t width = TerminalWidth();
     // The last column stays free: writing into it makes some terminals wrap.
     if (Columns(line) + 3 < width) {
-      line.append("  ").append(
-          KeepTail(Printable(progress_.photo_path), width - Columns(line) - 3));
+      line.append("  ").append(KeepTail(Shown(progress_.photo_path), width - Columns(line) - 3));
     }
     if (Columns(line) >= width) line = counts;
     std::fprintf(stderr, "\r%s\033[K", line.c_str());
@@ -375,16 +440,42 @@ const char* MissingReason(const std::string& path) {
   return nullptr;
 }
 
-// The activity log on standard output, in run order: a file written in blue, a problem in red.
-class ConsoleLog : public engine::RunReport {
+// Why the run skipped the photo at `path`: asked again after the run found it missing, when it may
+// have come back meanwhile.
+const char* SkippedReason(const std::string& path) {
+  const char* reason = MissingReason(path);
+  return reason != nullptr ? reason : "not a regular file";
+}
+
+// What both logs write besides their lines: a photo row found missing at its turn is named on
+// standard error, unless it was named there before the run started.
+class BatchLog : public engine::RunReport {
  public:
-  ConsoleLog(bool color, bool terminal, ProgressBar& bar)
-      : color_(color), terminal_(terminal), bar_(bar) {}
+  BatchLog(const std::vector<bool>& named_before, ProgressBar& bar)
+      : named_before_(named_before), bar_(bar) {}
+
+ protected:
+  void NameMissingPhoto(std::size_t photo_index, const std::string& photo_path) {
+    if (photo_index < named_before_.size() && named_before_[photo_index]) return;
+    bar_.Erase();
+    WarnSkipping(photo_path, SkippedReason(photo_path));
+    bar_.Redraw();
+  }
+
+  const std::vector<bool>& named_before_;  // by photo row
+  ProgressBar& bar_;
+};
+
+// The activity log on standard output, in run order: a file written in blue, a problem in red.
+// Why a save path is not valid goes to standard error after its line, which keeps its fixed words.
+class ConsoleLog : public BatchLog {
+ public:
+  ConsoleLog(bool color, const std::vector<bool>& named_before, ProgressBar& bar)
+      : BatchLog(named_before, bar), color_(color) {}
 
   void PairFinished(const engine::PairOutcome& outcome) override {
     bar_.Erase();
-    const std::string line = engine::LogLine(outcome);
-    const std::string text = terminal_ ? Printable(line) : line;
+    const std::string text = Shown(engine::LogLine(outcome));
     const char* start = "";
     if (color_) start = outcome.status == engine::PairStatus::kWritten ? "\033[34m" : "\033[31m";
     const char* end = *start != '\0' ? "\033[0m" : "";
@@ -392,31 +483,36 @@ class ConsoleLog : public engine::RunReport {
     // Flushed line by line, so that the log keeps its place between redraws of the bar and a
     // reader at the other end of a pipe sees each file as it is written.
     std::fflush(stdout);
+    if (outcome.status == engine::PairStatus::kSavePathInvalid && !outcome.reason.empty()) {
+      PrintProblem("save path '" + outcome.save_path + "': " + outcome.reason);
+    }
     bar_.Redraw();
+  }
+  void PhotoMissing(std::size_t photo_index, const std::string& photo_path) override {
+    NameMissingPhoto(photo_index, photo_path);
   }
 
  private:
   bool color_;
-  bool terminal_;
-  ProgressBar& bar_;
 };
 
 enum class LogFormat { kText, kJson };
 
 // The log as JSON lines (tools/json_log.h), in run order. Photo indices are those of the whole
 // list: row i of shard K of N is row K + i * N.
-class JsonLog : public engine::RunReport {
+class JsonLog : public BatchLog {
  public:
-  JsonLog(bool dry_run, Shard shard, std::size_t pairs, ProgressBar& bar)
-      : dry_run_(dry_run), shard_(shard), pairs_(pairs), bar_(bar) {}
+  JsonLog(bool dry_run, Shard shard, std::size_t pairs, const std::vector<bool>& named_before,
+          ProgressBar& bar)
+      : BatchLog(named_before, bar), dry_run_(dry_run), shard_(shard), pairs_(pairs) {}
 
   void PairFinished(const engine::PairOutcome& outcome) override {
     Print(tools::PairJson(outcome, RowOf(outcome.photo_index), dry_run_));
   }
   void PhotoMissing(std::size_t photo_index, const std::string& photo_path) override {
-    const char* reason = MissingReason(photo_path);
-    Print(tools::PhotoMissingJson(RowOf(photo_index), photo_path,
-                                  reason != nullptr ? reason : "not a regular file", dry_run_));
+    NameMissingPhoto(photo_index, photo_path);
+    Print(tools::PhotoMissingJson(RowOf(photo_index), photo_path, SkippedReason(photo_path),
+                                  dry_run_));
   }
   void RunStopped(std::size_t pairs_done) override {
     Print(tools::StoppedJson("stopped after " + std::to_string(pairs_done) + " of " +
@@ -436,7 +532,6 @@ class JsonLog : public engine::RunReport {
   bool dry_run_;
   Shard shard_;
   std::size_t pairs_;
-  ProgressBar& bar_;
 };
 
 struct Arguments {
@@ -627,23 +722,39 @@ Arguments ParseArguments(int argc, char** argv) {
     }
     return args.entries.back();
   };
+  // --fit, --fill and --keep-aspect say how the photo meets the W x H of a --size entry: an entry
+  // takes one of them at most, and a --percent entry none. Each entry's is kept here, by row.
+  std::vector<std::string> shapes;
+  const auto shape = [&](const std::string& option) {
+    current();
+    std::string& set = shapes.back();
+    if (!set.empty() && set != option) {
+      UsageError("options '" + set + "' and '" + option + "' cannot both apply to one entry");
+    }
+    set = option;
+  };
   for (;;) {
     const int c = getopt_long(argc, argv, ":r:j:Rns:p:f:q:o:", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 's':
         args.entries.push_back(SizeEntry(optarg));
+        shapes.emplace_back();
         break;
       case 'p':
         args.entries.push_back(PercentEntry(optarg));
+        shapes.emplace_back("--percent");
         break;
       case kFitOption:
+        shape("--fit");
         SetOption(current(), "Mode", "Fit", "--fit");
         break;
       case kFillOption:
+        shape("--fill");
         SetOption(current(), "Mode", "Fill", "--fill");
         break;
       case kKeepAspectOption:
+        shape("--keep-aspect");
         current().keep_aspect = "Yes";
         break;
       case kSmoothOption:
@@ -752,14 +863,9 @@ Arguments ParseArguments(int argc, char** argv) {
   return args;
 }
 
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-  std::exit(kExitTrouble);
-}
-
-void WarnSkipping(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "%s: skipping '%s': %s\n", kProgram, Printable(path).c_str(),
-               reason.c_str());
+[[noreturn]] void Fail(const std::string& message, int status = kExitTrouble) {
+  PrintProblem(message);
+  std::exit(status);
 }
 
 // The photo rows of PHOTO operands: a file as it is, a folder's photos with -R, and without it
@@ -773,8 +879,7 @@ std::size_t AddPhotoOperands(const Arguments& args, std::vector<engine::PhotoEnt
       continue;
     }
     if (!args.recursive) {
-      std::fprintf(stderr, "%s: -R not specified; omitting directory '%s'\n", kProgram,
-                   Printable(path).c_str());
+      PrintProblem("-R not specified; omitting directory '" + path + "'");
       ++left_out;
       continue;
     }
@@ -805,11 +910,45 @@ std::vector<engine::PhotoEntry> TakeShard(std::vector<engine::PhotoEntry> photos
   return mine;
 }
 
-// Photos the run will skip, so that the user learns why a photo gave no file.
-void WarnAboutMissingPhotos(const std::vector<engine::PhotoEntry>& photos) {
-  for (const engine::PhotoEntry& photo : photos) {
-    if (const char* reason = MissingReason(photo.path)) WarnSkipping(photo.path, reason);
+// Photos the run will skip, so that the user learns at once why a photo gives no file. Returns
+// which rows were named.
+std::vector<bool> WarnAboutMissingPhotos(const std::vector<engine::PhotoEntry>& photos) {
+  std::vector<bool> named(photos.size());
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    if (const char* reason = MissingReason(photos[i].path)) {
+      WarnSkipping(photos[i].path, reason);
+      named[i] = true;
+    }
   }
+  return named;
+}
+
+// A list file of no rows is most likely no list file at all (another kind of file, or text without
+// a single "[section]" line); a run of it would do nothing and say nothing.
+void RequireRows(std::size_t rows, const std::string& path, const char* row_kind) {
+  if (rows == 0) {
+    Fail(path + ": no " + row_kind + " rows (the file has no [section] line)", kExitSomeFailed);
+  }
+}
+
+// Where the Width or Height text that `error` is about stands, as "<list>: the Height of resize row
+// 2: ", or "" when no entry gives that error. The run converts Height before Width, entry by entry,
+// so the first entry and key that fail are the ones it stopped at.
+std::string ConversionPlace(const engine::ConversionError& error,
+                            const std::vector<engine::ResizeEntry>& entries,
+                            const std::string& list) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (const auto& [key, text] :
+         {std::pair{"Height", &entries[i].height}, std::pair{"Width", &entries[i].width}}) {
+      try {
+        engine::StrToInt(*text);
+      } catch (const engine::ConversionError& e) {
+        if (std::strcmp(e.what(), error.what()) != 0) return "";
+        return list + ": the " + key + " of resize row " + std::to_string(i + 1) + ": ";
+      }
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -822,23 +961,28 @@ int main(int argc, char** argv) {
   std::vector<engine::PhotoEntry> photos;
   std::vector<engine::ResizeEntry> entries;
   std::size_t left_out = 0;
+  const bool photo_list = !args.has_resize_list && args.entries.empty();
+  const std::string resize_list = photo_list ? args.operands[1] : args.resize_list;
   try {
-    if (!args.has_resize_list && args.entries.empty()) {
+    if (photo_list) {
       photos = lists::LoadPhotoList(args.operands[0]);
-      entries = lists::LoadResizeList(args.operands[1]);
+      entries = lists::LoadResizeList(resize_list);
+      RequireRows(photos.size(), args.operands[0], "photo");
+      RequireRows(entries.size(), resize_list, "resize");
     } else {
-      entries = args.has_resize_list ? lists::LoadResizeList(args.resize_list) : args.entries;
+      entries = args.has_resize_list ? lists::LoadResizeList(resize_list) : args.entries;
+      if (args.has_resize_list) RequireRows(entries.size(), resize_list, "resize");
       left_out = AddPhotoOperands(args, photos);
     }
   } catch (const std::exception& e) {
     Fail(e.what());
   }
   photos = TakeShard(std::move(photos), args.shard);
-  if (!entries.empty()) WarnAboutMissingPhotos(photos);
+  const std::vector<bool> named_missing = WarnAboutMissingPhotos(photos);
 
   ProgressBar bar(isatty(STDERR_FILENO) != 0);
-  ConsoleLog text_log(UseColor(args.color), isatty(STDOUT_FILENO) != 0, bar);
-  JsonLog json_log(args.dry_run, args.shard, photos.size() * entries.size(), bar);
+  ConsoleLog text_log(UseColor(args.color), named_missing, bar);
+  JsonLog json_log(args.dry_run, args.shard, photos.size() * entries.size(), named_missing, bar);
   engine::RunReport& log = args.log_format == LogFormat::kJson
                                ? static_cast<engine::RunReport&>(json_log)
                                : static_cast<engine::RunReport&>(text_log);
@@ -853,6 +997,9 @@ int main(int argc, char** argv) {
   engine::RunResult result;
   try {
     result = engine::RunBatch(photos, entries, log, options);
+  } catch (const engine::ConversionError& e) {
+    bar.Erase();
+    Fail(ConversionPlace(e, entries, resize_list) + e.what());
   } catch (const std::exception& e) {
     bar.Erase();
     Fail(e.what());
@@ -861,8 +1008,8 @@ int main(int argc, char** argv) {
 
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail("write error on standard output");
   if (result.stopped) {
-    std::fprintf(stderr, "%s: stopped after %zu of %zu photo and entry pairs\n", kProgram,
-                 result.pairs_done, photos.size() * entries.size());
+    PrintProblem("stopped after " + std::to_string(result.pairs_done) + " of " +
+                 std::to_string(photos.size() * entries.size()) + " photo and entry pairs");
     return kExitInterrupted;
   }
   const bool all_written = left_out == 0 && result.files_written == photos.size() * entries.size();

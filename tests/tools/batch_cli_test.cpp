@@ -111,13 +111,15 @@ Outcome RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   return RunTogether({args}, cwd, permission_bits)[0];
 }
 
-// Starts the program, sends it Ctrl-C once its first log line is out and reads the rest. The run
-// cannot finish first when it has many pairs: it blocks on the log pipe, which is not read until
-// then.
-Outcome InterruptAfterFirstLine(const std::vector<std::string>& args, const fs::path& cwd) {
+// Starts the program, does `then` once its first log line is out and reads the rest. Until then
+// the program is held at the pipe of its log, narrowed to one page: a run with more than a page of
+// log lines to write cannot be past them when `then` comes.
+template <typename Then>
+Outcome AfterFirstLine(const std::vector<std::string>& args, const fs::path& cwd, Then then) {
   Outcome outcome;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return outcome;
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096);
   const testing::TempDir capture;
   const int err_fd = open((capture / "err").c_str(), O_WRONLY | O_CREAT, 0600);
   const pid_t pid = Start(args, cwd, pipe_fds[1], err_fd);
@@ -129,7 +131,7 @@ Outcome InterruptAfterFirstLine(const std::vector<std::string>& args, const fs::
     if (n <= 0) break;  // the run ended before its first line: the caller sees no stop
     outcome.out.append(buffer, static_cast<std::size_t>(n));
   }
-  kill(pid, SIGINT);
+  then(pid);
   for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
     outcome.out.append(buffer, static_cast<std::size_t>(n));
   }
@@ -137,6 +139,11 @@ Outcome InterruptAfterFirstLine(const std::vector<std::string>& args, const fs::
   outcome.status = Wait(pid);
   outcome.err = ReadText(capture / "err");
   return outcome;
+}
+
+// Sends Ctrl-C once the first log line is out.
+Outcome InterruptAfterFirstLine(const std::vector<std::string>& args, const fs::path& cwd) {
+  return AfterFirstLine(args, cwd, [](pid_t pid) { kill(pid, SIGINT); });
 }
 
 // Every name beneath `dir` with what it is (links not followed) and its size, to tell whether a
@@ -376,9 +383,23 @@ TEST_F(BatchCliTest, SizeThatIsNotANumberStopsTheRunWithStatusTwo) {
                              ResizeList({Entry("5", "5", ".bmp"), Entry("abc", "7", ".bmp")})},
                             dir_.Path());
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "pixtrel-batch: 'abc' is not a valid integer value\n");
+  // The message keeps its words, after the list file, the row and the key it came from.
+  EXPECT_EQ(r.err,
+            "pixtrel-batch: resize.ini: the Width of resize row 2: 'abc' is not a valid integer "
+            "value\n");
   EXPECT_THAT(LogTexts(r.out), ElementsAre("out/wide__5X5.bmp"));
   EXPECT_THAT(Outputs(), ElementsAre("wide__5X5.bmp"));
+
+  // Height is converted before Width, as the run stops at it; hexadecimal is a number.
+  lists::SaveResizeList(
+      dir_ / "bad-height.ini",
+      {Entry("$10", "0x10", ".bmp"), Entry("5", "5", ".bmp"), Entry("abc", " 7 ", ".bmp")});
+  const Outcome height = RunTool({"-r", "bad-height.ini", "wide.bmp"}, dir_.Path());
+  EXPECT_EQ(height.status, 2);
+  EXPECT_EQ(height.err,
+            "pixtrel-batch: bad-height.ini: the Height of resize row 3: ' 7 ' is not a valid "
+            "integer value\n");
+  EXPECT_THAT(LogTexts(height.out), ElementsAre("out/wide__16X16.bmp", "out/wide__5X5(2).bmp"));
 }
 
 struct UsageCase {
@@ -522,7 +543,37 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--percent, not both"},
                       UsageCase{"entries_without_photos",
                                 {"-s", "2x2"},
-                                "pixtrel-batch: missing photo operand after the entries"}),
+                                "pixtrel-batch: missing photo operand after the entries"},
+                      // How the photo meets W x H: one way per entry, and a percentage has none.
+                      UsageCase{"fit_and_fill",
+                                {"-s", "2x2", "--fit", "--smooth", "--fill", "wide.bmp"},
+                                "pixtrel-batch: options '--fit' and '--fill' cannot both apply "
+                                "to one entry"},
+                      UsageCase{"fill_and_fit",
+                                {"-s", "2x2", "--fill", "--fit", "wide.bmp"},
+                                "pixtrel-batch: options '--fill' and '--fit' cannot both apply "
+                                "to one entry"},
+                      UsageCase{
+                          "fit_and_keep_aspect",
+                          {"-s", "3x3", "--fit", "-s", "2x2", "--fit", "--keep-aspect", "wide.bmp"},
+                          "pixtrel-batch: options '--fit' and '--keep-aspect' cannot both "
+                          "apply to one entry"},
+                      UsageCase{"keep_aspect_and_fill",
+                                {"-s", "2x2", "--keep-aspect", "--fill", "wide.bmp"},
+                                "pixtrel-batch: options '--keep-aspect' and '--fill' cannot both "
+                                "apply to one entry"},
+                      UsageCase{"percent_and_fit",
+                                {"-p", "50", "--fit", "wide.bmp"},
+                                "pixtrel-batch: options '--percent' and '--fit' cannot both apply "
+                                "to one entry"},
+                      UsageCase{"percent_and_keep_aspect",
+                                {"-p", "50", "--keep-aspect", "wide.bmp"},
+                                "pixtrel-batch: options '--percent' and '--keep-aspect' cannot "
+                                "both apply to one entry"},
+                      UsageCase{"names_escaped",
+                                {"--size=2\nx\x1B[2J", "wide.bmp"},
+                                "pixtrel-batch: invalid size '2\\nx\\033[2J': expected "
+                                "WIDTHxHEIGHT, as 800x600"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Entries given as options make the same files, under the same names, as a resize list file
@@ -601,6 +652,209 @@ TEST_F(BatchCliTest, BadOptionInTheResizeListStopsBeforeAnyFile) {
             "expected Canvas, Fit, Fill or Percent\n");
   EXPECT_EQ(testing::ListFiles(dir_.Path()),
             (std::vector<std::string>{"bad.ini", "tall.bmp", "wide.bmp"}));
+}
+
+// A file of no rows is no list file: the run says so, runs nothing and exits 1.
+struct NoRowsCase {
+  const char* name;
+  std::vector<std::string> args;  // "list.ini" is the file of no rows
+  std::string content;
+  std::string error;
+};
+void PrintTo(const NoRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchCliNoRowsTest : public BatchCliTest, public ::testing::WithParamInterface<NoRowsCase> {};
+
+TEST_P(BatchCliNoRowsTest, SaysWhichListHoldsNoRowsAndExitsOne) {
+  const NoRowsCase& c = GetParam();
+  PhotoList({"wide.bmp"});
+  ResizeList({Entry("2", "2", ".bmp")});
+  std::ofstream(dir_.Path() / "list.ini", std::ios::binary) << c.content;
+  const Outcome r = RunTool(c.args, dir_.Path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, c.error);
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_THAT(Outputs(), IsEmpty());
+}
+
+const char kPhotoRowsMissing[] =
+    "pixtrel-batch: list.ini: no photo rows (the file has no [section] line)\n";
+const char kResizeRowsMissing[] =
+    "pixtrel-batch: list.ini: no resize rows (the file has no [section] line)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchCliNoRowsTest,
+    ::testing::Values(NoRowsCase{"photo_list_is_a_png",
+                                 {"list.ini", "resize.ini"},
+                                 std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20),
+                                 kPhotoRowsMissing},
+                      NoRowsCase{"photo_list_without_sections",
+                                 {"list.ini", "resize.ini"},
+                                 "Photo=wide.bmp\nPath=wide.bmp\n",
+                                 kPhotoRowsMissing},
+                      NoRowsCase{
+                          "resize_list_empty", {"photos.ini", "list.ini"}, "", kResizeRowsMissing},
+                      NoRowsCase{"resize_list_option_of_a_script",
+                                 {"-r", "list.ini", "wide.bmp"},
+                                 "#!/bin/sh\nwidth=2\n",
+                                 kResizeRowsMissing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A list file as Windows editors save it, in UTF-16 with or without a byte order mark, runs as
+// its UTF-8 twin does.
+TEST_F(BatchCliTest, ListFilesInUtf16RunAsInUtf8) {
+  const auto utf16 = [](const std::string& ascii, bool little, bool mark) {
+    std::string bytes = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char c : ascii) {
+      bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+  };
+  std::ofstream(dir_.Path() / "photos16.ini", std::ios::binary) << utf16(
+      "[PhotoSection0]\r\nPhoto=wide.bmp\r\nPath=wide.bmp\r\n[PhotoSection1]\r\n"
+      "Path=tall.bmp\r\n",
+      true, true);
+  std::ofstream(dir_.Path() / "resize16.ini", std::ios::binary) << utf16(
+      "[ResizeSection0]\r\nWidth=3\r\nHeight=2\r\nSaveToOriginalPhotoDirectory=No\r\n"
+      "SavePath=out\r\nSameFileFormatAsTheOriginalPhoto=No\r\nFileFormat=.bmp\r\n",
+      false, false);
+  const Outcome r = RunTool({"photos16.ini", "resize16.ini"}, dir_.Path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(LogTexts(r.out), ElementsAre("out/wide__3X2.bmp", "out/tall__3X2.bmp"));
+}
+
+// A save path that cannot be made keeps its fixed log line, and standard error says which
+// directory failed and why; the dry run says the same.
+TEST_F(BatchCliTest, SavePathThatCannotBeMadeSaysWhy) {
+  testing::WriteBytes(dir_ / "blocked", {'x'});
+  fs::create_symlink("loop_b", dir_.Path() / "loop_a");
+  fs::create_symlink("loop_a", dir_.Path() / "loop_b");
+  fs::create_symlink("nowhere", dir_.Path() / "dangling");
+  fs::create_directories(dir_.Path() / "readonly");
+  fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool permission_bits = testing::PermissionBitsApply().Holds();
+  struct Case {
+    std::string save_path;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"blocked/x", "cannot make directory 'blocked/x': Not a directory"},
+      {"blocked/x/y", "cannot make directory 'blocked/x': Not a directory"},
+      {"blocked", "cannot make directory 'blocked': File exists"},
+      {"blocked/", "cannot make directory 'blocked': File exists"},
+      {"loop_a/out", "cannot make directory 'loop_a/out': Too many levels of symbolic links"},
+      {"dangling/x", "cannot make directory 'dangling/x': No such file or directory"},
+      {"dangling", "cannot make directory 'dangling': File exists"},
+      {"", "the save path is empty"},
+  };
+  if (permission_bits) {
+    cases.push_back(
+        {"readonly/new/deeper", "cannot make directory 'readonly/new': Permission denied"});
+  }
+  std::vector<ResizeEntry> entries;
+  std::vector<std::string> lines;
+  std::string errors;
+  std::vector<std::string> json_reasons;
+  for (const Case& c : cases) {
+    entries.push_back({"2", "2", "No", "No", "No", c.save_path, "No", ".bmp"});
+    lines.push_back(" Save path '" + c.save_path + "' is not valid!");
+    errors += "pixtrel-batch: save path '" + c.save_path + "': " + c.reason + "\n";
+    json_reasons.push_back("\"reason\":\"save path '" + c.save_path +
+                           "' is not valid: " + c.reason + "\"");
+  }
+  const std::string resize = ResizeList(entries);
+  for (const bool dry : {true, false}) {
+    std::vector<std::string> args = {"-r", resize, "wide.bmp"};
+    if (dry) args.insert(args.begin(), "--dry-run");
+    const Outcome r = RunTool(args, dir_.Path(), true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(LogTexts(r.out), ElementsAreArray(lines)) << "dry " << dry;
+    EXPECT_EQ(r.err, errors) << "dry " << dry;
+  }
+
+  const Outcome json = RunTool({"--log-format=json", "-r", resize, "wide.bmp"}, dir_.Path(), true);
+  const std::vector<std::string> objects = Lines(json.out);
+  ASSERT_EQ(objects.size(), cases.size()) << json.out;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_THAT(objects[i], HasSubstr(json_reasons[i]));
+  }
+  EXPECT_THAT(json.err, IsEmpty());
+}
+
+// Names are shown escaped in the text log and on standard error, wherever they hold a control
+// character or a byte that is not UTF-8, so that no name can forge a log line or drive the
+// terminal of whoever reads the log; every other name is shown byte for byte. The files keep
+// their names.
+TEST_F(BatchCliTest, NamesWithControlCharactersAreEscapedAsLsDoes) {
+  struct Case {
+    std::string stem;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"Z\xC3\xBCrich caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC",
+       "Z\xC3\xBCrich caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC"},
+      {"back\\slash 'quoted'", "back\\slash 'quoted'"},
+      {"no-break\xC2\xA0space", "no-break\xC2\xA0space"},
+      {"two\nlines", "two\\nlines"},
+      {"x\n[12-19-26 19:21:11]:forged", "x\\n[12-19-26 19:21:11]:forged"},
+      {"a\tb\rc\ad\be\vf\fg", "a\\tb\\rc\\ad\\be\\vf\\fg"},
+      {"red\x1B[31m", "red\\033[31m"},
+      {"del\x7F", "del\\177"},
+      {"csi\xC2\x9B", "csi\\302\\233"},
+      {"caf\xE9", "caf\\351"},
+      {"back\\slash\n", "back\\\\slash\\n"},
+  };
+  std::vector<std::string> photos;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    fs::copy_file(dir_ / "wide.bmp", dir_.Path() / (c.stem + ".bmp"));
+    photos.push_back(c.stem + ".bmp");
+    expected.push_back("out/" + c.shown + "__2X2.bmp");
+  }
+  testing::WriteBytes(dir_.Path() / "bad\x1B.bmp", {'B', 'M'});
+  photos.push_back("bad\x1B.bmp");
+  photos.push_back("gone\n\x1B[2J.bmp");
+  std::vector<std::string> args = {"-r", ResizeList({Entry("2", "2", ".bmp")})};
+  args.insert(args.end(), photos.begin(), photos.end());
+  const Outcome r = RunTool(args, dir_.Path());
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> logged = LogTexts(r.out);
+  ASSERT_EQ(logged.size(), cases.size() + 1) << r.out;
+  EXPECT_THAT(std::vector<std::string>(logged.begin(), logged.end() - 1),
+              ElementsAreArray(expected));
+  EXPECT_THAT(logged.back(), StartsWith("Cannot read photo 'bad\\033.bmp': "));
+  EXPECT_EQ(r.err, "pixtrel-batch: skipping 'gone\\n\\033[2J.bmp': No such file or directory\n");
+  for (const Case& c : cases) {
+    EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "out" / (c.stem + "__2X2.bmp"))) << c.shown;
+  }
+}
+
+// A photo removed after the run started is named on standard error when the run comes to it, as
+// one missing at the start is named before the run (once), with either log and any number of jobs.
+TEST_F(BatchCliTest, PhotoRemovedDuringTheRunIsNamedOnStandardError) {
+  // More than two pages of log lines for the first photo: the run is still at it when the second
+  // one goes.
+  std::vector<ResizeEntry> entries;
+  for (int w = 1; w <= 400; ++w) entries.push_back(Entry(std::to_string(w), "2", ".bmp"));
+  const std::string resize = ResizeList(entries);
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{}, {"-j1"}, {"--log-format=json"}}) {
+    fs::remove_all(dir_.Path() / "out");
+    fs::copy_file(dir_ / "tall.bmp", dir_ / "later.bmp");
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"-r", resize, "wide.bmp", "later.bmp", "gone.bmp", "tall.bmp"});
+    const Outcome r =
+        AfterFirstLine(args, dir_.Path(), [&](pid_t) { fs::remove(dir_.Path() / "later.bmp"); });
+    const std::string with = options.empty() ? "default" : options[0];
+    EXPECT_EQ(r.status, 1) << with;
+    EXPECT_EQ(r.err,
+              "pixtrel-batch: skipping 'gone.bmp': No such file or directory\n"
+              "pixtrel-batch: skipping 'later.bmp': No such file or directory\n")
+        << with;
+    const bool json = with == "--log-format=json";
+    EXPECT_EQ(Lines(r.out).size(), 800u + (json ? 2 : 0)) << with;
+    EXPECT_EQ(testing::ListFiles(dir_.Path() / "out").size(), 800u) << with;
+  }
 }
 
 TEST_F(BatchCliTest, HelpAndVersion) {
