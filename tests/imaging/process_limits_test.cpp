@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <climits>
 #include <fstream>
@@ -187,19 +186,14 @@ TEST(CgroupCpuLimit, TightestQuotaOfEveryLevelCounts) {
 
 // The mask of the calling thread, as the scheduler has it: narrowed to one CPU, one is counted.
 TEST(AffinityCpuCount, CountsTheCallingThreadsMask) {
-  cpu_set_t original;
-  CPU_ZERO(&original);
-  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
-  EXPECT_EQ(AffinityCpuCount(), static_cast<unsigned>(CPU_COUNT(&original)));
-  int first = 0;
-  while (!CPU_ISSET(first, &original)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const unsigned narrowed = AffinityCpuCount();
-  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
-  EXPECT_EQ(narrowed, 1u);
+  const unsigned before = AffinityCpuCount();
+  {
+    const testing::OneCpu one;
+    ASSERT_TRUE(one.Held());
+    EXPECT_EQ(before, static_cast<unsigned>(one.Before()));
+    EXPECT_EQ(AffinityCpuCount(), 1u);
+  }
+  EXPECT_EQ(AffinityCpuCount(), before);
 }
 
 TEST(UsableCpus, NoMoreThanTheMaskAndAtLeastOne) {

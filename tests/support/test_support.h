@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +82,34 @@ void ExpectRefused(Decode decode, const BrokenInput& c) {
 
 // The first `keep` bytes.
 std::vector<std::uint8_t> Truncated(std::vector<std::uint8_t> bytes, std::size_t keep);
+
+// While it lives, the calling thread may run on one CPU only (the first of its mask), as under
+// `taskset -c`; a process it starts inherits that. Held() is false when the mask could not be set.
+class OneCpu {
+ public:
+  OneCpu() {
+    CPU_ZERO(&original_);
+    if (sched_getaffinity(0, sizeof original_, &original_) != 0) return;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &original_)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneCpu() {
+    if (held_) sched_setaffinity(0, sizeof original_, &original_);
+  }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+  bool Held() const { return held_; }
+  // How many CPUs the mask held before.
+  int Before() const { return CPU_COUNT(&original_); }
+
+ private:
+  cpu_set_t original_;
+  bool held_ = false;
+};
 
 // Collects what a run reports: the log line of every pair outcome, the photos reported missing
 // and the stop. Defined here (not in test_support.cpp) so that only the tests that use it need the

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -875,18 +874,12 @@ TEST_F(BatchCliTest, HelpAndVersion) {
 // The default number of jobs is what the process may use, not what the machine has: a process
 // held to one CPU (as by taskset) says so in --help, which the shell completion offers up to.
 TEST_F(BatchCliTest, DefaultJobsFollowTheCpusTheProcessMayUse) {
-  cpu_set_t original;
-  CPU_ZERO(&original);
-  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &original)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  // The child inherits the mask of the thread that forks it.
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const Outcome help = RunTool({"--help"}, dir_.Path());
-  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  Outcome help;
+  {
+    const testing::OneCpu one;
+    ASSERT_TRUE(one.Held());
+    help = RunTool({"--help"}, dir_.Path());
+  }
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("(its affinity and cgroup CPU quota), here 1\n"));
 }
