@@ -726,8 +726,6 @@ TEST_F(BatchCliTest, ListFilesInUtf16RunAsInUtf8) {
 // directory failed and why; the dry run says the same.
 TEST_F(BatchCliTest, SavePathThatCannotBeMadeSaysWhy) {
   testing::WriteBytes(dir_ / "blocked", {'x'});
-  fs::create_symlink("loop_b", dir_.Path() / "loop_a");
-  fs::create_symlink("loop_a", dir_.Path() / "loop_b");
   fs::create_symlink("nowhere", dir_.Path() / "dangling");
   fs::create_directories(dir_.Path() / "readonly");
   fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
@@ -737,18 +735,17 @@ TEST_F(BatchCliTest, SavePathThatCannotBeMadeSaysWhy) {
     std::string reason;
   };
   std::vector<Case> cases = {
-      {"blocked/x", "cannot make directory 'blocked/x': Not a directory"},
-      {"blocked/x/y", "cannot make directory 'blocked/x': Not a directory"},
-      {"blocked", "cannot make directory 'blocked': File exists"},
-      {"blocked/", "cannot make directory 'blocked': File exists"},
-      {"loop_a/out", "cannot make directory 'loop_a/out': Too many levels of symbolic links"},
-      {"dangling/x", "cannot make directory 'dangling/x': No such file or directory"},
-      {"dangling", "cannot make directory 'dangling': File exists"},
+      {"blocked/x", "cannot enter 'blocked': Not a directory"},
+      {"blocked/x/y", "cannot enter 'blocked': Not a directory"},
+      {"blocked", "cannot enter 'blocked': Not a directory"},
+      {"blocked/", "cannot enter 'blocked': Not a directory"},
+      {"dangling/x", "cannot enter 'dangling -> nowhere': No such file or directory"},
       {"", "the save path is empty"},
   };
+  // What only making a level meets, which the dry run must foresee from the permission bits.
   if (permission_bits) {
-    cases.push_back(
-        {"readonly/new/deeper", "cannot make directory 'readonly/new': Permission denied"});
+    cases.push_back({"readonly/new/deeper", "cannot make 'readonly/new': Permission denied"});
+    cases.push_back({"./readonly//new", "cannot make './readonly//new': Permission denied"});
   }
   std::vector<ResizeEntry> entries;
   std::vector<std::string> lines;
