@@ -828,10 +828,14 @@ TEST_F(BatchCliTest, NamesWithControlCharactersAreEscapedAsLsDoes) {
 // A photo removed after the run started is named on standard error when the run comes to it, as
 // one missing at the start is named before the run (once), with either log and any number of jobs.
 TEST_F(BatchCliTest, PhotoRemovedDuringTheRunIsNamedOnStandardError) {
-  // More than two pages of log lines for the first photo: the run is still at it when the second
-  // one goes.
+  // More than three pages of log lines for the first photo, long ones for few files: the run is
+  // still at it when the second photo goes.
+  constexpr std::size_t kEntries = 64;
+  const std::string deep = "out/" + std::string(160, 'd');
   std::vector<ResizeEntry> entries;
-  for (int w = 1; w <= 400; ++w) entries.push_back(Entry(std::to_string(w), "2", ".bmp"));
+  for (std::size_t w = 1; w <= kEntries; ++w) {
+    entries.push_back({std::to_string(w), "2", "No", "No", "No", deep, "No", ".bmp"});
+  }
   const std::string resize = ResizeList(entries);
   for (const std::vector<std::string>& options :
        std::vector<std::vector<std::string>>{{}, {"-j1"}, {"--log-format=json"}}) {
@@ -848,8 +852,8 @@ TEST_F(BatchCliTest, PhotoRemovedDuringTheRunIsNamedOnStandardError) {
               "pixtrel-batch: skipping 'later.bmp': No such file or directory\n")
         << with;
     const bool json = with == "--log-format=json";
-    EXPECT_EQ(Lines(r.out).size(), 800u + (json ? 2 : 0)) << with;
-    EXPECT_EQ(testing::ListFiles(dir_.Path() / "out").size(), 800u) << with;
+    EXPECT_EQ(Lines(r.out).size(), 2 * kEntries + (json ? 2 : 0)) << with;
+    EXPECT_EQ(testing::ListFiles(dir_.Path() / deep).size(), 2 * kEntries) << with;
   }
 }
 
