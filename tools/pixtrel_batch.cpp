@@ -937,6 +937,7 @@ void RequireRows(std::size_t rows, const std::string& path, const char* row_kind
 std::string ConversionPlace(const engine::ConversionError& error,
                             const std::vector<engine::ResizeEntry>& entries,
                             const std::string& list) {
+  if (list.empty()) return "";  // entries of the command line are checked as they are parsed
   for (std::size_t i = 0; i < entries.size(); ++i) {
     for (const auto& [key, text] :
          {std::pair{"Height", &entries[i].height}, std::pair{"Width", &entries[i].width}}) {
