@@ -411,8 +411,9 @@ void TFrmMain::FormCreate() {
             [this, handler] { ui::RunHandler([this, handler] { (this->*handler)(); }); });
   };
   for (const std::span<const ToolButtonRow> tools : kToolBars) {
-    for (const ToolButtonRow& row : tools)
+    for (const ToolButtonRow& row : tools) {
       route(this->*row.button, &QToolButton::clicked, row.handler);
+    }
   }
   route(pm2AddPhoto, &QAction::triggered, &TFrmMain::AddPhotoClick);
   connect(AddPhoto1, &QAction::triggered, btn1, &QToolButton::click);
@@ -605,9 +606,14 @@ void TFrmMain::ReselectPhotos(const std::vector<int>& rows) {
                       std::back_inserter(lost));
   std::set_difference(rows.begin(), rows.end(), before.begin(), before.end(),
                       std::back_inserter(gained));
+  // Nothing is asked of the selection when it stays, as when nothing moved.
   QItemSelectionModel* selection = lv1->selectionModel();
-  selection->select(RowSelection(photo_model_, lost), QItemSelectionModel::Deselect);
-  selection->select(RowSelection(photo_model_, gained), QItemSelectionModel::Select);
+  if (!lost.empty()) {
+    selection->select(RowSelection(photo_model_, lost), QItemSelectionModel::Deselect);
+  }
+  if (!gained.empty()) {
+    selection->select(RowSelection(photo_model_, gained), QItemSelectionModel::Select);
+  }
 }
 
 // Resize list.
