@@ -35,7 +35,8 @@ struct ResizeEntry {
   std::string same_format;       // "Yes" / "No"
   std::string file_format;       // "" or "." and an extension of a written format (".png")
   // Sampling, size mode, quality and background: read from their own keys, defaults when absent.
-  ResizeOptions options;
+  // An entry built by its field names may leave them out.
+  ResizeOptions options{};
   bool operator==(const ResizeEntry&) const = default;
 };
 

@@ -8,11 +8,13 @@
 
 #include "shell/photo_list_model.h"
 #include "shell/resize_list_model.h"
+#include "tests/support/resize_entries.h"
 
 using pixtrel::engine::PhotoEntry;
 using pixtrel::engine::ResizeEntry;
 using pixtrel::shell::PhotoListModel;
 using pixtrel::shell::ResizeListModel;
+using pixtrel::testing::SizedEntry;
 
 namespace {
 
@@ -46,17 +48,6 @@ void VerifyRowsWhole(const PhotoListModel& model) {
       QVERIFY2(!folder.isValid(), qPrintable(name));
     }
   }
-}
-
-ResizeEntry Sized(const char* width) {
-  ResizeEntry entry;
-  entry.width = width;
-  entry.height = "9";
-  entry.same_size = "No";
-  entry.keep_aspect = "Yes";
-  entry.save_to_original = "Yes";
-  entry.same_format = "Yes";
-  return entry;
 }
 
 QStringList Widths(const ResizeListModel& model) {
@@ -218,8 +209,8 @@ class ListModelsTest : public QObject {
 
     // Edit writes the whole row, and says so for every cell of it.
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    model.Replace(0, Sized("5"));
-    model.Replace(1, Sized("6"));
+    model.Replace(0, SizedEntry("5", "9"));
+    model.Replace(1, SizedEntry("6", "9"));
     QCOMPARE(Widths(model), QStringList{"5"});
     QCOMPARE(model.index(0, 8).data().toString(), "Nearest");
     QCOMPARE(changed.count(), 1);
@@ -256,7 +247,7 @@ class ListModelsTest : public QObject {
     QFETCH(QStringList, widths);
     QFETCH(std::optional<int>, select);
     ResizeListModel model;
-    for (const char* width : {"1", "2", "3"}) model.Append(Sized(width));
+    for (const char* width : {"1", "2", "3"}) model.Append(SizedEntry(width, "9"));
     const std::optional<int> after = command == "up"     ? model.MoveUp(row)
                                      : command == "down" ? model.MoveDown(row)
                                                          : model.Remove(row);
