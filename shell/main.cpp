@@ -193,10 +193,21 @@ ui::FileQuestion ListFileQuestion(const QString& proposed_name) {
   return question;
 }
 
-// The first file the open dialog returns, or "" when it was cancelled.
-QString ChooseListToLoad(QWidget* parent, const QString& proposed_name) {
+// Appends the rows of the list file chosen in the open dialog (its first file), or nothing when it
+// was cancelled. What `load` throws leaves the list as it was.
+template <typename Model, typename Load>
+void AppendListFile(QWidget* parent, Model* model, const QString& proposed_name, Load load) {
   const QStringList files = ui::AskOpenFiles(parent, ListFileQuestion(proposed_name));
-  return files.isEmpty() ? QString() : files.first();
+  if (files.isEmpty()) return;
+  for (const auto& row : load(S(files.first()))) model->Append(row);
+}
+
+// Writes every row into the list file chosen in the save dialog, or nothing when it was cancelled.
+template <typename Model, typename Save>
+void SaveListFile(QWidget* parent, const Model* model, const QString& proposed_name, Save save) {
+  const QString file = ui::AskSaveFile(parent, ListFileQuestion(proposed_name));
+  if (file.isEmpty()) return;
+  save(S(file), model->Rows());
 }
 
 }  // namespace
@@ -568,9 +579,7 @@ void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
 
 // Delete (photos): the selected photos go, and the preview with them.
 void TFrmMain::DeletePhotoClick() {
-  if (!photo_model_->Remove(SelectedRows(lv1))) return;
-  SetItemIndex(lv1, -1);
-  lv1Click();
+  if (photo_model_->Remove(SelectedRows(lv1))) ClearPhotoSelection();
 }
 
 // Up (photos): the selected photos move up by one, a block at the top staying.
@@ -596,6 +605,11 @@ void TFrmMain::lv1Click() {
   // Decoding a large photo takes seconds; the window goes on meanwhile.
   Image1->SetPlaceholder("Loading…");
   preview_->Request(path);
+}
+
+void TFrmMain::ClearPhotoSelection() {
+  SetItemIndex(lv1, -1);
+  lv1Click();
 }
 
 void TFrmMain::ReselectPhotos(const std::vector<int>& rows) {
@@ -656,30 +670,22 @@ void TFrmMain::SelectResizeRow(std::optional<int> row) {
 
 // Load Photo List: the rows of a chosen list file, after those there are.
 void TFrmMain::ToolButton2Click() {
-  const QString file = ChooseListToLoad(this, "PhotoList.ini");
-  if (file.isEmpty()) return;
-  for (const engine::PhotoEntry& row : lists::LoadPhotoList(S(file))) AppendPhotoRow(row);
+  AppendListFile(this, photo_model_, "PhotoList.ini", lists::LoadPhotoList);
 }
 
 // Save Photo List: every row into a chosen list file.
 void TFrmMain::ToolButton4Click() {
-  const QString file = ui::AskSaveFile(this, ListFileQuestion("PhotoList.ini"));
-  if (file.isEmpty()) return;
-  lists::SavePhotoList(S(file), PhotoRows());
+  SaveListFile(this, photo_model_, "PhotoList.ini", lists::SavePhotoList);
 }
 
 // Load Resize List: the entries of a chosen list file, after those there are.
 void TFrmMain::ToolButton6Click() {
-  const QString file = ChooseListToLoad(this, "ResizeList.ini");
-  if (file.isEmpty()) return;
-  for (const engine::ResizeEntry& row : lists::LoadResizeList(S(file))) AppendResizeRow(row);
+  AppendListFile(this, resize_model_, "ResizeList.ini", lists::LoadResizeList);
 }
 
 // Save Resize List: every entry into a chosen list file.
 void TFrmMain::ToolButton8Click() {
-  const QString file = ui::AskSaveFile(this, ListFileQuestion("ResizeList.ini"));
-  if (file.isEmpty()) return;
-  lists::SaveResizeList(S(file), ResizeRows());
+  SaveListFile(this, resize_model_, "ResizeList.ini", lists::SaveResizeList);
 }
 
 // The run.

@@ -174,6 +174,8 @@ class TFrmMain : public QMainWindow {
   void ShowProgress(std::size_t done, std::size_t total, const QString& photo);
   void FinishRun(std::exception_ptr error);
   void AppendLogLine(const QString& line, const QColor& color);
+  // Leaves no photo selected, and so no preview.
+  void ClearPhotoSelection();
   // The photo rows a selection command left selected; the current row stays where it is.
   void ReselectPhotos(const std::vector<int>& rows);
   // Makes the row a resize list command gives the selected and current one; nothing without one.
