@@ -126,12 +126,12 @@ echo "== bash completion"
 mkdir "$work/files" "$work/files/sub"
 touch "$work/files/"{a.jpg,B.PNG,c.txt,d.ini,E.INI,f.tif}
 # Each case: what follows "pixtrel-batch " on the command line when Tab is pressed, "|", and the
-# candidates offered.
+# candidates offered, in the byte order they are compared in.
 completion_cases=(
   "--c|--color --color="
   "--color=|always auto never"
   "--color=a|always auto"
-  "--jobs=|$(seq -s ' ' 1 "$(nproc)")"
+  "--jobs=|$(seq 1 "$(nproc)" | LC_ALL=C sort | paste -s -d ' ')"
   "--memory=|1G 256M 2G 4G 512M"
   "|E.INI d.ini sub"
   "d.ini |E.INI d.ini sub"
