@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -22,8 +23,8 @@ struct PhotoEntry {
   bool operator==(const PhotoEntry&) const = default;
 };
 
-// One row of the resize list: eight texts, in this order everywhere (list columns, dialog, list
-// file), then the options beyond them.
+// One row of the resize list: the eight fixed texts (kFixedFields gives their one order), then the
+// options beyond them.
 struct ResizeEntry {
   std::string width;  // decimal > 0, or "-1" with same size
   std::string height;
@@ -34,9 +35,33 @@ struct ResizeEntry {
   std::string same_format;       // "Yes" / "No"
   std::string file_format;       // "" or "." and an extension of a written format (".png")
   // Sampling, size mode, quality and background: read from their own keys, defaults when absent.
-  ResizeOptions options;
+  // An entry built by its field names may leave them out.
+  ResizeOptions options{};
   bool operator==(const ResizeEntry&) const = default;
 };
+
+// One of the eight fixed texts of a resize entry: where the entry keeps it, its key in a resize
+// list file and the caption of its list column.
+struct FixedField {
+  std::string ResizeEntry::*member;
+  const char* key;
+  const char* caption;
+};
+
+// The fixed fields in their one order: the list columns (a field's column is its index here), the
+// order in which the Resize Setup dialog loads them, and the keys of a list file.
+inline constexpr std::array<FixedField, 8> kFixedFields{{
+    {&ResizeEntry::width, "Width", "Width"},
+    {&ResizeEntry::height, "Height", "Height"},
+    {&ResizeEntry::same_size, "SameSizeAsTheOriginalPhoto", "Same size as the original photo"},
+    {&ResizeEntry::keep_aspect, "KeepAspectRatio", "Keep Aspect Ratio"},
+    {&ResizeEntry::save_to_original, "SaveToOriginalPhotoDirectory",
+     "Save to original photo directory"},
+    {&ResizeEntry::save_path, "SavePath", "Save Path"},
+    {&ResizeEntry::same_format, "SameFileFormatAsTheOriginalPhoto",
+     "Same file format as the original photo"},
+    {&ResizeEntry::file_format, "FileFormat", "File format"},
+}};
 
 // A flag is set in a run when its text, lower-cased, is "yes".
 bool IsFlagSet(const std::string& text);

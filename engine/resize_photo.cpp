@@ -359,9 +359,15 @@ void ResizePhoto(RunReport& report, const std::string& photo_path, int width, in
                  const std::string& same_size, const std::string& keep_aspect,
                  const std::string& save_to_original, const std::string& save_path,
                  const std::string& same_format, const std::string& file_format) {
-  const PairSettings settings = MakePairSettings(
-      {"", "", same_size, keep_aspect, save_to_original, save_path, same_format, file_format},
-      width, height);
+  const PairSettings settings = MakePairSettings({.width = "",
+                                                  .height = "",
+                                                  .same_size = same_size,
+                                                  .keep_aspect = keep_aspect,
+                                                  .save_to_original = save_to_original,
+                                                  .save_path = save_path,
+                                                  .same_format = same_format,
+                                                  .file_format = file_format},
+                                                 width, height);
   report.PairFinished(
       CommitPair(PreparePair(LoadPhoto(photo_path), photo_path, settings), photo_path, settings));
 }

@@ -1,12 +1,14 @@
 // Parses the input as a list file, reads every row the way the list loaders do, and checks that the
 // values survive being written out and read back.
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/entries.h"
 #include "fuzz/fuzz_support.h"
 #include "lists/ini_file.h"
 
@@ -14,16 +16,14 @@ namespace {
 
 using pixtrel::lists::IniFile;
 
-constexpr const char* kKeys[] = {"Photo",
-                                 "Path",
-                                 "Width",
-                                 "Height",
-                                 "SameSizeAsTheOriginalPhoto",
-                                 "KeepAspectRatio",
-                                 "SaveToOriginalPhotoDirectory",
-                                 "SavePath",
-                                 "SameFileFormatAsTheOriginalPhoto",
-                                 "FileFormat"};
+// The photo list's keys, then the resize list's fixed ones.
+constexpr auto kKeys = [] {
+  std::array<const char*, 2 + pixtrel::engine::kFixedFields.size()> keys{"Photo", "Path"};
+  for (std::size_t i = 0; i < pixtrel::engine::kFixedFields.size(); ++i) {
+    keys[2 + i] = pixtrel::engine::kFixedFields[i].key;
+  }
+  return keys;
+}();
 
 [[noreturn]] void Fail(const char* what, const std::string& section, const char* key) {
   std::fprintf(stderr, "%s: [%s] %s\n", what, section.c_str(), key);

@@ -38,16 +38,15 @@ constexpr std::array<Field<engine::PhotoEntry>, 3> kPhotoFields{{
      engine::kSubFolderRule},
 }};
 
-constexpr std::array<Field<engine::ResizeEntry>, 8> kResizeFields{{
-    {"Width", &engine::ResizeEntry::width},
-    {"Height", &engine::ResizeEntry::height},
-    {"SameSizeAsTheOriginalPhoto", &engine::ResizeEntry::same_size},
-    {"KeepAspectRatio", &engine::ResizeEntry::keep_aspect},
-    {"SaveToOriginalPhotoDirectory", &engine::ResizeEntry::save_to_original},
-    {"SavePath", &engine::ResizeEntry::save_path},
-    {"SameFileFormatAsTheOriginalPhoto", &engine::ResizeEntry::same_format},
-    {"FileFormat", &engine::ResizeEntry::file_format},
-}};
+// The fixed fields of engine::kFixedFields, none of them optional.
+constexpr auto kResizeFields = [] {
+  std::array<Field<engine::ResizeEntry>, engine::kFixedFields.size()> fields{};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    fields[i].key = engine::kFixedFields[i].key;
+    fields[i].member = engine::kFixedFields[i].member;
+  }
+  return fields;
+}();
 
 std::string RowName(const char* key, const char* row_kind, std::size_t index,
                     const std::string& section) {

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 #include "engine/int_conversion.h"
 #include "engine/resize_options.h"
@@ -44,6 +46,26 @@ QString OptionText(const engine::ResizeOptions& options, const char* key) {
   return Text(engine::FindOptionKey(key).format(options));
 }
 
+// What a fixed field's control holds as the field's text: an edit's text, "Yes" or "No" for a check
+// box, a combo box's item.
+QString ControlText(const QWidget* control) {
+  if (const auto* box = qobject_cast<const QCheckBox*>(control)) return YesNo(box);
+  if (const auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
+  return qobject_cast<const QLineEdit*>(control)->text();
+}
+
+// Puts a field's text into its control: a check box is checked for exactly "Yes" only, and a combo
+// box selects nothing for a text that is none of its items.
+void SetControlText(QWidget* control, const QString& text) {
+  if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    box->setChecked(text == "Yes");
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    combo->setCurrentIndex(combo->findText(text));
+  } else {
+    qobject_cast<QLineEdit*>(control)->setText(text);
+  }
+}
+
 }  // namespace
 
 TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
@@ -51,7 +73,14 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   setObjectName("frmResizeSetup");
   setWindowTitle("Resize Setup");
   setFixedSize(363, 455);
+  QGridLayout* fixed = CreateFixedControls();
+  const std::vector<QGroupBox*> groups = CreateOptionGroups();
+  LayOut(fixed, groups);
+  ConnectHandlers();
+}
 
+// The controls of the eight fixed fields, with OK and Cancel, in their grid.
+QGridLayout* TfrmResizeSetup::CreateFixedControls() {
   CheckBox1 = new QCheckBox(" Same size as the original photo", this);
   Label1 = new QLabel("Width:", this);
   Edit1 = new QLineEdit("100", this);
@@ -81,13 +110,13 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   Button1->setDefault(true);
   Button2 = new QPushButton("Cancel", this);
 
-  const char* names[] = {"CheckBox1", "Label1",    "Edit1",     "Label2",  "Edit2",
-                         "CheckBox2", "CheckBox3", "Label3",    "Edit3",   "Button3",
-                         "CheckBox4", "Label4",    "ComboBox1", "Button1", "Button2"};
-  QWidget* widgets[] = {CheckBox1, Label1,    Edit1,     Label2,  Edit2,
-                        CheckBox2, CheckBox3, Label3,    Edit3,   Button3,
-                        CheckBox4, Label4,    ComboBox1, Button1, Button2};
-  for (int i = 0; i < 15; ++i) widgets[i]->setObjectName(names[i]);
+  const std::pair<QWidget*, const char*> names[] = {
+      {CheckBox1, "CheckBox1"}, {Label1, "Label1"},       {Edit1, "Edit1"},
+      {Label2, "Label2"},       {Edit2, "Edit2"},         {CheckBox2, "CheckBox2"},
+      {CheckBox3, "CheckBox3"}, {Label3, "Label3"},       {Edit3, "Edit3"},
+      {Button3, "Button3"},     {CheckBox4, "CheckBox4"}, {Label4, "Label4"},
+      {ComboBox1, "ComboBox1"}, {Button1, "Button1"},     {Button2, "Button2"}};
+  for (const auto& [widget, name] : names) widget->setObjectName(name);
   Label1->setBuddy(Edit1);
   Label2->setBuddy(Edit2);
   Label3->setBuddy(Edit3);
@@ -111,7 +140,12 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   grid->addWidget(Label4, row, 1);
   grid->addWidget(ComboBox1, row++, 2);
   grid->setColumnStretch(2, 1);
+  return grid;
+}
 
+// The groups of the options beyond the fixed fields, in the order they stand below them, holding
+// the options' defaults.
+std::vector<QGroupBox*> TfrmResizeSetup::CreateOptionGroups() {
   QualityGroup = new QGroupBox("Quality and size", this);
   ResamplingBox = new QComboBox(QualityGroup);
   ResamplingBox->addItems({"Nearest", "Smooth"});
@@ -120,11 +154,11 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   OnlyShrinkBox = new QCheckBox("Only shrink, never enlarge", QualityGroup);
   QualityEdit = new QLineEdit(QualityGroup);
   BackgroundEdit = new QLineEdit(QualityGroup);
-  const char* option_names[] = {"QualityGroup",  "ResamplingBox", "ModeBox",
-                                "OnlyShrinkBox", "QualityEdit",   "BackgroundEdit"};
-  QWidget* option_widgets[] = {QualityGroup,  ResamplingBox, ModeBox,
-                               OnlyShrinkBox, QualityEdit,   BackgroundEdit};
-  for (int i = 0; i < 6; ++i) option_widgets[i]->setObjectName(option_names[i]);
+  const std::pair<QWidget*, const char*> names[] = {
+      {QualityGroup, "QualityGroup"}, {ResamplingBox, "ResamplingBox"},
+      {ModeBox, "ModeBox"},           {OnlyShrinkBox, "OnlyShrinkBox"},
+      {QualityEdit, "QualityEdit"},   {BackgroundEdit, "BackgroundEdit"}};
+  for (const auto& [widget, name] : names) widget->setObjectName(name);
   auto* options = new QFormLayout(QualityGroup);
   options->addRow("Resampling:", ResamplingBox);
   options->addRow("Mode:", ModeBox);
@@ -146,7 +180,11 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   auto* metadata = new QFormLayout(MetadataGroup);
   metadata->addRow("Keep:", MetadataBox);
   LoadOptions({});
+  return {QualityGroup, MetadataGroup};
+}
 
+// The fixed controls' grid, the option groups below it, and OK and Cancel at the bottom right.
+void TfrmResizeSetup::LayOut(QGridLayout* fixed, const std::vector<QGroupBox*>& groups) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(Button1);
@@ -154,12 +192,13 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
-  layout->addLayout(grid);
-  layout->addWidget(QualityGroup);
-  layout->addWidget(MetadataGroup);
+  layout->addLayout(fixed);
+  for (QGroupBox* group : groups) layout->addWidget(group);
   layout->addStretch(1);
   layout->addLayout(buttons);
+}
 
+void TfrmResizeSetup::ConnectHandlers() {
   Edit1->installEventFilter(this);
   // toggled also fires when a state is set from code, as the click handlers must on Edit.
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
@@ -172,23 +211,42 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
           [this] { ui::RunHandler([this] { Button3Click(); }); });
 }
 
+QWidget* TfrmResizeSetup::FieldControl(std::string engine::ResizeEntry::*field) const {
+  using engine::ResizeEntry;
+  const std::pair<std::string ResizeEntry::*, QWidget*> controls[] = {
+      {&ResizeEntry::width, Edit1},
+      {&ResizeEntry::height, Edit2},
+      {&ResizeEntry::same_size, CheckBox1},
+      {&ResizeEntry::keep_aspect, CheckBox2},
+      {&ResizeEntry::save_to_original, CheckBox3},
+      {&ResizeEntry::save_path, Edit3},
+      {&ResizeEntry::same_format, CheckBox4},
+      {&ResizeEntry::file_format, ComboBox1},
+  };
+  for (const auto& [member, control] : controls) {
+    if (member == field) return control;
+  }
+  throw std::logic_error("a fixed field without a control");
+}
+
 engine::ResizeEntry TfrmResizeSetup::EntryFromDialog() const {
   engine::ResizeEntry entry;
-  entry.width = Text(Edit1->text());
-  entry.height = Text(Edit2->text());
-  entry.same_size = Text(YesNo(CheckBox1));
-  entry.keep_aspect = Text(YesNo(CheckBox2));
-  entry.save_to_original = Text(YesNo(CheckBox3));
-  entry.save_path = Text(Edit3->text());
-  entry.same_format = Text(YesNo(CheckBox4));
-  entry.file_format = Text(ComboBox1->currentText());
-  SetOption(entry.options, "Resampling", ResamplingBox->currentText());
-  SetOption(entry.options, "Mode", ModeBox->currentText());
-  SetOption(entry.options, "OnlyShrink", YesNo(OnlyShrinkBox));
-  SetOption(entry.options, "Quality", QualityEdit->text());
-  SetOption(entry.options, "Background", BackgroundEdit->text());
-  entry.options.metadata = static_cast<engine::MetadataKept>(MetadataBox->currentIndex());
+  for (const engine::FixedField& field : engine::kFixedFields) {
+    entry.*field.member = Text(ControlText(FieldControl(field.member)));
+  }
+  entry.options = OptionsFromDialog();
   return entry;
+}
+
+engine::ResizeOptions TfrmResizeSetup::OptionsFromDialog() const {
+  engine::ResizeOptions options;
+  SetOption(options, "Resampling", ResamplingBox->currentText());
+  SetOption(options, "Mode", ModeBox->currentText());
+  SetOption(options, "OnlyShrink", YesNo(OnlyShrinkBox));
+  SetOption(options, "Quality", QualityEdit->text());
+  SetOption(options, "Background", BackgroundEdit->text());
+  options.metadata = static_cast<engine::MetadataKept>(MetadataBox->currentIndex());
+  return options;
 }
 
 void TfrmResizeSetup::LoadOptions(const engine::ResizeOptions& options) {
@@ -201,14 +259,10 @@ void TfrmResizeSetup::LoadOptions(const engine::ResizeOptions& options) {
 }
 
 void TfrmResizeSetup::LoadEntry(const engine::ResizeEntry& entry) {
-  Edit1->setText(Text(entry.width));
-  Edit2->setText(Text(entry.height));
-  CheckBox1->setChecked(entry.same_size == "Yes");
-  CheckBox2->setChecked(entry.keep_aspect == "Yes");
-  CheckBox3->setChecked(entry.save_to_original == "Yes");
-  Edit3->setText(Text(entry.save_path));
-  CheckBox4->setChecked(entry.same_format == "Yes");
-  ComboBox1->setCurrentIndex(ComboBox1->findText(Text(entry.file_format)));
+  // In the fields' order: a check box's handler runs as soon as it changes.
+  for (const engine::FixedField& field : engine::kFixedFields) {
+    SetControlText(FieldControl(field.member), Text(entry.*field.member));
+  }
   LoadOptions(entry.options);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
+#include <vector>
 
 #include "engine/entries.h"
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -74,6 +77,18 @@ class TfrmResizeSetup : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The parts of the dialog, made by the constructor in this order.
+  QGridLayout* CreateFixedControls();
+  std::vector<QGroupBox*> CreateOptionGroups();
+  void LayOut(QGridLayout* fixed, const std::vector<QGroupBox*>& groups);
+  void ConnectHandlers();
+
+  // The control that edits a fixed field (one of engine::kFixedFields).
+  QWidget* FieldControl(std::string engine::ResizeEntry::*field) const;
+  // The options as the groups stand; an option whose text is not valid keeps its default.
+  engine::ResizeOptions OptionsFromDialog() const;
 };
 
 }  // namespace pixtrel::shell

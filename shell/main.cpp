@@ -1,6 +1,5 @@
 #include "shell/main.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
@@ -17,7 +16,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -25,13 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
+#include <iterator>
+#include <span>
 #include <utility>
 
-#include "engine/activity_log.h"
 #include "engine/paths.h"
-#include "engine/resize_options.h"
-#include "engine/run_batch.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "lists/list_files.h"
@@ -39,67 +35,46 @@
 #include "shell/UnitResizeSetup.h"
 #include "shell/fit_image.h"
 #include "shell/message_dialogs.h"
+#include "shell/photo_list_model.h"
 #include "shell/preview_loader.h"
 #include "shell/report_list_view.h"
+#include "shell/resize_list_model.h"
+#include "shell/run_controller.h"
 
 namespace pixtrel::shell {
 
 namespace {
 
-constexpr int kPhotoColumns = 2;
-// The eight fixed fields, then one column per option of engine::OptionKeys().
-constexpr int kFixedResizeColumns = 8;
-// A photo row's kept sub-folder, on its first cell; rows without one do not carry it.
-constexpr int kFolderRole = Qt::UserRole + 1;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-QString Cell(const QStandardItemModel* model, int row, int column) {
-  return model->index(row, column).data().toString();
-}
-
-void AppendRow(QStandardItemModel* model, const QStringList& texts) {
-  QList<QStandardItem*> items;
-  for (const QString& text : texts) {
-    auto* item = new QStandardItem(text);
-    item->setEditable(false);
-    items.append(item);
+// The selected rows in ascending order.
+std::vector<int> SelectedRows(const QAbstractItemView* view) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
   }
-  model->appendRow(items);
-}
-
-// Exchanges the texts (and kept folders) of two rows; the rows themselves, and so the selection,
-// stay in place.
-void SwapRows(QStandardItemModel* model, int a, int b) {
-  for (int column = 0; column < model->columnCount(); ++column) {
-    for (const int role : {int(Qt::DisplayRole), kFolderRole}) {
-      const QVariant value_a = model->index(a, column).data(role);
-      model->setData(model->index(a, column), model->index(b, column).data(role), role);
-      model->setData(model->index(b, column), value_a, role);
-    }
-  }
-}
-
-bool IsSelected(const QAbstractItemView* view, int row) {
-  return view->selectionModel()->isRowSelected(row, QModelIndex());
-}
-
-void SetSelected(QAbstractItemView* view, int row, bool selected) {
-  view->selectionModel()->select(
-      view->model()->index(row, 0),
-      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-          QItemSelectionModel::Rows);
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 // The first selected row in list order, or -1.
 int SelectedRow(const QAbstractItemView* view) {
-  int first = -1;
-  for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
-    if (first < 0 || index.row() < first) first = index.row();
+  const std::vector<int> rows = SelectedRows(view);
+  return rows.empty() ? -1 : rows.front();
+}
+
+// The rows as whole-row ranges, a range for each run of neighbouring rows.
+QItemSelection RowSelection(const QAbstractItemModel* model, const std::vector<int>& rows) {
+  QItemSelection selection;
+  const int last_column = model->columnCount() - 1;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t end = i + 1;
+    while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+    selection.select(model->index(rows[i], 0), model->index(rows[end - 1], last_column));
+    i = end;
   }
-  return first;
+  return selection;
 }
 
 // Makes `row` the selected and current row, or leaves no row selected for -1.
@@ -141,16 +116,37 @@ QColor LogColour(engine::PairStatus status) {
   return status == engine::PairStatus::kWritten ? QColor(Qt::blue) : QColor(Qt::red);
 }
 
-// Sends every pair outcome of a run to a function, on the run's thread.
-class ForwardingReport : public engine::RunReport {
- public:
-  explicit ForwardingReport(std::function<void(const engine::PairOutcome&)> sink)
-      : sink_(std::move(sink)) {}
-  void PairFinished(const engine::PairOutcome& outcome) override { sink_(outcome); }
-
- private:
-  std::function<void(const engine::PairOutcome&)> sink_;
+// A button of a tool bar: the window's member for it, its name and caption, the handler a click
+// runs, and whether it changes a list or starts a run (then it waits while one is going).
+struct ToolButtonRow {
+  QToolButton* TFrmMain::*button;
+  const char* name;
+  const char* caption;
+  void (TFrmMain::*handler)();
+  bool changes_lists;
 };
+
+// The buttons of tlb1 and tlb2 from left to right, a separator between each two.
+const ToolButtonRow kPhotoTools[] = {
+    {&TFrmMain::btn1, "btn1", "Add", &TFrmMain::AddPhotoClick, true},
+    {&TFrmMain::btn5, "btn5", "Delete", &TFrmMain::DeletePhotoClick, true},
+    {&TFrmMain::btn26, "btn26", "Up", &TFrmMain::btn26Click, true},
+    {&TFrmMain::btn27, "btn27", "Down", &TFrmMain::btn27Click, true},
+    {&TFrmMain::btn3, "btn3", "Clear", &TFrmMain::btn3Click, true},
+    {&TFrmMain::ToolButton2, "ToolButton2", "Load Photo List", &TFrmMain::ToolButton2Click, true},
+    {&TFrmMain::ToolButton4, "ToolButton4", "Save Photo List", &TFrmMain::ToolButton4Click, false},
+};
+const ToolButtonRow kResizeTools[] = {
+    {&TFrmMain::btn7, "btn7", "Add", &TFrmMain::btn7Click, true},
+    {&TFrmMain::ToolButton10, "ToolButton10", "Edit", &TFrmMain::ToolButton10Click, true},
+    {&TFrmMain::btn11, "btn11", "Delete", &TFrmMain::btn11Click, true},
+    {&TFrmMain::btn29, "btn29", "Up", &TFrmMain::btn29Click, true},
+    {&TFrmMain::btn30, "btn30", "Down", &TFrmMain::btn30Click, true},
+    {&TFrmMain::btn10, "btn10", "Clear", &TFrmMain::btn10Click, true},
+    {&TFrmMain::ToolButton6, "ToolButton6", "Load Resize List", &TFrmMain::ToolButton6Click, true},
+    {&TFrmMain::ToolButton8, "ToolButton8", "Save Resize List", &TFrmMain::ToolButton8Click, false},
+};
+const std::span<const ToolButtonRow> kToolBars[] = {kPhotoTools, kResizeTools};
 
 QLabel* HeaderBar(const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
@@ -164,24 +160,27 @@ QLabel* HeaderBar(const QString& caption, QWidget* parent) {
   return label;
 }
 
-QToolButton* ToolBarButton(QToolBar* bar, const char* name, const QString& caption, int width) {
-  auto* button = new QToolButton(bar);
-  button->setObjectName(name);
-  button->setText(caption);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  button->setMinimumSize(width, 21);
-  button->setAutoRaise(false);
-  bar->addWidget(button);
-  return button;
-}
-
-QToolBar* MakeToolBar(const char* name, QWidget* parent) {
+// A tool bar of buttons that show their captions only, each at least `width` wide; the window's
+// members point to them.
+QToolBar* MakeToolBar(TFrmMain& window, const char* name, std::span<const ToolButtonRow> buttons,
+                      int width, QWidget* parent) {
   auto* bar = new QToolBar(parent);
   bar->setObjectName(name);
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   bar->setContentsMargins(0, 0, 0, 0);
+  for (const ToolButtonRow& row : buttons) {
+    if (&row != buttons.data()) bar->addSeparator();
+    auto* button = new QToolButton(bar);
+    button->setObjectName(row.name);
+    button->setText(row.caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumSize(width, 21);
+    button->setAutoRaise(false);
+    bar->addWidget(button);
+    window.*row.button = button;
+  }
   return bar;
 }
 
@@ -194,10 +193,21 @@ ui::FileQuestion ListFileQuestion(const QString& proposed_name) {
   return question;
 }
 
-// The first file the open dialog returns, or "" when it was cancelled.
-QString ChooseListToLoad(QWidget* parent, const QString& proposed_name) {
+// Appends the rows of the list file chosen in the open dialog (its first file), or nothing when it
+// was cancelled. What `load` throws leaves the list as it was.
+template <typename Model, typename Load>
+void AppendListFile(QWidget* parent, Model* model, const QString& proposed_name, Load load) {
   const QStringList files = ui::AskOpenFiles(parent, ListFileQuestion(proposed_name));
-  return files.isEmpty() ? QString() : files.first();
+  if (files.isEmpty()) return;
+  for (const auto& row : load(S(files.first()))) model->Append(row);
+}
+
+// Writes every row into the list file chosen in the save dialog, or nothing when it was cancelled.
+template <typename Model, typename Save>
+void SaveListFile(QWidget* parent, const Model* model, const QString& proposed_name, Save save) {
+  const QString file = ui::AskSaveFile(parent, ListFileQuestion(proposed_name));
+  if (file.isEmpty()) return;
+  save(S(file), model->Rows());
 }
 
 }  // namespace
@@ -222,8 +232,11 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   CreateStatusBar();
   SetStartGeometry(splitter);
 
-  list_controls_ = {btn1,         btn5,  btn26, btn27, btn3,  ToolButton2, btn7,
-                    ToolButton10, btn11, btn29, btn30, btn10, ToolButton6};
+  for (const std::span<const ToolButtonRow> tools : kToolBars) {
+    for (const ToolButtonRow& row : tools) {
+      if (row.changes_lists) list_controls_.push_back(this->*row.button);
+    }
+  }
   list_actions_ = {AddPhoto1,      AddFolder1, AddResize1, pm2AddPhoto,
                    pm2DeletePhoto, pm3Add,     pm3Edit,    pm3Delete};
 
@@ -244,6 +257,14 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
         emit PreviewFinished();
       },
       this);
+  run_ = std::make_unique<RunController>(
+      [this](const QString& line, engine::PairStatus status) {
+        AppendLogLine(line, LogColour(status));
+      },
+      [this](std::size_t done, std::size_t total, const QString& photo) {
+        ShowProgress(done, total, photo);
+      },
+      [this](std::exception_ptr error) { FinishRun(error); });
 
   FormCreate();
 }
@@ -292,24 +313,11 @@ QWidget* TFrmMain::CreatePhotoArea() {
   photo_layout->setContentsMargins(0, 0, 0, 0);
   photo_layout->setSpacing(0);
   photo_layout->addWidget(HeaderBar("Photo List", photo_area));
-  tlb1 = MakeToolBar("tlb1", photo_area);
-  btn1 = ToolBarButton(tlb1, "btn1", "Add", kButtonWidth);
-  tlb1->addSeparator();
-  btn5 = ToolBarButton(tlb1, "btn5", "Delete", kButtonWidth);
-  tlb1->addSeparator();
-  btn26 = ToolBarButton(tlb1, "btn26", "Up", kButtonWidth);
-  tlb1->addSeparator();
-  btn27 = ToolBarButton(tlb1, "btn27", "Down", kButtonWidth);
-  tlb1->addSeparator();
-  btn3 = ToolBarButton(tlb1, "btn3", "Clear", kButtonWidth);
-  tlb1->addSeparator();
-  ToolButton2 = ToolBarButton(tlb1, "ToolButton2", "Load Photo List", kButtonWidth);
-  tlb1->addSeparator();
-  ToolButton4 = ToolBarButton(tlb1, "ToolButton4", "Save Photo List", kButtonWidth);
+  tlb1 = MakeToolBar(*this, "tlb1", kPhotoTools, kButtonWidth, photo_area);
   photo_layout->addWidget(tlb1);
   auto* photo_row = new QHBoxLayout;
   photo_row->setSpacing(0);
-  photo_model_ = new QStandardItemModel(this);
+  photo_model_ = new PhotoListModel(this);
   lv1 = new ReportListView(photo_area);
   lv1->setObjectName("lv1");
   lv1->setModel(photo_model_);
@@ -333,24 +341,9 @@ QWidget* TFrmMain::CreateResizeArea() {
   resize_layout->setContentsMargins(0, 0, 0, 0);
   resize_layout->setSpacing(0);
   resize_layout->addWidget(HeaderBar("Resize List", resize_area));
-  tlb2 = MakeToolBar("tlb2", resize_area);
-  btn7 = ToolBarButton(tlb2, "btn7", "Add", kButtonWidth);
-  tlb2->addSeparator();
-  ToolButton10 = ToolBarButton(tlb2, "ToolButton10", "Edit", kButtonWidth);
-  tlb2->addSeparator();
-  btn11 = ToolBarButton(tlb2, "btn11", "Delete", kButtonWidth);
-  tlb2->addSeparator();
-  btn29 = ToolBarButton(tlb2, "btn29", "Up", kButtonWidth);
-  tlb2->addSeparator();
-  btn30 = ToolBarButton(tlb2, "btn30", "Down", kButtonWidth);
-  tlb2->addSeparator();
-  btn10 = ToolBarButton(tlb2, "btn10", "Clear", kButtonWidth);
-  tlb2->addSeparator();
-  ToolButton6 = ToolBarButton(tlb2, "ToolButton6", "Load Resize List", kButtonWidth);
-  tlb2->addSeparator();
-  ToolButton8 = ToolBarButton(tlb2, "ToolButton8", "Save Resize List", kButtonWidth);
+  tlb2 = MakeToolBar(*this, "tlb2", kResizeTools, kButtonWidth, resize_area);
   resize_layout->addWidget(tlb2);
-  resize_model_ = new QStandardItemModel(this);
+  resize_model_ = new ResizeListModel(this);
   lv2 = new ReportListView(resize_area);
   lv2->setObjectName("lv2");
   lv2->setModel(resize_model_);
@@ -415,13 +408,7 @@ void TFrmMain::SetStartGeometry(QSplitter* splitter) {
   }
 }
 
-TFrmMain::~TFrmMain() {
-  if (worker_.joinable()) {
-    stop_.store(true);
-    worker_.join();
-    QApplication::restoreOverrideCursor();
-  }
-}
+TFrmMain::~TFrmMain() = default;
 
 void TFrmMain::SetDialogs(TfrmResizeSetup* resize_setup, TfrmAbout* about) {
   frmResizeSetup_ = resize_setup;
@@ -434,31 +421,21 @@ void TFrmMain::FormCreate() {
     connect(sender, signal, this,
             [this, handler] { ui::RunHandler([this, handler] { (this->*handler)(); }); });
   };
-  route(btn1, &QToolButton::clicked, &TFrmMain::AddPhotoClick);
+  for (const std::span<const ToolButtonRow> tools : kToolBars) {
+    for (const ToolButtonRow& row : tools) {
+      route(this->*row.button, &QToolButton::clicked, row.handler);
+    }
+  }
   route(pm2AddPhoto, &QAction::triggered, &TFrmMain::AddPhotoClick);
   connect(AddPhoto1, &QAction::triggered, btn1, &QToolButton::click);
   route(AddFolder1, &QAction::triggered, &TFrmMain::AddFolderClick);
-  route(btn5, &QToolButton::clicked, &TFrmMain::DeletePhotoClick);
   route(pm2DeletePhoto, &QAction::triggered, &TFrmMain::DeletePhotoClick);
-  route(btn26, &QToolButton::clicked, &TFrmMain::btn26Click);
-  route(btn27, &QToolButton::clicked, &TFrmMain::btn27Click);
-  route(btn3, &QToolButton::clicked, &TFrmMain::btn3Click);
   route(lv1, &ReportListView::Click, &TFrmMain::lv1Click);
-  route(ToolButton2, &QToolButton::clicked, &TFrmMain::ToolButton2Click);
-  route(ToolButton4, &QToolButton::clicked, &TFrmMain::ToolButton4Click);
-  route(btn7, &QToolButton::clicked, &TFrmMain::btn7Click);
   route(pm3Add, &QAction::triggered, &TFrmMain::btn7Click);
   connect(AddResize1, &QAction::triggered, btn7, &QToolButton::click);
-  route(ToolButton10, &QToolButton::clicked, &TFrmMain::ToolButton10Click);
   route(pm3Edit, &QAction::triggered, &TFrmMain::ToolButton10Click);
   connect(lv2, &ReportListView::DblClick, ToolButton10, &QToolButton::click);
-  route(btn11, &QToolButton::clicked, &TFrmMain::btn11Click);
   route(pm3Delete, &QAction::triggered, &TFrmMain::btn11Click);
-  route(btn29, &QToolButton::clicked, &TFrmMain::btn29Click);
-  route(btn30, &QToolButton::clicked, &TFrmMain::btn30Click);
-  route(btn10, &QToolButton::clicked, &TFrmMain::btn10Click);
-  route(ToolButton6, &QToolButton::clicked, &TFrmMain::ToolButton6Click);
-  route(ToolButton8, &QToolButton::clicked, &TFrmMain::ToolButton8Click);
   route(Button3, &QPushButton::clicked, &TFrmMain::Button3Click);
   route(Ablout1, &QAction::triggered, &TFrmMain::Ablout1Click);
   route(Exit1, &QAction::triggered, &TFrmMain::Exit1Click);
@@ -482,72 +459,24 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 void TFrmMain::FormShow() {
-  photo_model_->setColumnCount(kPhotoColumns);
-  photo_model_->setHorizontalHeaderLabels({"Photo", "Path"});
+  photo_model_->ShowColumns();
   lv1->setColumnWidth(0, 180);
   lv1->setColumnWidth(1, 800);
-  QStringList captions{"Width",
-                       "Height",
-                       "Same size as the original photo",
-                       "Keep Aspect Ratio",
-                       "Save to original photo directory",
-                       "Save Path",
-                       "Same file format as the original photo",
-                       "File format"};
-  for (const engine::OptionKey& option : engine::OptionKeys()) captions.append(option.caption);
-  resize_model_->setColumnCount(static_cast<int>(captions.size()));
-  resize_model_->setHorizontalHeaderLabels(captions);
-  for (int column = 0; column < kFixedResizeColumns; ++column) lv2->setColumnWidth(column, 280);
-  for (int column = kFixedResizeColumns; column < captions.size(); ++column) {
-    lv2->setColumnWidth(column, 110);
+  resize_model_->ShowColumns();
+  for (int column = 0; column < resize_model_->columnCount(); ++column) {
+    lv2->setColumnWidth(column, column < ResizeListModel::kFixedColumns ? 280 : 110);
   }
 }
 
-std::vector<engine::PhotoEntry> TFrmMain::PhotoRows() const {
-  std::vector<engine::PhotoEntry> rows;
-  rows.reserve(static_cast<std::size_t>(photo_model_->rowCount()));
-  for (int row = 0; row < photo_model_->rowCount(); ++row) {
-    rows.emplace_back(S(Cell(photo_model_, row, 0)), S(Cell(photo_model_, row, 1)),
-                      S(photo_model_->index(row, 0).data(kFolderRole).toString()));
-  }
-  return rows;
-}
+std::vector<engine::PhotoEntry> TFrmMain::PhotoRows() const { return photo_model_->Rows(); }
 
-std::vector<engine::ResizeEntry> TFrmMain::ResizeRows() const {
-  std::vector<engine::ResizeEntry> rows;
-  for (int row = 0; row < resize_model_->rowCount(); ++row) {
-    const auto cell = [&](int column) { return S(Cell(resize_model_, row, column)); };
-    rows.push_back({cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7)});
-    // The option cells hold texts the options themselves wrote, which read back unchanged.
-    int column = kFixedResizeColumns;
-    for (const engine::OptionKey& option : engine::OptionKeys()) {
-      option.parse(cell(column++), rows.back().options);
-    }
-  }
-  return rows;
-}
+std::vector<engine::ResizeEntry> TFrmMain::ResizeRows() const { return resize_model_->Rows(); }
 
-QStringList TFrmMain::ResizeRowTexts(const engine::ResizeEntry& row) {
-  QStringList texts{Q(row.width),       Q(row.height),           Q(row.same_size),
-                    Q(row.keep_aspect), Q(row.save_to_original), Q(row.save_path),
-                    Q(row.same_format), Q(row.file_format)};
-  for (const engine::OptionKey& option : engine::OptionKeys()) {
-    texts.append(Q(option.format(row.options)));
-  }
-  return texts;
-}
+void TFrmMain::AppendPhotoRow(const engine::PhotoEntry& row) { photo_model_->Append(row); }
 
-void TFrmMain::AppendPhotoRow(const engine::PhotoEntry& row) {
-  AppendRow(photo_model_, {Q(row.name), Q(row.path)});
-  if (!row.folder.empty()) {
-    photo_model_->setData(photo_model_->index(photo_model_->rowCount() - 1, 0), Q(row.folder),
-                          kFolderRole);
-  }
-}
+void TFrmMain::AppendResizeRow(const engine::ResizeEntry& row) { resize_model_->Append(row); }
 
-void TFrmMain::AppendResizeRow(const engine::ResizeEntry& row) {
-  AppendRow(resize_model_, ResizeRowTexts(row));
-}
+bool TFrmMain::Running() const { return run_->Running(); }
 
 QStringList TFrmMain::PictureFilters() {
   // Qt matches patterns case-sensitively here, so each letter gets both cases; the dialog shows
@@ -583,6 +512,7 @@ QStringList TFrmMain::PictureFilters() {
 
 // Photo list.
 
+// Add (photos): the files chosen in the picture dialog, in the order it gives them.
 void TFrmMain::AddPhotoClick() {
   ui::FileQuestion question;
   question.name_filters = PictureFilters();
@@ -603,7 +533,7 @@ void TFrmMain::AddFolderClick() {
 void TFrmMain::CancelAddClick() { adder_->Cancel(); }
 
 void TFrmMain::AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringList left_out) {
-  if (running_ || adder_->Busy()) return;
+  if (Running() || adder_->Busy()) return;
   const bool folders = std::any_of(sources.begin(), sources.end(),
                                    [](const PhotoAdder::Source& source) { return source.folder; });
   if (!folders) {
@@ -622,7 +552,7 @@ void TFrmMain::AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringL
 
 void TFrmMain::FinishAdding(bool cancelled, const QStringList& left_out) {
   if (cancelled) {
-    photo_model_->removeRows(adding_from_row_, photo_model_->rowCount() - adding_from_row_);
+    photo_model_->RemoveRun(adding_from_row_, photo_model_->rowCount() - adding_from_row_);
   }
   EnableControls();
   if (!cancelled && !left_out.isEmpty()) ui::ShowMessage(this, NotAddedMessage(left_out));
@@ -630,7 +560,7 @@ void TFrmMain::FinishAdding(bool cancelled, const QStringList& left_out) {
 }
 
 void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
-  if (target != lv1 || running_ || adder_->Busy()) return;
+  if (target != lv1 || Running() || adder_->Busy()) return;
   // Dropped files are taken by their extension; dropped folders give every photo beneath them.
   std::vector<PhotoAdder::Source> sources;
   for (const QString& path : paths) {
@@ -647,181 +577,131 @@ void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
   AddPhotoSources(std::move(sources));
 }
 
+// Delete (photos): the selected photos go, and the preview with them.
 void TFrmMain::DeletePhotoClick() {
-  if (SelectedRow(lv1) < 0) return;
-  // Runs of selected rows go at once, from the end: quick even for a whole list of many rows.
-  for (int end = photo_model_->rowCount(); end > 0;) {
-    if (!IsSelected(lv1, end - 1)) {
-      --end;
-      continue;
-    }
-    int start = end - 1;
-    while (start > 0 && IsSelected(lv1, start - 1)) --start;
-    photo_model_->removeRows(start, end - start);
-    end = start;
-  }
-  SetItemIndex(lv1, -1);
-  lv1Click();
+  if (photo_model_->Remove(SelectedRows(lv1))) ClearPhotoSelection();
 }
 
-void TFrmMain::btn26Click() {
-  if (SelectedRow(lv1) < 0) return;
-  for (int row = 1; row < photo_model_->rowCount(); ++row) {
-    if (IsSelected(lv1, row) && !IsSelected(lv1, row - 1)) {
-      SwapRows(photo_model_, row - 1, row);
-      SetSelected(lv1, row - 1, true);
-      SetSelected(lv1, row, false);
-    }
-  }
-}
+// Up (photos): the selected photos move up by one, a block at the top staying.
+void TFrmMain::btn26Click() { ReselectPhotos(photo_model_->MoveUp(SelectedRows(lv1))); }
 
-void TFrmMain::btn27Click() {
-  if (SelectedRow(lv1) < 0) return;
-  for (int row = photo_model_->rowCount() - 2; row >= 0; --row) {
-    if (IsSelected(lv1, row) && !IsSelected(lv1, row + 1)) {
-      SwapRows(photo_model_, row, row + 1);
-      SetSelected(lv1, row + 1, true);
-      SetSelected(lv1, row, false);
-    }
-  }
-}
+// Down (photos): the selected photos move down by one, a block at the bottom staying.
+void TFrmMain::btn27Click() { ReselectPhotos(photo_model_->MoveDown(SelectedRows(lv1))); }
 
-void TFrmMain::btn3Click() { photo_model_->removeRows(0, photo_model_->rowCount()); }
+// Clear (photos): every row goes; the preview keeps its picture.
+void TFrmMain::btn3Click() { photo_model_->Clear(); }
 
+// A click on the photo list: the preview of the first selected photo, cleared when there is none
+// or its file is missing.
 void TFrmMain::lv1Click() {
   const int row = SelectedRow(lv1);
-  const QString path = row < 0 ? QString() : Cell(photo_model_, row, 1);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+  const std::string path =
+      row < 0 ? std::string() : photo_model_->Rows()[static_cast<std::size_t>(row)].path;
+  if (path.empty() || !QFileInfo(Q(path)).isFile()) {
     preview_->Cancel();
     Image1->Clear();
     return;
   }
   // Decoding a large photo takes seconds; the window goes on meanwhile.
   Image1->SetPlaceholder("Loading…");
-  preview_->Request(S(path));
+  preview_->Request(path);
+}
+
+void TFrmMain::ClearPhotoSelection() {
+  SetItemIndex(lv1, -1);
+  lv1Click();
+}
+
+void TFrmMain::ReselectPhotos(const std::vector<int>& rows) {
+  const std::vector<int> before = SelectedRows(lv1);
+  std::vector<int> lost;
+  std::vector<int> gained;
+  std::set_difference(before.begin(), before.end(), rows.begin(), rows.end(),
+                      std::back_inserter(lost));
+  std::set_difference(rows.begin(), rows.end(), before.begin(), before.end(),
+                      std::back_inserter(gained));
+  // Nothing is asked of the selection when it stays, as when nothing moved.
+  QItemSelectionModel* selection = lv1->selectionModel();
+  if (!lost.empty()) {
+    selection->select(RowSelection(photo_model_, lost), QItemSelectionModel::Deselect);
+  }
+  if (!gained.empty()) {
+    selection->select(RowSelection(photo_model_, gained), QItemSelectionModel::Select);
+  }
 }
 
 // Resize list.
 
+// Add (resize list): the entry the Resize Setup dialog closes with, at the end.
 void TFrmMain::btn7Click() {
-  if (frmResizeSetup_->exec() == QDialog::Accepted) {
-    AppendResizeRow(frmResizeSetup_->EntryFromDialog());
-  }
+  if (const auto entry = AskResizeEntry()) resize_model_->Append(*entry);
 }
 
+// Edit (resize list): the selected entry, through the Resize Setup dialog.
 void TFrmMain::ToolButton10Click() {
   const int row = SelectedRow(lv2);
   if (row < 0) return;
-  frmResizeSetup_->LoadEntry(ResizeRows()[static_cast<std::size_t>(row)]);
-  if (frmResizeSetup_->exec() != QDialog::Accepted) return;
-  const QStringList texts = ResizeRowTexts(frmResizeSetup_->EntryFromDialog());
-  for (int column = 0; column < texts.size(); ++column) {
-    resize_model_->setData(resize_model_->index(row, column), texts[column]);
-  }
+  frmResizeSetup_->LoadEntry(resize_model_->Rows()[static_cast<std::size_t>(row)]);
+  if (const auto entry = AskResizeEntry()) resize_model_->Replace(row, *entry);
 }
 
-void TFrmMain::btn11Click() {
-  const int row = SelectedRow(lv2);
-  if (row < 0) return;
-  resize_model_->removeRow(row);
-  SetItemIndex(lv2, row - 1);
+// Delete (resize list): the selected entry goes; the one above it is selected.
+void TFrmMain::btn11Click() { SelectResizeRow(resize_model_->Remove(SelectedRow(lv2))); }
+
+// Up (resize list): the selected entry changes places with the one above.
+void TFrmMain::btn29Click() { SelectResizeRow(resize_model_->MoveUp(SelectedRow(lv2))); }
+
+// Down (resize list): the selected entry changes places with the one below.
+void TFrmMain::btn30Click() { SelectResizeRow(resize_model_->MoveDown(SelectedRow(lv2))); }
+
+// Clear (resize list): every entry goes.
+void TFrmMain::btn10Click() { resize_model_->Clear(); }
+
+std::optional<engine::ResizeEntry> TFrmMain::AskResizeEntry() {
+  if (frmResizeSetup_->exec() != QDialog::Accepted) return std::nullopt;
+  return frmResizeSetup_->EntryFromDialog();
 }
 
-void TFrmMain::btn29Click() {
-  const int row = SelectedRow(lv2);
-  if (row <= 0) return;
-  SwapRows(resize_model_, row - 1, row);
-  SetItemIndex(lv2, row - 1);
+void TFrmMain::SelectResizeRow(std::optional<int> row) {
+  if (row) SetItemIndex(lv2, *row);
 }
-
-void TFrmMain::btn30Click() {
-  const int row = SelectedRow(lv2);
-  if (row < 0 || row >= resize_model_->rowCount() - 1) return;
-  SwapRows(resize_model_, row, row + 1);
-  SetItemIndex(lv2, row + 1);
-}
-
-void TFrmMain::btn10Click() { resize_model_->removeRows(0, resize_model_->rowCount()); }
 
 // List files.
 
+// Load Photo List: the rows of a chosen list file, after those there are.
 void TFrmMain::ToolButton2Click() {
-  const QString file = ChooseListToLoad(this, "PhotoList.ini");
-  if (file.isEmpty()) return;
-  for (const engine::PhotoEntry& row : lists::LoadPhotoList(S(file))) AppendPhotoRow(row);
+  AppendListFile(this, photo_model_, "PhotoList.ini", lists::LoadPhotoList);
 }
 
+// Save Photo List: every row into a chosen list file.
 void TFrmMain::ToolButton4Click() {
-  const QString file = ui::AskSaveFile(this, ListFileQuestion("PhotoList.ini"));
-  if (file.isEmpty()) return;
-  lists::SavePhotoList(S(file), PhotoRows());
+  SaveListFile(this, photo_model_, "PhotoList.ini", lists::SavePhotoList);
 }
 
+// Load Resize List: the entries of a chosen list file, after those there are.
 void TFrmMain::ToolButton6Click() {
-  const QString file = ChooseListToLoad(this, "ResizeList.ini");
-  if (file.isEmpty()) return;
-  for (const engine::ResizeEntry& row : lists::LoadResizeList(S(file))) AppendResizeRow(row);
+  AppendListFile(this, resize_model_, "ResizeList.ini", lists::LoadResizeList);
 }
 
+// Save Resize List: every entry into a chosen list file.
 void TFrmMain::ToolButton8Click() {
-  const QString file = ui::AskSaveFile(this, ListFileQuestion("ResizeList.ini"));
-  if (file.isEmpty()) return;
-  lists::SaveResizeList(S(file), ResizeRows());
+  SaveListFile(this, resize_model_, "ResizeList.ini", lists::SaveResizeList);
 }
 
 // The run.
 
+// Resize: every photo with every entry, on another thread; during a run, Stop.
 void TFrmMain::Button3Click() {
-  if (running_) {
-    stop_.store(true);
+  if (Running()) {
+    run_->Stop();
     Button3->setEnabled(false);
     return;
   }
-  QApplication::setOverrideCursor(Qt::BusyCursor);
   RichEdit1->clear();
   StatusPanel0->clear();
   StatusPanel1->clear();
-  stop_.store(false);
-  SetRunning(true);
-  try {
-    worker_ = std::thread(
-        [this, photos = PhotoRows(), entries = ResizeRows()] { RunWorker(photos, entries); });
-  } catch (...) {
-    SetRunning(false);
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-}
-
-void TFrmMain::RunWorker(const std::vector<engine::PhotoEntry>& photos,
-                         const std::vector<engine::ResizeEntry>& entries) {
-  // Everything goes back to the window as queued calls, which arrive in the order they were made.
-  ForwardingReport report([this](const engine::PairOutcome& outcome) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, text = Q(engine::LogLine(outcome)), color = LogColour(outcome.status)] {
-          AppendLogLine(text, color);
-        },
-        Qt::QueuedConnection);
-  });
-  engine::RunOptions options;
-  options.stop = &stop_;
-  options.on_progress = [this](const engine::RunProgress& progress) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, done = progress.done, total = progress.total, photo = Q(progress.photo_path)] {
-          ShowProgress(done, total, photo);
-        },
-        Qt::QueuedConnection);
-  };
-  std::exception_ptr error;
-  try {
-    engine::RunBatch(photos, entries, report, options);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  QMetaObject::invokeMethod(
-      this, [this, error] { FinishRun(error); }, Qt::QueuedConnection);
+  run_->Start(PhotoRows(), ResizeRows());
+  ShowRunning();
 }
 
 void TFrmMain::ShowProgress(std::size_t done, std::size_t total, const QString& photo) {
@@ -830,9 +710,7 @@ void TFrmMain::ShowProgress(std::size_t done, std::size_t total, const QString& 
 }
 
 void TFrmMain::FinishRun(std::exception_ptr error) {
-  if (worker_.joinable()) worker_.join();
-  SetRunning(false);
-  QApplication::restoreOverrideCursor();
+  ShowRunning();
   if (close_after_run_) {
     close();
     emit RunFinished();
@@ -843,16 +721,15 @@ void TFrmMain::FinishRun(std::exception_ptr error) {
   emit RunFinished();
 }
 
-void TFrmMain::SetRunning(bool running) {
-  running_ = running;
+void TFrmMain::ShowRunning() {
   EnableControls();
-  Button3->setText(running ? "Stop" : "Resize");
+  Button3->setText(Running() ? "Stop" : "Resize");
 }
 
 // A run and an add each keep the lists as they are until they end; a run cannot start while
 // photos are being added.
 void TFrmMain::EnableControls() {
-  const bool busy = running_ || adder_->Busy();
+  const bool busy = Running() || adder_->Busy();
   for (QWidget* control : list_controls_) control->setEnabled(!busy);
   for (QAction* action : list_actions_) action->setEnabled(!busy);
   Button3->setEnabled(!adder_->Busy());
@@ -870,13 +747,14 @@ void TFrmMain::AppendLogLine(const QString& line, const QColor& color) {
 
 // Menus.
 
+// About: the About box.
 void TFrmMain::Ablout1Click() { frmAbout_->exec(); }
 
-// Closing asks first during a run; the program ends with its last window.
+// Exit: closes the window, which asks first during a run; the program ends with its last window.
 void TFrmMain::Exit1Click() { close(); }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-  if (!running_) {
+  if (!Running()) {
     QMainWindow::closeEvent(event);
     return;
   }
@@ -886,7 +764,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   close_after_run_ = true;
-  stop_.store(true);
+  run_->Stop();
   Button3->setEnabled(false);
 }
 

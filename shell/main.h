@@ -2,9 +2,9 @@
 
 #include <QMainWindow>
 #include <QStringList>
-#include <atomic>
-#include <exception>
-#include <thread>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/entries.h"
@@ -17,7 +17,6 @@ class QMenu;
 class QProgressDialog;
 class QPushButton;
 class QSplitter;
-class QStandardItemModel;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
@@ -25,13 +24,17 @@ class QToolButton;
 namespace pixtrel::shell {
 
 class FitImage;
-class ReportListView;
-class TfrmAbout;
+class PhotoListModel;
 class PreviewLoader;
+class ReportListView;
+class ResizeListModel;
+class RunController;
+class TfrmAbout;
 class TfrmResizeSetup;
 
-// The main window. Its two list views hold the photo list and the resize list (each view's model is
-// the only copy of its rows); every menu entry, tool button and list event runs one handler below.
+// The main window. Its two list views show the photo list and the resize list (each view's model
+// holds the only copy of its rows); every menu entry, tool button and list event runs one handler
+// below.
 class TFrmMain : public QMainWindow {
   Q_OBJECT
 
@@ -48,9 +51,7 @@ class TFrmMain : public QMainWindow {
   std::vector<engine::ResizeEntry> ResizeRows() const;
   void AppendPhotoRow(const engine::PhotoEntry& row);
   void AppendResizeRow(const engine::ResizeEntry& row);
-  // A resize row's cells: the eight fixed fields, then the options as their texts.
-  static QStringList ResizeRowTexts(const engine::ResizeEntry& row);
-  bool Running() const { return running_; }
+  bool Running() const;
 
   // Appends the photos of files and folders in order (a folder's as Add Folder finds them, kept
   // below it when Keep Folder Tree is checked), then names in one message what was not added:
@@ -78,8 +79,9 @@ class TFrmMain : public QMainWindow {
   virtual void btn27Click();
   virtual void btn3Click();
   virtual void lv1Click();
-  // Files dropped on `target`: when it is lv1, those of a format offered for dropping (the table
-  // of formats: .jpg, .jpeg, .png, .bmp in any case) are appended.
+  // Files dropped on `target`: when it is lv1, those of a format the table of formats offers for
+  // dropping (every format the loader reads, in any letter case) are appended, and the photos
+  // beneath dropped folders.
   virtual void AppMessage(QWidget* target, const QStringList& paths);
   virtual void ToolButton2Click();
   virtual void ToolButton4Click();
@@ -165,17 +167,24 @@ class TFrmMain : public QMainWindow {
 
   void FormCreate();
   void FormShow();
-  void SetRunning(bool running);
+  // The window's look during a run and after it.
+  void ShowRunning();
   void EnableControls();
   void FinishAdding(bool cancelled, const QStringList& left_out);
-  void RunWorker(const std::vector<engine::PhotoEntry>& photos,
-                 const std::vector<engine::ResizeEntry>& entries);
   void ShowProgress(std::size_t done, std::size_t total, const QString& photo);
   void FinishRun(std::exception_ptr error);
   void AppendLogLine(const QString& line, const QColor& color);
+  // Leaves no photo selected, and so no preview.
+  void ClearPhotoSelection();
+  // The photo rows a selection command left selected; the current row stays where it is.
+  void ReselectPhotos(const std::vector<int>& rows);
+  // Makes the row a resize list command gives the selected and current one; nothing without one.
+  void SelectResizeRow(std::optional<int> row);
+  // Shows the Resize Setup dialog with what it holds; the entry it closes with OK, or nothing.
+  std::optional<engine::ResizeEntry> AskResizeEntry();
 
-  QStandardItemModel* photo_model_;
-  QStandardItemModel* resize_model_;
+  PhotoListModel* photo_model_;
+  ResizeListModel* resize_model_;
   TfrmResizeSetup* frmResizeSetup_ = nullptr;
   TfrmAbout* frmAbout_ = nullptr;
   bool shown_ = false;
@@ -183,13 +192,12 @@ class TFrmMain : public QMainWindow {
   // Everything that changes a list or starts a run, disabled while a run is going.
   std::vector<QWidget*> list_controls_;
   std::vector<QAction*> list_actions_;
-  bool running_ = false;
   bool close_after_run_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread worker_;
   PhotoAdder* adder_;
   int adding_from_row_ = 0;
   PreviewLoader* preview_;
+  // Last, so that a run still going stops before anything else of the window goes.
+  std::unique_ptr<RunController> run_;
 };
 
 }  // namespace pixtrel::shell

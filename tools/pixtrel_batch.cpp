@@ -559,7 +559,14 @@ bool IsPositiveDecimal(const std::string& text) {
 // A new entry as a resize list file would hold it: next to the photo, in its own format, until
 // the entry options say otherwise.
 engine::ResizeEntry NewEntry(const std::string& width, const std::string& height) {
-  return {width, height, "No", "No", "Yes", "", "Yes", ""};
+  return {.width = width,
+          .height = height,
+          .same_size = "No",
+          .keep_aspect = "No",
+          .save_to_original = "Yes",
+          .save_path = "",
+          .same_format = "Yes",
+          .file_format = ""};
 }
 
 engine::ResizeEntry SizeEntry(const std::string& arg) {

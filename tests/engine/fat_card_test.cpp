@@ -16,6 +16,7 @@
 
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RecordingLog;
+using testing::SizedEntry;
 using testing::TempDir;
 
 // Runs `command` with the system directories on the path; true when it exits 0. Its output goes to
@@ -143,10 +145,11 @@ TEST_P(FatCardTest, TakesFreeNamesWritesWholeFilesAndLeavesNothingElse) {
   testing::WriteBytes(card.Path() / "DCIM/photo__8X8.bmp", kept);
 
   const auto entries_into = [](const fs::path& out) {
-    return std::vector<ResizeEntry>{{"8", "8", "No", "No", "No", out.string(), "No", ".bmp"},
-                                    {"8", "8", "No", "No", "No", out.string(), "No", ".png"},
-                                    // 7.8 MB: more than the card holds.
-                                    {"1400", "1400", "No", "No", "No", out.string(), "No", ".bmp"}};
+    return std::vector<ResizeEntry>{
+        SizedEntry("8", "8").SavePath(out.string()).Format(".bmp"),
+        SizedEntry("8", "8").SavePath(out.string()).Format(".png"),
+        // 7.8 MB: more than the card holds.
+        SizedEntry("1400", "1400").SavePath(out.string()).Format(".bmp")};
   };
   const std::vector<PhotoEntry> photos = {{"p", photo}, {"p", photo}};
   RecordingLog reference;

@@ -9,6 +9,7 @@
 
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RecordingLog;
+using testing::SizedEntry;
 using testing::TempDir;
 
 // A small tmpfs mounted over a directory for the length of a test; needs root.
@@ -36,7 +38,7 @@ class ScopedTmpfs {
 };
 
 ResizeEntry IntoDir(const fs::path& dir, const char* size = "300") {
-  return ResizeEntry{size, size, "No", "No", "No", dir.string(), "No", ".bmp"};
+  return SizedEntry(size, size).SavePath(dir.string()).Format(".bmp");
 }
 
 std::string WritePhoto(const TempDir& dir) {

@@ -6,6 +6,7 @@
 #include "engine/run_batch.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -13,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RecordingLog;
+using testing::SizedEntry;
 using testing::TempDir;
 
 // A photo of every format goes through a whole run into PNG: placed with its aspect ratio, and at
@@ -33,8 +35,8 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
   std::vector<PhotoEntry> rows;
   for (const fs::path& p : photos) rows.push_back({p.filename().string(), p.string()});
   const std::vector<ResizeEntry> entries{
-      {"64", "48", "No", "Yes", "No", out.Path().string(), "No", ".png"},
-      {"-1", "-1", "Yes", "No", "No", out.Path().string(), "No", ".png"}};
+      SizedEntry("64", "48").KeepAspect().SavePath(out.Path().string()).Format(".png"),
+      SizedEntry("-1", "-1").SameSize().SavePath(out.Path().string()).Format(".png")};
   RecordingLog log;
   RunBatch(rows, entries, log);
   ASSERT_EQ(log.lines.size(), 2 * std::size(photos));
@@ -78,7 +80,7 @@ TEST(FormatsRun, EmptyAndOneByteFilesOfEveryExtensionFailCleanly) {
   }
   ASSERT_GE(rows.size(), 20u);
   RecordingLog log;
-  RunBatch(rows, {{"8", "8", "No", "No", "Yes", "", "No", ".png"}}, log);
+  RunBatch(rows, {SizedEntry("8", "8").ToOriginal().Format(".png")}, log);
   ASSERT_EQ(log.lines.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(log.lines[i].status, PairStatus::kReadFailed);

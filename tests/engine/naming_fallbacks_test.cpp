@@ -26,6 +26,7 @@
 #include "engine/output.h"
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -101,6 +102,7 @@ namespace pixtrel::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::SizedEntry;
 using testing::TempDir;
 
 // Whatever a test does, the next one starts on the real system.
@@ -298,7 +300,7 @@ TEST_P(SameNameRunTest, EachSaveTriesAFewNames) {
     photos.push_back({"original.bmp", (folder / "original.bmp").string()});
   }
   const std::string out = dir / "out";
-  const std::vector<ResizeEntry> entries = {{"2", "2", "No", "No", "No", out, "No", ".bmp"}};
+  const std::vector<ResizeEntry> entries = {SizedEntry("2", "2").SavePath(out).Format(".bmp")};
   RunOptions options;
   options.jobs = GetParam();
   testing::RecordingLog log;

@@ -13,6 +13,7 @@
 
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RecordingLog;
+using testing::SizedEntry;
 using testing::TempDir;
 
 std::string WritePhoto(const fs::path& path, mode_t mode) {
@@ -54,8 +56,8 @@ TEST_P(OutputModeTest, IsThePhotosLessTheUmask) {
   const mode_t before = ::umask(c.umask);
   RecordingLog log;
   RunBatch({{"p", photo}},
-           {{"3", "3", "No", "No", "Yes", "", "No", ".bmp"},
-            {"3", "3", "No", "No", "No", dir / "out", "No", ".png"}},
+           {SizedEntry("3", "3").ToOriginal().Format(".bmp"),
+            SizedEntry("3", "3").SavePath(dir / "out").Format(".png")},
            log);
   ::umask(before);
   ASSERT_EQ(log.outcomes.size(), 2u);
@@ -114,7 +116,7 @@ TEST_P(SaveLinkTest, IsFollowedOnlyWhereNoOtherUserCouldHavePlantedIt) {
   }
   const std::vector<PhotoEntry> photos = {{"p", photo, c.photo_folder}};
   const std::vector<ResizeEntry> entries = {
-      {"3", "3", "No", "No", "No", dir / c.save_path, "No", ".bmp"}};
+      SizedEntry("3", "3").SavePath(dir / c.save_path).Format(".bmp")};
   for (const bool dry_run : {true, false}) {
     SCOPED_TRACE(dry_run ? "dry run" : "run");
     RecordingLog log;

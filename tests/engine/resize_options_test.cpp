@@ -9,6 +9,7 @@
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -17,6 +18,7 @@ namespace {
 using imaging::Bitmap;
 using imaging::Rect;
 using testing::RecordingLog;
+using testing::SizedEntry;
 using testing::TempDir;
 
 // Sizing: every mode with and without Only shrink and Keep Aspect Ratio, for a photo larger than
@@ -176,7 +178,7 @@ TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {
 }
 
 ResizeEntry JpegEntry(ResizeOptions options) {
-  ResizeEntry entry{"40", "40", "No", "Yes", "Yes", "", "No", ".jpg"};
+  ResizeEntry entry = SizedEntry("40", "40").KeepAspect().ToOriginal().Format(".jpg");
   entry.options = options;
   return entry;
 }

@@ -10,6 +10,7 @@
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using imaging::Bitmap;
 using imaging::Rect;
 using testing::RecordingLog;
+using testing::SizedEntry;
 using testing::TempDir;
 
 // A photo whose columns and rows can be told apart: colour = (x, y, 0x80) in red, green, blue.
@@ -41,7 +43,11 @@ Bitmap ReadBmp(const std::string& path) {
 
 ResizeEntry Entry(std::string w, std::string h, std::string keep, std::string save_path,
                   std::string format = ".bmp") {
-  return ResizeEntry{w, h, "No", keep, save_path.empty() ? "Yes" : "No", save_path, "No", format};
+  return SizedEntry(w, h)
+      .KeepAspect(keep)
+      .ToOriginal(save_path.empty() ? "Yes" : "No")
+      .SavePath(save_path)
+      .Format(format);
 }
 
 // Every run test runs with one job (all on the calling thread) and with several workers: the
@@ -127,9 +133,9 @@ TEST_P(RunTest, NamesOutputsAfterTheEntry) {
       {"keep aspect", Entry("8", "6", "Yes", ""), "IMG_01-8X6_KeepAspectRatio.bmp"},
       {"save path, created", Entry("8", "6", "No", save), "out/new/deeper/IMG_01__8X6.bmp"},
       {"hex sizes", Entry("$10", "0x20", "No", ""), "IMG_01-16X32.bmp"},
-      {"same size", ResizeEntry{"-1", "-1", "Yes", "Yes", "Yes", "", "No", ".BMP"},
+      {"same size", SizedEntry("-1", "-1").SameSize().KeepAspect().ToOriginal().Format(".BMP"),
        "IMG_01--1X-1_KeepAspectRatio.bmp"},
-      {"same format", ResizeEntry{"4", "4", "No", "No", "Yes", "", "yes", ".png"},
+      {"same format", SizedEntry("4", "4").ToOriginal().SameFormat("yes").Format(".png"),
        "IMG_01-4X4.bmp"},
       // The same directory as above, so the name is taken and gets "(2)".
       {"trailing slash", Entry("8", "6", "No", save + "/"), "out/new/deeper//IMG_01__8X6(2).bmp"},
@@ -190,8 +196,8 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
        "Cannot read photo '" + (dir / "broken.bmp") + "': ", kReadFailed},
       {"other format under .bmp", dir / "png_named.bmp", Entry("4", "4", "No", ""),
        "Cannot read photo '" + (dir / "png_named.bmp") + "': ", kReadFailed},
-      {"empty save path", photo, ResizeEntry{"4", "4", "No", "No", "No", "", "No", ".bmp"},
-       " Save path '' is not valid!", kSavePathInvalid},
+      {"empty save path", photo, SizedEntry("4", "4").Format(".bmp"), " Save path '' is not valid!",
+       kSavePathInvalid},
       {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"),
        " Save path '" + (dir / "a_file") + "' is not valid!", kSavePathInvalid},
       {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"),
@@ -316,7 +322,7 @@ TEST_P(RunTest, PhotoFolderGoesBelowTheSavePath) {
   RecordingLog log;
   Run(photos,
       {Entry("2", "2", "No", dir / "out"), Entry("3", "3", "No", ""),
-       ResizeEntry{"4", "4", "No", "No", "No", "", "No", ".bmp"}},
+       SizedEntry("4", "4").Format(".bmp")},
       log);
   std::vector<std::string> texts;
   for (const auto& l : log.lines) texts.push_back(l.text);
@@ -473,7 +479,7 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
     std::vector<ResizeEntry> entries{Entry("20", "20", "Yes", ""),
                                      Entry("9", "5", "No", (root / "out").string(), ".png"),
                                      Entry("3", "3", "No", "", ".gif"),
-                                     ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
+                                     SizedEntry("-1", "-1").SameSize().ToOriginal().SameFormat(),
                                      Entry("7", "7", "No", (root / "later").string(), ".jpg")};
     if (bad_width_entry) entries[3].width = "12px";
     RunOptions options;
@@ -540,7 +546,7 @@ TEST(RunBatch, WorkersSeePhotosAsTheyAreAtTheirTurn) {
           {{"a", (root / "a.bmp").string()},
            {"b", (root / "b.bmp").string()},
            {"c", (root / "c.bmp").string()}},
-          {Entry("3", "3", "No", ""), ResizeEntry{"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""}},
+          {Entry("3", "3", "No", ""), SizedEntry("-1", "-1").SameSize().ToOriginal().SameFormat()},
           options);
     };
     const RunTrace one = run(1, dir / "changed/one");

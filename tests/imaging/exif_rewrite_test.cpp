@@ -39,15 +39,15 @@ struct Entry {
   std::uint16_t tag = 0;
   std::uint16_t type = 0;
   std::uint32_t count = 0;
-  Bytes8 data;                         // the value, in the block's byte order
-  int points_to = -1;                  // a directory whose offset is the value
-  std::optional<std::uint32_t> field;  // the value field as stored, whatever the above say
+  Bytes8 data;                           // the value, in the block's byte order
+  int points_to = -1;                    // a directory whose offset is the value
+  std::optional<std::uint32_t> field{};  // the value field as stored, whatever the above say
 };
 
 struct Directory {
   std::vector<Entry> entries;
-  int next = -1;                                // the directory the next-IFD offset names
-  std::optional<std::uint16_t> declared_count;  // the entry count as stored, when not the real one
+  int next = -1;                                  // the directory the next-IFD offset names
+  std::optional<std::uint16_t> declared_count{};  // the entry count stored, when not the real one
 };
 
 class Block {

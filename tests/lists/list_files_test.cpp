@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::lists {
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::PhotoEntry;
 using engine::ResizeEntry;
+using ::pixtrel::testing::SizedEntry;
 using ::testing::HasSubstr;
 
 std::string ReadText(const std::string& path) {
@@ -37,7 +39,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 ResizeEntry Entry800x600() {
-  return {"800", "600", "No", "Yes", "No", "/home/anna/out", "No", ".jpg"};
+  return SizedEntry("800", "600").KeepAspect().SavePath("/home/anna/out").Format(".jpg");
 }
 
 std::vector<PhotoEntry> Photos(int count) {
@@ -84,8 +86,13 @@ TEST_F(ListFilesTest, RoundTripKeepsEveryValue) {
 
   const std::vector<ResizeEntry> entries = {
       Entry800x600(),
-      {"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""},
-      {"$20", " 7", "yes", "NO", "maybe", "/out/Zürich = 2 ", "No", ".JPEG"},
+      SizedEntry("-1", "-1").SameSize().ToOriginal().SameFormat(),
+      SizedEntry("$20", " 7")
+          .SameSize("yes")
+          .KeepAspect("NO")
+          .ToOriginal("maybe")
+          .SavePath("/out/Zürich = 2 ")
+          .Format(".JPEG"),
   };
   const std::string resize_file = dir_ / "resize.ini";
   SaveResizeList(resize_file, entries);

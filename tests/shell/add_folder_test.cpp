@@ -17,6 +17,7 @@
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
 #include "tests/support/photo_tree.h"
+#include "tests/support/resize_entries.h"
 
 using pixtrel::engine::PhotoEntry;
 using pixtrel::shell::TFrmMain;
@@ -114,7 +115,7 @@ class AddFolderTest : public QObject {
     QVERIFY(window.PhotoRows() == ExpectedTreeRows(root, true));
 
     const std::string out = QDir(dir.path()).canonicalPath().toStdString() + "/out";
-    window.AppendResizeRow({"2", "2", "No", "No", "No", out, "No", ".bmp"});
+    window.AppendResizeRow(pixtrel::testing::SizedEntry("2", "2").SavePath(out).Format(".bmp"));
     QSignalSpy finished(&window, &TFrmMain::RunFinished);
     window.Button3->click();
     QVERIFY(finished.wait(20000));

@@ -22,6 +22,7 @@
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
+#include "tests/support/resize_entries.h"
 
 using pixtrel::shell::TfrmAbout;
 using pixtrel::shell::TFrmMain;
@@ -289,8 +290,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(script.questions[0].proposed_name, "PhotoList.ini");
 
     // Saving and loading the resize list twice gives every row twice.
-    window.AppendResizeRow({"800", "600", "No", "Yes", "No", "/out dir", "No", ".jpg"});
-    window.AppendResizeRow({"-1", "-1", "Yes", "No", "Yes", "", "Yes", ""});
+    window.AppendResizeRow(pixtrel::testing::SizedEntry("800", "600")
+                               .KeepAspect()
+                               .SavePath("/out dir")
+                               .Format(".jpg"));
+    window.AppendResizeRow(
+        pixtrel::testing::SizedEntry("-1", "-1").SameSize().ToOriginal().SameFormat());
     const QString resizes = dir.filePath("ResizeList.ini");
     script.save_answer = resizes;
     window.ToolButton8->click();

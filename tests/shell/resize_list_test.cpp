@@ -13,27 +13,26 @@
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
+#include "tests/support/resize_entries.h"
 
 using pixtrel::engine::ResizeEntry;
 using pixtrel::shell::TFrmMain;
 using pixtrel::shell::TfrmResizeSetup;
 using pixtrel::testing::DialogScript;
+using pixtrel::testing::SizedEntry;
 using pixtrel::testing::WhenShown;
 
 Q_DECLARE_METATYPE(ResizeEntry)
 
 namespace {
 
-ResizeEntry Entry(const char* width, const char* height, const char* same_size,
-                  const char* keep_aspect, const char* to_original, const char* save_path,
-                  const char* same_format, const char* format) {
-  return {width, height, same_size, keep_aspect, to_original, save_path, same_format, format};
-}
-
+// The fixed fields in their order, between bars.
 QString Describe(const ResizeEntry& e) {
-  return QString::fromStdString(e.width + "|" + e.height + "|" + e.same_size + "|" + e.keep_aspect +
-                                "|" + e.save_to_original + "|" + e.save_path + "|" + e.same_format +
-                                "|" + e.file_format);
+  QStringList texts;
+  for (const pixtrel::engine::FixedField& field : pixtrel::engine::kFixedFields) {
+    texts.append(QString::fromStdString(e.*field.member));
+  }
+  return texts.join('|');
 }
 
 // The main window with its dialog, as start-up makes them.
@@ -247,7 +246,7 @@ class ResizeListTest : public QObject {
     DialogScript script;
     Window window;
     window.main.show();
-    ResizeEntry row = Entry("50", "1", "No", "No", "Yes", "", "Yes", "");
+    ResizeEntry row = SizedEntry("50", "1").ToOriginal().SameFormat();
     row.options.resampling = pixtrel::engine::Resampling::kSmooth;
     row.options.mode = pixtrel::engine::SizeMode::kPercent;
     row.options.only_shrink = true;
@@ -294,7 +293,8 @@ class ResizeListTest : public QObject {
     const QString target = qEnvironmentVariable("PIXTREL_DIALOG_SCREENSHOT");
     if (target.isEmpty()) QSKIP("makes the README picture when asked to");
     TfrmResizeSetup dialog;
-    dialog.LoadEntry(Entry("800", "600", "No", "Yes", "No", "/home/anna/thumbs", "No", ".jpg"));
+    dialog.LoadEntry(
+        SizedEntry("800", "600").KeepAspect().SavePath("/home/anna/thumbs").Format(".jpg"));
     dialog.ResamplingBox->setCurrentText("Smooth");
     dialog.ModeBox->setCurrentText("Fit");
     dialog.OnlyShrinkBox->setChecked(true);
@@ -423,14 +423,19 @@ class ResizeListTest : public QObject {
     QTest::addColumn<QString>("width_shown");
     QTest::addColumn<ResizeEntry>("stored");
     QTest::newRow("same size shows -1 and stores it")
-        << Entry("640", "480", "Yes", "No", "No", "/out", "Yes", ".png") << "-1"
-        << Entry("-1", "-1", "Yes", "No", "No", "/out", "Yes", "");
+        << SizedEntry("640", "480").SameSize().SavePath("/out").SameFormat().Format(".png").Entry()
+        << "-1" << SizedEntry("-1", "-1").SameSize().SavePath("/out").SameFormat().Entry();
     QTest::newRow("only exactly Yes checks a box")
-        << Entry("10", "20", "No", "YES", "yes", "/o", "Yes", "") << "10"
-        << Entry("10", "20", "No", "No", "No", "/o", "Yes", "");
+        << SizedEntry("10", "20")
+               .KeepAspect("YES")
+               .ToOriginal("yes")
+               .SavePath("/o")
+               .SameFormat()
+               .Entry()
+        << "10" << SizedEntry("10", "20").SavePath("/o").SameFormat().Entry();
     QTest::newRow("the file format is selected")
-        << Entry("10", "20", "No", "Yes", "Yes", "", "No", ".jpeg") << "10"
-        << Entry("10", "20", "No", "Yes", "Yes", "", "No", ".jpeg");
+        << SizedEntry("10", "20").KeepAspect().ToOriginal().Format(".jpeg").Entry() << "10"
+        << SizedEntry("10", "20").KeepAspect().ToOriginal().Format(".jpeg").Entry();
   }
 
   void EditLoadsTheRowAndWritesItBack() {
@@ -439,7 +444,7 @@ class ResizeListTest : public QObject {
     QFETCH(ResizeEntry, stored);
     DialogScript script;
     Window window;
-    window.main.AppendResizeRow(Entry("1", "1", "No", "No", "Yes", "", "Yes", ""));
+    window.main.AppendResizeRow(SizedEntry("1", "1").ToOriginal().SameFormat());
     window.main.AppendResizeRow(row);
     SelectRow(window.main, 1);
     QString shown;
@@ -465,8 +470,8 @@ class ResizeListTest : public QObject {
   void DoubleClickOnEmptySpaceEditsTheSelectedRow() {
     Window window;
     window.main.show();
-    window.main.AppendResizeRow(Entry("11", "1", "No", "No", "Yes", "", "Yes", ""));
-    window.main.AppendResizeRow(Entry("22", "2", "No", "No", "Yes", "", "Yes", ""));
+    window.main.AppendResizeRow(SizedEntry("11", "1").ToOriginal().SameFormat());
+    window.main.AppendResizeRow(SizedEntry("22", "2").ToOriginal().SameFormat());
     SelectRow(window.main, 1);
     QString shown;
     WhenShown(&window.setup, [&] {
@@ -505,7 +510,7 @@ class ResizeListTest : public QObject {
     QFETCH(int, selected_after);
     Window window;
     for (const char* width : {"1", "2", "3"}) {
-      window.main.AppendResizeRow(Entry(width, "9", "No", "Yes", "Yes", "", "Yes", ""));
+      window.main.AppendResizeRow(SizedEntry(width, "9").KeepAspect().ToOriginal().SameFormat());
     }
     if (selected >= 0) SelectRow(window.main, selected);
     QToolButton* button = command == "delete" ? window.main.btn11

@@ -15,10 +15,12 @@
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
+#include "tests/support/resize_entries.h"
 
 using pixtrel::engine::ResizeEntry;
 using pixtrel::shell::TFrmMain;
 using pixtrel::testing::DialogScript;
+using pixtrel::testing::SizedEntry;
 
 namespace {
 
@@ -48,14 +50,9 @@ QString WritePhoto(const QString& path, QSize size) {
 
 ResizeEntry Entry(const QString& width, const QString& height, const QString& save_path,
                   const char* format) {
-  return {width.toStdString(),
-          height.toStdString(),
-          "No",
-          "No",
-          "No",
-          save_path.toStdString(),
-          "No",
-          format};
+  return SizedEntry(width.toStdString(), height.toStdString())
+      .SavePath(save_path.toStdString())
+      .Format(format);
 }
 
 QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }

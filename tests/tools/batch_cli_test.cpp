@@ -22,6 +22,7 @@
 #include "engine/entries.h"
 #include "lists/list_files.h"
 #include "tests/support/photo_tree.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel {
@@ -34,6 +35,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing::SizedEntry;
 using ::testing::StartsWith;
 
 const std::string kBinary = std::string(PIXTREL_BINARY_DIR) + "/pixtrel-batch";
@@ -264,10 +266,10 @@ BmpSize ReadBmpSize(const fs::path& path) {
 }
 
 ResizeEntry Entry(const std::string& width, const std::string& height, const std::string& format) {
-  return {width, height, "No", "No", "No", "out", "No", format};
+  return SizedEntry(width, height).SavePath("out").Format(format);
 }
 
-const ResizeEntry kSameSizePng = {"-1", "-1", "Yes", "No", "No", "out", "No", ".png"};
+const ResizeEntry kSameSizePng = SizedEntry("-1", "-1").SameSize().SavePath("out").Format(".png");
 
 class BatchCliTest : public ::testing::Test {
  protected:
@@ -578,17 +580,17 @@ INSTANTIATE_TEST_SUITE_P(
 // Entries given as options make the same files, under the same names, as a resize list file
 // holding the same entries.
 TEST_F(BatchCliTest, EntriesOnTheCommandLineGiveTheFilesOfTheListFile) {
-  ResizeEntry fit{"3", "3", "No", "No", "No", "out", "No", ".jpg"};
+  ResizeEntry fit = SizedEntry("3", "3").SavePath("out").Format(".jpg");
   fit.options.mode = engine::SizeMode::kFit;
   fit.options.resampling = engine::Resampling::kSmooth;
   fit.options.quality = 70;
   fit.options.metadata = engine::MetadataKept::kKeep;
-  ResizeEntry boxed{"5", "5", "No", "Yes", "No", "out", "No", ".png"};
+  ResizeEntry boxed = SizedEntry("5", "5").KeepAspect().SavePath("out").Format(".png");
   boxed.options.only_shrink = true;
   boxed.options.background = 0x203040;
-  ResizeEntry half{"50", "100", "No", "No", "Yes", "", "Yes", ""};
+  ResizeEntry half = SizedEntry("50", "100").ToOriginal().SameFormat();
   half.options.mode = engine::SizeMode::kPercent;
-  ResizeEntry fill{"3", "1", "No", "No", "Yes", "", "Yes", ""};
+  ResizeEntry fill = SizedEntry("3", "1").ToOriginal().SameFormat();
   fill.options.mode = engine::SizeMode::kFill;
   const std::string list = ResizeList({fit, boxed, half, fill});
   const std::vector<std::string> photos = {"wide.bmp", "tall.bmp"};
@@ -1018,12 +1020,11 @@ class OutcomeKindsTest : public BatchCliTest {
     fs::permissions(dir_.Path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
     lists::SaveResizeList(dir_ / "resize.ini",
                           {Entry("2", "2", ".png"),
-                           {"3", "3", "No", "Yes", "No", "made/deep", "No", ".png"},
-                           Entry("2", "2", ".gif"),
-                           Entry("0", "2", ".png"),
-                           {"2", "2", "No", "No", "No", "blocked/x", "No", ".png"},
-                           {"2", "2", "No", "No", "No", "readonly", "No", ".png"},
-                           {"2", "2", "No", "No", "Yes", "", "Yes", ""}});
+                           SizedEntry("3", "3").KeepAspect().SavePath("made/deep").Format(".png"),
+                           Entry("2", "2", ".gif"), Entry("0", "2", ".png"),
+                           SizedEntry("2", "2").SavePath("blocked/x").Format(".png"),
+                           SizedEntry("2", "2").SavePath("readonly").Format(".png"),
+                           SizedEntry("2", "2").ToOriginal().SameFormat()});
   }
 
   // Whether the program, started with permission bits, is refused a folder of mode 0500.

@@ -1,0 +1,57 @@
+#pragma once
+
+// Runs a batch on a thread of its own, so that the window answers during a run, and hands what the
+// run reports back to the UI thread, in the order the run reported it.
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/entries.h"
+#include "engine/run_report.h"
+
+namespace pixtrel::shell {
+
+class RunController : public QObject {
+ public:
+  // A pair's log line and how the pair ended.
+  using Logged = std::function<void(const QString& line, engine::PairStatus status)>;
+  // Pairs done of all, and the photo being resized.
+  using Progress = std::function<void(std::size_t done, std::size_t total, const QString& photo)>;
+  // The run has ended, stopped or not; `error` is what ended it early, or null.
+  using Finished = std::function<void(std::exception_ptr error)>;
+
+  // The three are called on the thread that owns the controller (the UI thread), `finished` once
+  // per run after everything the run logged, with Running() false and the cursor restored.
+  RunController(Logged logged, Progress progress, Finished finished, QObject* parent = nullptr);
+  // Stops a run that is still going and waits for the pair in progress.
+  ~RunController() override;
+  RunController(const RunController&) = delete;
+  RunController& operator=(const RunController&) = delete;
+
+  // Starts a run of every photo with every entry, showing the busy cursor until it ends. Throws
+  // std::logic_error during a run, and what starting a thread throws (nothing started then).
+  void Start(std::vector<engine::PhotoEntry> photos, std::vector<engine::ResizeEntry> entries);
+  // Asks the run to stop after the pair in progress; Finished follows.
+  void Stop() { stop_.store(true); }
+  bool Running() const { return running_; }
+
+ private:
+  void Work(const std::vector<engine::PhotoEntry>& photos,
+            const std::vector<engine::ResizeEntry>& entries);
+  void Finish(std::exception_ptr error);
+
+  const Logged logged_;
+  const Progress progress_;
+  const Finished finished_;
+  bool running_ = false;  // UI thread only
+  std::atomic<bool> stop_{false};
+  std::thread worker_;
+};
+
+}  // namespace pixtrel::shell
