@@ -1,0 +1,154 @@
+// The kernels for x86-64 with AVX2; this file alone is built with -mavx2 and is called only where
+// the processor has it. It uses nothing but intrinsics and its own functions, so that no inline
+// function of a shared header is emitted here with those instructions.
+
+#include "imaging/resample_kernels.h"
+
+#if defined(__x86_64__) && defined(__AVX2__)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace pixtrel::imaging::resample {
+
+namespace {
+
+constexpr std::int32_t kRoundHalf = kWeightOne / 2;
+
+inline std::int32_t Clamp(std::int32_t v, std::int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+inline __m256i WeightPair(const std::int16_t* w) {
+  std::int32_t pair;
+  std::memcpy(&pair, w, sizeof pair);
+  return _mm256_set1_epi32(pair);
+}
+
+// Four weights as (w0, w1) in the low half and (w2, w3) in the high half.
+inline __m256i WeightQuad(const std::int16_t* w) {
+  const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+  return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(four),
+                                     _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+}
+
+// Sums the two halves: the four channels' totals.
+inline __m128i Fold(__m256i acc) {
+  return _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+}
+
+void AcrossU8(const std::uint8_t* src, const int* start, const std::int16_t* weights, int stride,
+              int count, int channels, std::uint8_t* out) {
+  // Pixels 0 and 1, then 2 and 3, laid side by side channel by channel (p0c0 p1c0 p0c1 ...).
+  const __m128i pair = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m128i half = _mm_set1_epi32(kRoundHalf);
+  for (int i = 0; i < count; ++i, out += channels) {
+    const std::uint8_t* p = src + 4 * static_cast<std::size_t>(start[i]);
+    const std::int16_t* w = weights + static_cast<std::size_t>(i) * stride;
+    __m256i acc = _mm256_setzero_si256();
+    for (int k = 0; k < stride; k += 4) {
+      const __m128i px =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k)), pair);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepu8_epi16(px), WeightQuad(w + k)));
+    }
+    const __m128i v = _mm_srai_epi32(_mm_add_epi32(Fold(acc), half), kWeightBits);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+    const std::int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &four, static_cast<std::size_t>(channels));
+  }
+}
+
+void AcrossI16(const std::int16_t* src, const int* start, const std::int16_t* weights, int stride,
+               int count, int channels, std::int16_t* out) {
+  const __m256i pair = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1,
+                                        8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m128i half = _mm_set1_epi32(kRoundHalf);
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < count; ++i, out += channels) {
+    const std::int16_t* p = src + 4 * static_cast<std::size_t>(start[i]);
+    const std::int16_t* w = weights + static_cast<std::size_t>(i) * stride;
+    __m256i acc = _mm256_setzero_si256();
+    for (int k = 0; k < stride; k += 4) {
+      const __m256i px = _mm256_shuffle_epi8(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * k)), pair);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, WeightQuad(w + k)));
+    }
+    const __m128i v = _mm_srai_epi32(_mm_add_epi32(Fold(acc), half), kWeightBits);
+    const __m128i words = _mm_max_epi16(_mm_packs_epi32(v, v), zero);
+    std::int64_t four;
+    std::memcpy(&four, &words, sizeof four);
+    std::memcpy(out, &four, sizeof(std::int16_t) * static_cast<std::size_t>(channels));
+  }
+}
+
+void DownU8(const std::uint8_t* const* rows, const std::int16_t* weights, int stride, std::size_t n,
+            std::uint8_t* out) {
+  const __m256i half = _mm256_set1_epi32(kRoundHalf);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t x = 0;
+  for (; x + 32 <= n; x += 32) {
+    // Per 128-bit half: samples 0-3, 4-7, 8-11, 12-15 of that half's sixteen.
+    __m256i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
+    for (int k = 0; k < stride; k += 2) {
+      const __m256i w = WeightPair(weights + k);
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + x));
+      const __m256i lo = _mm256_unpacklo_epi8(a, b);
+      const __m256i hi = _mm256_unpackhi_epi8(a, b);
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+      acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+      acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+    }
+    const __m256i w01 = _mm256_packs_epi32(_mm256_srai_epi32(acc0, kWeightBits),
+                                           _mm256_srai_epi32(acc1, kWeightBits));
+    const __m256i w23 = _mm256_packs_epi32(_mm256_srai_epi32(acc2, kWeightBits),
+                                           _mm256_srai_epi32(acc3, kWeightBits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(w01, w23));
+  }
+  for (; x < n; ++x) {
+    std::int32_t sum = kRoundHalf;
+    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
+    out[x] = static_cast<std::uint8_t>(Clamp(sum >> kWeightBits, 255));
+  }
+}
+
+void DownI16(const std::int16_t* const* rows, const std::int16_t* weights, int stride,
+             std::size_t n, std::int16_t* out) {
+  const __m256i half = _mm256_set1_epi32(kRoundHalf);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m256i acc0 = half, acc1 = half;
+    for (int k = 0; k < stride; k += 2) {
+      const __m256i w = WeightPair(weights + k);
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + x));
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+    }
+    const __m256i v = _mm256_packs_epi32(_mm256_srai_epi32(acc0, kWeightBits),
+                                         _mm256_srai_epi32(acc1, kWeightBits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_max_epi16(v, zero));
+  }
+  for (; x < n; ++x) {
+    std::int32_t sum = kRoundHalf;
+    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
+    out[x] = static_cast<std::int16_t>(Clamp(sum >> kWeightBits, kLinearMax));
+  }
+}
+
+constexpr Kernels kAvx2{AcrossU8, AcrossI16, DownU8, DownI16};
+
+}  // namespace
+
+const Kernels* Avx2Kernels() { return &kAvx2; }
+
+}  // namespace pixtrel::imaging::resample
+
+#else
+
+namespace pixtrel::imaging::resample {
+const Kernels* Avx2Kernels() { return nullptr; }
+}  // namespace pixtrel::imaging::resample
+
+#endif
