@@ -101,8 +101,20 @@ class RasterPicture final : public Picture {
 
 // The most pixels the drawings of a photo will take from it, as a width and a height, given the
 // photo's upright size; a loader may keep fewer pixels than the photo has, but never fewer than
-// twice these in either direction.
+// these times kShrinkOnLoadMargin in either direction.
 using PixelNeed = std::function<std::pair<int, int>(int width, int height)>;
+
+// The least a loader that decodes scaled keeps above the pixels needed: the filter then still
+// has detail beyond the output's own to work from, and the drawing stays within 50 dB of the
+// same filter on every pixel. Chosen by measuring quality against time
+// (bench/filter_quality.cpp margins): at 1.75 a JPEG fell to 50.0 dB, at 2 the lowest was 53.6.
+inline constexpr double kShrinkOnLoadMargin = 2.0;
+
+// True when width x height keeps kShrinkOnLoadMargin above `need` in both directions.
+inline bool KeepsShrinkMargin(std::int64_t width, std::int64_t height,
+                              const std::pair<int, int>& need) {
+  return width >= kShrinkOnLoadMargin * need.first && height >= kShrinkOnLoadMargin * need.second;
+}
 
 // The opaque photo reduced by whole factors, each new pixel the mean of a block of the old ones,
 // to the smallest size still at least twice `need` in each direction; unchanged when no factor of

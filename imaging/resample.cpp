@@ -511,16 +511,24 @@ class Drawing {
   }
 
   void BlurAcross(const FilterTable& table, const T* in, T* out) const {
+    if (channels_ == 3) return BlurAcross<3>(table, in, out);
+    BlurAcross<4>(table, in, out);
+  }
+
+  template <int kChannels>
+  void BlurAcross(const FilterTable& table, const T* in, T* out) const {
     constexpr std::int32_t kTop = sizeof(T) == 1 ? 255 : kLinearMax;
-    for (int i = 0; i < width_; ++i) {
+    for (int i = 0; i < width_; ++i, out += kChannels) {
       const T* p =
-          in + static_cast<std::size_t>(table.start[static_cast<std::size_t>(i)]) * channels_;
+          in + static_cast<std::size_t>(table.start[static_cast<std::size_t>(i)]) * kChannels;
       const std::int16_t* w = &table.weights[static_cast<std::size_t>(i) * table.stride];
-      for (int c = 0; c < channels_; ++c) {
-        std::int32_t sum = kWeightOne / 2;
-        for (int k = 0; k < table.taps; ++k) sum += std::int32_t{w[k]} * p[k * channels_ + c];
-        out[static_cast<std::size_t>(i) * channels_ + c] =
-            static_cast<T>(std::clamp(sum >> kWeightBits, std::int32_t{0}, kTop));
+      std::int32_t sum[kChannels];
+      for (int c = 0; c < kChannels; ++c) sum[c] = kWeightOne / 2;
+      for (int k = 0; k < table.taps; ++k, p += kChannels) {
+        for (int c = 0; c < kChannels; ++c) sum[c] += std::int32_t{w[k]} * p[c];
+      }
+      for (int c = 0; c < kChannels; ++c) {
+        out[c] = static_cast<T>(std::clamp(sum[c] >> kWeightBits, std::int32_t{0}, kTop));
       }
     }
   }

@@ -14,6 +14,7 @@
 
 #include "imaging/picture.h"
 #include "imaging/simd.h"
+#include "tests/support/float_resample.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -62,136 +63,6 @@ Bitmap PhotoLike(int width, int height, std::uint32_t seed) {
   return b;
 }
 
-// --- The reference: every weight in double precision, straight from the kernel's definition,
-// no rounding between the passes.
-
-double Sinc(double x) {
-  return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-}
-
-// Keys' cubic convolution with parameter a, and the B-spline, mixed as Mitchell and Netravali do.
-double CubicBc(double x, double b, double c) {
-  x = std::fabs(x);
-  const double x2 = x * x, x3 = x2 * x;
-  if (x < 1) return ((12 - 9 * b - 6 * c) * x3 + (-18 + 12 * b + 6 * c) * x2 + (6 - 2 * b)) / 6;
-  if (x < 2)
-    return ((-b - 6 * c) * x3 + (6 * b + 30 * c) * x2 + (-12 * b - 48 * c) * x + (8 * b + 24 * c)) /
-           6;
-  return 0;
-}
-
-// The magic kernel, then the 2021 sharpening taps applied to it as a sum of shifted copies.
-double MagicKernel(double x) {
-  x = std::fabs(x);
-  if (x <= 0.5) return 0.75 - x * x;
-  if (x <= 1.5) return 0.5 * (x - 1.5) * (x - 1.5);
-  return 0;
-}
-double MagicKernelSharpBySum(double x) {
-  const double taps[] = {-1, 6, -35, 204, -35, 6, -1};
-  double sum = 0;
-  for (int k = -3; k <= 3; ++k) sum += taps[k + 3] / 144.0 * MagicKernel(x - k);
-  return sum;
-}
-
-struct Reference {
-  Filter filter;
-  double Weight(double x) const {
-    switch (filter) {
-      case Filter::kLanczos3:
-        return std::fabs(x) < 3 ? Sinc(x) * Sinc(x / 3) : 0;
-      case Filter::kMitchell:
-        return CubicBc(x, 1.0 / 3, 1.0 / 3);
-      case Filter::kCatmullRom:
-        return CubicBc(x, 0, 0.5);
-      case Filter::kMagicKernelSharp:
-        return MagicKernelSharpBySum(x);
-      default:
-        return 0;
-    }
-  }
-  // The weights of every source sample for output sample i of a side scaled in -> out.
-  std::vector<double> Weights(int in, int out, int i) const {
-    const double scale = static_cast<double>(in) / out;
-    const double center = (i + 0.5) * scale;
-    std::vector<double> w(static_cast<std::size_t>(in), 0.0);
-    double sum = 0;
-    for (int s = 0; s < in; ++s) {
-      if (filter == Filter::kBox) {
-        // How much of source pixel [s, s + 1) lies under [center - scale / 2, center + scale / 2].
-        w[s] = std::max(
-            0.0, std::min(center + scale / 2, s + 1.0) - std::max(center - scale / 2, double(s)));
-      } else {
-        const double widen = std::max(scale, 1.0);
-        w[s] = Weight((s + 0.5 - center) / widen);
-      }
-      sum += w[s];
-    }
-    for (double& v : w) v /= sum;
-    return w;
-  }
-};
-
-double ToLinear(double code) {
-  const double v = code / 255;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-double ToCode(double light) {
-  light = std::clamp(light, 0.0, 1.0);
-  return 255 * (light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055);
-}
-
-// The opaque photo scaled to out_w x out_h by the reference, as 8-bit codes (b, g, r per pixel).
-std::vector<double> ReferenceDraw(const Bitmap& photo, int out_w, int out_h, Filter filter,
-                                  bool linear) {
-  const Reference ref{filter};
-  const int in_w = photo.Width(), in_h = photo.Height();
-  std::vector<double> across(static_cast<std::size_t>(out_w) * in_h * 3);
-  for (int i = 0; i < out_w; ++i) {
-    const std::vector<double> w = ref.Weights(in_w, out_w, i);
-    for (int y = 0; y < in_h; ++y) {
-      for (int c = 0; c < 3; ++c) {
-        double sum = 0;
-        for (int s = 0; s < in_w; ++s) {
-          const double v = photo.Pixel(s, y)[c];
-          if (w[s] != 0) sum += w[s] * (linear ? ToLinear(v) : v);
-        }
-        across[(static_cast<std::size_t>(y) * out_w + i) * 3 + c] = sum;
-      }
-    }
-  }
-  std::vector<double> out(static_cast<std::size_t>(out_w) * out_h * 3);
-  for (int j = 0; j < out_h; ++j) {
-    const std::vector<double> w = ref.Weights(in_h, out_h, j);
-    for (int i = 0; i < out_w; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        double sum = 0;
-        for (int s = 0; s < in_h; ++s) {
-          if (w[s] != 0) sum += w[s] * across[(static_cast<std::size_t>(s) * out_w + i) * 3 + c];
-        }
-        out[(static_cast<std::size_t>(j) * out_w + i) * 3 + c] =
-            linear ? ToCode(sum) : std::clamp(sum, 0.0, 255.0);
-      }
-    }
-  }
-  return out;
-}
-
-double Psnr(const Bitmap& got, const std::vector<double>& want) {
-  double err = 0;
-  for (int y = 0; y < got.Height(); ++y) {
-    for (int x = 0; x < got.Width(); ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const double d =
-            got.Pixel(x, y)[c] - want[(static_cast<std::size_t>(y) * got.Width() + x) * 3 + c];
-        err += d * d;
-      }
-    }
-  }
-  err /= 3.0 * got.Width() * got.Height();
-  return err == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / err);
-}
-
 struct ReferenceCase {
   Filter filter;
   bool linear;
@@ -210,7 +81,8 @@ TEST_P(FilterReferenceTest, CloseToTheDoublePrecisionKernel) {
     quality.filter = c.filter;
     quality.linear_light = c.linear;
     DrawRasterFiltered(photo, canvas, {0, 0, w, h}, quality);
-    const double psnr = Psnr(canvas, ReferenceDraw(photo.pixels, w, h, c.filter, c.linear));
+    const double psnr =
+        testing::Psnr(canvas, testing::FloatResample(photo.pixels, w, h, c.filter, c.linear));
     EXPECT_GE(psnr, 50.0) << FilterName(c.filter) << (c.linear ? " linear " : " sRGB ") << w << "x"
                           << h;
   }

@@ -79,8 +79,8 @@ TEST(ShrinkOnLoad, JpegTakesTheSmallestScaleWithTwiceTheNeed) {
   const ByteBuffer jpeg = EncodeJpeg(testing::PatternBitmap(64, 48));
   const struct {
     int need_width, need_height, width, height;
-  } cases[] = {{4, 3, 8, 6},    {5, 3, 16, 12},   {8, 6, 16, 12}, {16, 12, 32, 24},
-               {17, 1, 64, 48}, {64, 48, 64, 48}, {0, 0, 8, 6}};
+  } cases[] = {{4, 3, 8, 6},     {5, 3, 16, 12},  {8, 6, 16, 12},   {12, 9, 24, 18},
+               {16, 12, 32, 24}, {17, 1, 64, 48}, {64, 48, 64, 48}, {0, 0, 8, 6}};
   for (const auto& c : cases) {
     const ReducedImage reduced = DecodeJpegReduced(jpeg, [&](int w, int h) {
       EXPECT_EQ(w, 64);
@@ -97,6 +97,28 @@ TEST(ShrinkOnLoad, JpegTakesTheSmallestScaleWithTwiceTheNeed) {
   const RasterImage full = DecodeJpeg(jpeg);
   ASSERT_EQ(whole.image.pixels.Width(), 64);
   EXPECT_EQ(std::memcmp(whole.image.pixels.Data(), full.pixels.Data(), 64 * 48 * 4), 0);
+}
+
+// WebP is scaled by its decoder to 2.5 times the need in the photo's shape; without a need, or
+// when that is no smaller, it comes whole. Each scaled picture is the photo's colour.
+TEST(ShrinkOnLoad, WebpScalesWhileDecoding) {
+  const ByteBuffer webp = EncodeWebp(testing::SolidBitmap(64, 48, 0xFF3C5A78), 100);
+  const struct {
+    int need_width, need_height, width, height;
+  } cases[] = {{8, 6, 20, 15}, {8, 1, 20, 15}, {1, 6, 20, 15}, {20, 20, 64, 48}, {26, 19, 64, 48}};
+  for (const auto& c : cases) {
+    const ReducedImage reduced = DecodeWebpReduced(webp, [&](int, int) {
+      return std::pair{c.need_width, c.need_height};
+    });
+    EXPECT_EQ(reduced.width, 64);
+    EXPECT_EQ(reduced.height, 48);
+    ASSERT_EQ(reduced.image.pixels.Width(), c.width) << c.need_width << "x" << c.need_height;
+    ASSERT_EQ(reduced.image.pixels.Height(), c.height) << c.need_width << "x" << c.need_height;
+    const std::uint8_t* p = reduced.image.pixels.Pixel(c.width / 2, c.height / 2);
+    EXPECT_NEAR(p[0], 0x78, 3);
+    EXPECT_NEAR(p[2], 0x3C, 3);
+  }
+  EXPECT_EQ(DecodeWebpReduced(webp, nullptr).image.pixels.Width(), 64);
 }
 
 TEST(ShrinkOnLoad, BoxReduceAveragesWholeAndCutBlocks) {
