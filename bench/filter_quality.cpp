@@ -8,6 +8,9 @@
 //     JPEG and WebP decoded scaled with each margin above the need (1 to 3, and the full
 //     decode), then Lanczos-3 to the same sizes: PSNR against the reference drawn from the full
 //     decode, and the median time of decode and draw over three runs.
+//   pixtrel_filter_quality write DIR PHOTO...
+//     writes each photo's decoded pixels (NAME.ppm) and its Lanczos-3, Catmull-Rom and box
+//     drawings at those sizes (NAME-FILTER-WxH.ppm) for bench/filters_vs_pillow.py.
 // Prints one line per photo and size, then the lowest and mean of each column.
 
 #include <algorithm>
@@ -164,11 +167,46 @@ int Margins(const std::vector<std::string>& photos) {
   return 0;
 }
 
+void WritePpm(const std::string& path, const Bitmap& b) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << b.Width() << " " << b.Height() << "\n255\n";
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      const std::uint8_t* p = b.Pixel(x, y);
+      const char rgb[3] = {static_cast<char>(p[2]), static_cast<char>(p[1]),
+                           static_cast<char>(p[0])};
+      out.write(rgb, 3);
+    }
+  }
+}
+
+int Write(const std::string& dir, const std::vector<std::string>& photos) {
+  const std::pair<Filter, const char*> filters[] = {
+      {Filter::kLanczos3, "Lanczos3"}, {Filter::kCatmullRom, "CatmullRom"}, {Filter::kBox, "Box"}};
+  for (const std::string& path : photos) {
+    std::string base = path.substr(path.rfind('/') + 1);
+    base = base.substr(0, base.rfind('.'));
+    const RasterImage image = Decode(path, Read(path), nullptr).image;
+    WritePpm(dir + "/" + base + ".ppm", image.pixels);
+    for (const auto& [w, h] : kSizes) {
+      for (const auto& [filter, name] : filters) {
+        DrawQuality quality;
+        quality.filter = filter;
+        WritePpm(dir + "/" + base + "-" + name + "-" + std::to_string(w) + "x" + std::to_string(h) +
+                     ".ppm",
+                 Draw(image, w, h, quality));
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s filters|margins PHOTO...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s filters|margins PHOTO... or %s write DIR PHOTO...\n", argv[0],
+                 argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -176,6 +214,9 @@ int main(int argc, char** argv) {
   try {
     if (mode == "filters") return Filters(photos);
     if (mode == "margins") return Margins(photos);
+    if (mode == "write" && photos.size() >= 2) {
+      return Write(photos.front(), std::vector<std::string>(photos.begin() + 1, photos.end()));
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
