@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
 #include "imaging/simd.h"
 
@@ -104,5 +105,24 @@ void Filters(benchmark::internal::Benchmark* b) {
   for (const int threads : {2, 4, 8}) b->Args({1920, 1080, kLanczos, 0, 0, kAvx2, threads, 0});
 }
 BENCHMARK(BM_DrawFiltered)->Apply(Filters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole smooth entry on the photo as a JPEG: decode (scaled to what 1920 x 1080 needs), draw,
+// encode; in sRGB light (0) and in linear light (1), for the cost of the latter.
+void BM_SmoothEntry(benchmark::State& state) {
+  static const pixtrel::imaging::ByteBuffer jpeg =
+      pixtrel::imaging::EncodeJpeg(Photo(false).pixels);
+  DrawQuality quality;
+  quality.linear_light = state.range(0) != 0;
+  for (auto _ : state) {
+    const pixtrel::imaging::ReducedImage photo =
+        pixtrel::imaging::DecodeJpegReduced(jpeg, [](int, int) {
+          return std::pair{1920, 1080};
+        });
+    Bitmap canvas(1920, 1080);
+    pixtrel::imaging::DrawRasterFiltered(photo.image, canvas, {0, 0, 1920, 1080}, quality);
+    benchmark::DoNotOptimize(pixtrel::imaging::EncodeJpeg(canvas));
+  }
+}
+BENCHMARK(BM_SmoothEntry)->ArgName("linear")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -117,8 +117,9 @@ inline bool KeepsShrinkMargin(std::int64_t width, std::int64_t height,
 }
 
 // The opaque photo reduced by whole factors, each new pixel the mean of a block of the old ones,
-// to the smallest size still at least twice `need` in each direction; unchanged when no factor of
-// two or more fits, or when the photo has transparency.
+// to the smallest size still at least kShrinkOnLoadMargin times `need` in each direction (by the
+// factor that fits the whole size); unchanged when no factor of two or more fits, or when the
+// photo has transparency.
 RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need);
 
 // A new width x height canvas, white, with `picture` drawn into `box`: a photo resized the way a

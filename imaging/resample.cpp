@@ -264,11 +264,12 @@ void LinearRow(const std::uint8_t* s, int begin, int end, Alpha kind, std::int16
   s += 4 * static_cast<std::size_t>(begin);
   d += 4 * static_cast<std::size_t>(begin);
   if (kind == Alpha::kNone) {
+    // One store a pixel: this loop runs over every source pixel the drawing reads.
     for (int x = begin; x < end; ++x, s += 4, d += 4) {
-      d[0] = decode[s[0]];
-      d[1] = decode[s[1]];
-      d[2] = decode[s[2]];
-      d[3] = 0;
+      const std::uint64_t v = std::uint64_t{static_cast<std::uint16_t>(decode[s[0]])} |
+                              std::uint64_t{static_cast<std::uint16_t>(decode[s[1]])} << 16 |
+                              std::uint64_t{static_cast<std::uint16_t>(decode[s[2]])} << 32;
+      std::memcpy(d, &v, sizeof v);
     }
     return;
   }
@@ -600,8 +601,11 @@ namespace pixtrel::imaging {
 RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need) {
   const int width = image.pixels.Width();
   const int height = image.pixels.Height();
-  const int fx = need.first > 0 ? width / (2 * need.first) : width;
-  const int fy = need.second > 0 ? height / (2 * need.second) : height;
+  const auto most = [](int size, int needed) {
+    return needed > 0 ? static_cast<int>(size / (kShrinkOnLoadMargin * needed)) : size;
+  };
+  const int fx = most(width, need.first);
+  const int fy = most(height, need.second);
   const int factor = std::min(fx, fy);
   if (factor < 2 || image.alpha != Alpha::kNone) return RasterPicture(std::move(image));
   const Bitmap& src = image.pixels;
