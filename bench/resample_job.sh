@@ -40,24 +40,9 @@ TWELVE=$PHOTOS/job01_4000x3000.jpg
 HUNDRED=$WORK_DIR/hundred_12240x8160.jpg
 [ -f "$HUNDRED" ] || vips resize "$PHOTOS/job07_6000x4000.jpg" "$HUNDRED[Q=90]" 2.04
 
-resize_entry() {  # index width height same_size keep_aspect format [extra keys]
-  printf '[ResizeSection%d]\nWidth=%s\nHeight=%s\nSameSizeAsTheOriginalPhoto=%s\nKeepAspectRatio=%s\n' \
-    "$1" "$2" "$3" "$4" "$5"
-  printf 'SaveToOriginalPhotoDirectory=No\nSavePath=%s\nSameFileFormatAsTheOriginalPhoto=No\nFileFormat=%s\n%s' \
-    "$OUT" "$6" "${7:-}"
-}
-{
-  resize_entry 0 800 600 No Yes .jpg
-  resize_entry 1 1920 1080 No No .png
-  resize_entry 2 -1 -1 Yes No .jpg
-} >"$WORK_DIR/nearest.ini"
-{
-  resize_entry 0 800 600 No Yes .jpg "$(printf 'Resampling=Smooth\n')
-"
-  resize_entry 1 1920 1080 No No .png "$(printf 'Resampling=Smooth\n')
-"
-  resize_entry 2 -1 -1 Yes No .jpg
-} >"$WORK_DIR/smooth.ini"
+# shellcheck source=bench/standard_lists.sh
+. "$ROOT/bench/standard_lists.sh"
+write_standard_lists "$WORK_DIR" "$OUT"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A times

@@ -70,6 +70,24 @@ constexpr Kernels kScalar{AcrossU8, AcrossI16, Down<std::uint8_t, ToU8>, Down<st
 
 }  // namespace
 
+void DownTail(const std::uint8_t* const* rows, const std::int16_t* weights, int stride,
+              std::size_t from, std::size_t n, std::uint8_t* out) {
+  for (std::size_t x = from; x < n; ++x) {
+    std::int32_t sum = kRoundHalf;
+    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
+    out[x] = ToU8(sum);
+  }
+}
+
+void DownTail(const std::int16_t* const* rows, const std::int16_t* weights, int stride,
+              std::size_t from, std::size_t n, std::int16_t* out) {
+  for (std::size_t x = from; x < n; ++x) {
+    std::int32_t sum = kRoundHalf;
+    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
+    out[x] = ToI16(sum);
+  }
+}
+
 const Kernels& KernelsFor(SimdLevel level) {
   const Kernels* chosen = nullptr;
   if (level == SimdLevel::kAvx2) chosen = Avx2Kernels();

@@ -38,6 +38,12 @@ struct Kernels {
                    std::size_t n, std::int16_t* out);
 };
 
+// The down pass over samples [from, n) in plain code: the tail the vector kernels leave.
+void DownTail(const std::uint8_t* const* rows, const std::int16_t* weights, int stride,
+              std::size_t from, std::size_t n, std::uint8_t* out);
+void DownTail(const std::int16_t* const* rows, const std::int16_t* weights, int stride,
+              std::size_t from, std::size_t n, std::int16_t* out);
+
 // The kernels of `level`; those of kScalar where this build has no code for it.
 const Kernels& KernelsFor(SimdLevel level);
 

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::int32_t kRoundHalf = kWeightOne / 2;
 
-inline std::int32_t Clamp(std::int32_t v, std::int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-
 inline __m256i WeightPair(const std::int16_t* w) {
   std::int32_t pair;
   std::memcpy(&pair, w, sizeof pair);
@@ -188,11 +186,7 @@ void DownU8(const std::uint8_t* const* rows, const std::int16_t* weights, int st
                                            _mm256_srai_epi32(acc3, kWeightBits));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(w01, w23));
   }
-  for (; x < n; ++x) {
-    std::int32_t sum = kRoundHalf;
-    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
-    out[x] = static_cast<std::uint8_t>(Clamp(sum >> kWeightBits, 255));
-  }
+  DownTail(rows, weights, stride, x, n, out);
 }
 
 void DownI16(const std::int16_t* const* rows, const std::int16_t* weights, int stride,
@@ -213,11 +207,7 @@ void DownI16(const std::int16_t* const* rows, const std::int16_t* weights, int s
                                          _mm256_srai_epi32(acc1, kWeightBits));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_max_epi16(v, zero));
   }
-  for (; x < n; ++x) {
-    std::int32_t sum = kRoundHalf;
-    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
-    out[x] = static_cast<std::int16_t>(Clamp(sum >> kWeightBits, kLinearMax));
-  }
+  DownTail(rows, weights, stride, x, n, out);
 }
 
 constexpr Kernels kAvx2{AcrossU8, AcrossI16, DownU8, DownI16};

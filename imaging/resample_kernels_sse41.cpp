@@ -22,8 +22,6 @@ inline __m128i WeightPair(const std::int16_t* w) {
   return _mm_set1_epi32(pair);
 }
 
-inline std::int32_t Clamp(std::int32_t v, std::int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-
 // Lays the samples of two pixels side by side channel by channel (p0c0 p1c0 p0c1 p1c1 ...), so
 // that one multiply-add takes two taps for all four channels.
 inline __m128i PairBytes() {
@@ -100,11 +98,7 @@ void DownU8(const std::uint8_t* const* rows, const std::int16_t* weights, int st
         _mm_packs_epi32(_mm_srai_epi32(acc2, kWeightBits), _mm_srai_epi32(acc3, kWeightBits));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(w01, w23));
   }
-  for (; x < n; ++x) {
-    std::int32_t sum = kRoundHalf;
-    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
-    out[x] = static_cast<std::uint8_t>(Clamp(sum >> kWeightBits, 255));
-  }
+  DownTail(rows, weights, stride, x, n, out);
 }
 
 void DownI16(const std::int16_t* const* rows, const std::int16_t* weights, int stride,
@@ -125,11 +119,7 @@ void DownI16(const std::int16_t* const* rows, const std::int16_t* weights, int s
         _mm_packs_epi32(_mm_srai_epi32(acc0, kWeightBits), _mm_srai_epi32(acc1, kWeightBits));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_max_epi16(v, zero));
   }
-  for (; x < n; ++x) {
-    std::int32_t sum = kRoundHalf;
-    for (int k = 0; k < stride; ++k) sum += std::int32_t{weights[k]} * rows[k][x];
-    out[x] = static_cast<std::int16_t>(Clamp(sum >> kWeightBits, kLinearMax));
-  }
+  DownTail(rows, weights, stride, x, n, out);
 }
 
 constexpr Kernels kSse41{AcrossU8, AcrossI16, DownU8, DownI16};
