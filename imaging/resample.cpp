@@ -340,6 +340,8 @@ class Drawing {
         canvas_(canvas),
         quality_(quality),
         kernels_(resample::KernelsFor(ActiveSimdLevel())),
+        dest_width_(dest.Width()),
+        dest_height_(dest.Height()),
         x0_(x0),
         y0_(y0),
         width_(width),
@@ -469,9 +471,9 @@ class Drawing {
 
   void Sharpen(int bands) {
     const FilterTable across =
-        MakeBlurTable(SharpenSigma(image_.pixels.Width(), std::max(width_, 1)), width_);
+        MakeBlurTable(SharpenSigma(image_.pixels.Width(), dest_width_), width_);
     const FilterTable down =
-        MakeBlurTable(SharpenSigma(image_.pixels.Height(), std::max(height_, 1)), height_);
+        MakeBlurTable(SharpenSigma(image_.pixels.Height(), dest_height_), height_);
     std::vector<T> blurred(filtered_.size());
     RunBands(bands, [&](int b) {
       for (int j = BandBegin(b, bands); j < BandBegin(b + 1, bands); ++j) {
@@ -538,6 +540,7 @@ class Drawing {
   Bitmap& canvas_;
   const DrawQuality& quality_;
   const Kernels& kernels_;
+  int dest_width_, dest_height_;
   int x0_, y0_, width_, height_;
   int channels_;
   FilterTable across_;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
+#include "imaging/simd.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -70,6 +72,50 @@ TEST(DrawRasterSmooth, FlatPhotoStaysFlat) {
     DrawRasterSmooth(photo, canvas, {0, 0, w, h});
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) ASSERT_EQ(canvas.Argb(x, y), 0xFF3C5A78u) << w << "x" << h;
+    }
+  }
+}
+
+// Smooth is Lanczos-3 in sRGB light, and lists saved with it give the bytes they always gave:
+// FNV-1a hashes of drawings recorded before the other filters, linear light and the vector code
+// came in. Whatever the SIMD level, opaque, straight and premultiplied alpha, cropped boxes.
+TEST(DrawRasterSmooth, GivesTheBytesItAlwaysGave) {
+  const struct {
+    Alpha alpha;
+    int width, height;
+    Rect box;
+    int canvas_width, canvas_height;
+    std::uint64_t hash;
+  } cases[] = {
+      {Alpha::kNone, 97, 61, {0, 0, 40, 30}, 40, 30, 0x66e20b319e0d4074ull},
+      {Alpha::kNone, 97, 61, {-20, -7, 250, 170}, 230, 160, 0xf794fd6d82c30d03ull},
+      {Alpha::kStraight, 97, 61, {3, 2, 56, 43}, 60, 45, 0xa57cd37025d1e3c7ull},
+      {Alpha::kPremultiplied, 64, 64, {0, 0, 200, 9}, 200, 9, 0x9fdab2923e75c039ull},
+  };
+  for (const auto& c : cases) {
+    RasterImage photo{testing::PatternBitmap(c.width, c.height), c.alpha};
+    if (c.alpha != Alpha::kNone) {
+      std::mt19937 rng(77);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          std::uint8_t* p = photo.pixels.Pixel(x, y);
+          p[3] = static_cast<std::uint8_t>(rng());
+          if (c.alpha != Alpha::kPremultiplied) continue;
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] * p[3] / 255);
+        }
+      }
+    }
+    for (const SimdLevel level : SupportedSimdLevels()) {
+      ForceSimdLevel(level);
+      Bitmap canvas(c.canvas_width, c.canvas_height);
+      DrawRasterSmooth(photo, canvas, c.box);
+      ForceSimdLevel(std::nullopt);
+      std::uint64_t hash = 1469598103934665603ull;
+      for (std::size_t i = 0; i < canvas.Stride() * canvas.Height(); ++i) {
+        hash = (hash ^ canvas.Data()[i]) * 1099511628211ull;
+      }
+      EXPECT_EQ(hash, c.hash) << c.width << "x" << c.height << " -> " << c.box.Width() << "x"
+                              << c.box.Height() << " at " << SimdLevelName(level);
     }
   }
 }
