@@ -55,22 +55,9 @@ mapfile -t photo_files < <(find "$PHOTOS" -maxdepth 1 -type f \( -name '*.jpg' -
 mkdir -p "$WORK_DIR"
 OUT=$WORK_DIR/out
 
-resize_entry() {  # index width height same_size keep_aspect format [extra keys]
-  printf '[ResizeSection%d]\nWidth=%s\nHeight=%s\nSameSizeAsTheOriginalPhoto=%s\nKeepAspectRatio=%s\n' \
-    "$1" "$2" "$3" "$4" "$5"
-  printf 'SaveToOriginalPhotoDirectory=No\nSavePath=%s\nSameFileFormatAsTheOriginalPhoto=No\nFileFormat=%s\n%s' \
-    "$OUT" "$6" "${7:-}"
-}
-{
-  resize_entry 0 800 600 No Yes .jpg
-  resize_entry 1 1920 1080 No No .png
-  resize_entry 2 -1 -1 Yes No .jpg
-} >"$WORK_DIR/nearest.ini"
-{
-  resize_entry 0 800 600 No Yes .jpg 'Resampling=Smooth\n'
-  resize_entry 1 1920 1080 No No .png 'Resampling=Smooth\n'
-  resize_entry 2 -1 -1 Yes No .jpg
-} | sed 's/\\n/\n/g' >"$WORK_DIR/smooth.ini"
+# shellcheck source=bench/standard_lists.sh
+. "$ROOT/bench/standard_lists.sh"
+write_standard_lists "$WORK_DIR" "$OUT"
 
 # The vips peer for one photo: the two resizes and the own size, as the smooth job makes them.
 vips_standard() {

@@ -31,9 +31,17 @@ struct Block {
   std::size_t capacity;
 };
 
+// Set when this thread's cache has been destroyed. A thread's thread_local objects go before the
+// program's statics, so a static bitmap freed at exit would otherwise hand its block to a cache
+// that is gone.
+thread_local bool cache_gone = false;
+
 class BlockCache {
  public:
-  ~BlockCache() { Trim(); }
+  ~BlockCache() {
+    Trim();
+    cache_gone = true;
+  }
   void Trim() {
     for (const Block& b : blocks_) ::operator delete(b.data);
     blocks_.clear();
@@ -72,9 +80,10 @@ class BlockCache {
   std::vector<Block> blocks_;
 };
 
-BlockCache& ThreadCache() {
+// Null once the cache is gone: blocks are then taken from and given back to the allocator.
+BlockCache* ThreadCache() {
   thread_local BlockCache cache;
-  return cache;
+  return cache_gone ? nullptr : &cache;
 }
 
 }  // namespace
@@ -85,7 +94,10 @@ PixelStore::PixelStore(std::size_t size) {
     data_ = scope->Budget().TakeBlock(size, scope->Ticket(), capacity_);
     budget_ = &scope->Budget();
   } else {
-    const Block b = ThreadCache().Take(size);
+    BlockCache* cache = ThreadCache();
+    const Block b = cache != nullptr
+                        ? cache->Take(size)
+                        : Block{static_cast<std::uint8_t*>(::operator new(size)), size};
     data_ = b.data;
     capacity_ = b.capacity;
   }
@@ -116,14 +128,20 @@ void PixelStore::Release() {
   if (budget_ != nullptr) {
     budget_->GiveBlock(data_, capacity_);
   } else if (data_ != nullptr) {
-    ThreadCache().Give({data_, capacity_});
+    if (BlockCache* cache = ThreadCache()) {
+      cache->Give({data_, capacity_});
+    } else {
+      ::operator delete(data_);
+    }
   }
   data_ = nullptr;
   budget_ = nullptr;
   size_ = capacity_ = 0;
 }
 
-void PixelStore::TrimThreadCache() { ThreadCache().Trim(); }
+void PixelStore::TrimThreadCache() {
+  if (BlockCache* cache = ThreadCache()) cache->Trim();
+}
 
 void Bitmap::SetSize(int width, int height, Fill fill) {
   if (width != 0 || height != 0) CheckPictureSize(width, height, "bitmap");

@@ -105,6 +105,13 @@ Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& bo
 
 Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
                         std::uint32_t background_rgb, Sampling sampling) {
+  DrawQuality quality;
+  quality.filter = sampling == Sampling::kSmooth ? Filter::kLanczos3 : Filter::kNearest;
+  return DrawOnBackground(picture, width, height, box, background_rgb, quality);
+}
+
+Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
+                        std::uint32_t background_rgb, const DrawQuality& quality) {
   // A box larger than the canvas (a cropped photo) covers it too.
   const bool covered = picture.CoversDest() && box.left <= 0 && box.top <= 0 &&
                        box.right >= width && box.bottom >= height;
@@ -116,8 +123,8 @@ Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rec
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < count; ++i, p += 4) Store(p, pixel);
   }
-  if (sampling == Sampling::kSmooth) {
-    picture.DrawSmooth(canvas, box);
+  if (quality.filter != Filter::kNearest) {
+    picture.DrawFiltered(canvas, box, quality);
   } else {
     picture.Draw(canvas, box);
   }

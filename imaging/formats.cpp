@@ -17,8 +17,9 @@ ByteBuffer WithoutSettings(const Bitmap& canvas, const EncodeSettings&) {
   return Encode(canvas);
 }
 
-std::unique_ptr<Picture> JpegReduced(Bytes data, const PixelNeed& need) {
-  ReducedImage reduced = DecodeJpegReduced(data, need);
+template <ReducedImage (*Decode)(Bytes, const PixelNeed&)>
+std::unique_ptr<Picture> Reduced(Bytes data, const PixelNeed& need) {
+  ReducedImage reduced = Decode(data, need);
   return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
 }
 
@@ -58,7 +59,7 @@ constexpr Format kFormats[] = {
     {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithMetadata<EncodePng>,
      kEverywhere, nullptr, true, ReadPngMetadata},
     {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, WithQuality<EncodeJpeg>, kEverywhere,
-     JpegReduced, true, ReadJpegMetadata},
+     Reduced<DecodeJpegReduced>, true, ReadJpegMetadata},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
      kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput},
@@ -67,8 +68,8 @@ constexpr Format kFormats[] = {
      ReadTiffMetadata},
     {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
     {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
-    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput, nullptr, false,
-     ReadWebpMetadata},
+    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput,
+     Reduced<DecodeWebpReduced>, false, ReadWebpMetadata},
     {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
      ReadHeifMetadata},
     {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr, false,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imaging/bitmap.h"
+#include "imaging/resample.h"
 
 namespace pixtrel::imaging {
 
@@ -40,9 +41,15 @@ struct RasterImage {
 // outside the canvas are clipped. The canvas's fourth byte stays 0xFF.
 void DrawRaster(const RasterImage& image, Bitmap& canvas, const Rect& dest);
 
-// As DrawRaster, but each canvas pixel is filtered from the source with Lanczos-3 (widened by the
-// scale factor when shrinking, so that it averages every source pixel it covers), on premultiplied
-// alpha. Only `dest` is touched: nothing rings out into the canvas around it.
+// As DrawRaster, but each canvas pixel is filtered from the source with quality.filter (widened by
+// the scale factor when shrinking, so that it averages every source pixel it covers), on
+// premultiplied alpha, in the light and with the sharpening `quality` asks for. Only `dest` is
+// touched: nothing rings out into the canvas around it. Filter::kNearest is DrawRaster. The bytes
+// are the same at every SIMD level (imaging/simd.h) and for any band count.
+void DrawRasterFiltered(const RasterImage& image, Bitmap& canvas, const Rect& dest,
+                        const DrawQuality& quality);
+
+// DrawRasterFiltered with Lanczos-3 in sRGB light, unsharpened.
 void DrawRasterSmooth(const RasterImage& image, Bitmap& canvas, const Rect& dest);
 
 // A loaded photo: its size in pixels and a way to draw it into a rectangle of a canvas.
@@ -56,8 +63,15 @@ class Picture {
   virtual void Draw(Bitmap& canvas, const Rect& dest) const = 0;
   // True when Draw sets every pixel of `dest` without looking at what was there.
   virtual bool CoversDest() const { return false; }
-  // Draws with a smoothing filter where the picture has pixels to filter; as Draw otherwise.
-  virtual void DrawSmooth(Bitmap& canvas, const Rect& dest) const { Draw(canvas, dest); }
+  // Draws with the filter of `quality` where the picture has pixels to filter; as Draw otherwise.
+  virtual void DrawFiltered(Bitmap& canvas, const Rect& dest, const DrawQuality& quality) const {
+    (void)quality;
+    Draw(canvas, dest);
+  }
+  // DrawFiltered with Lanczos-3 in sRGB light.
+  void DrawSmooth(Bitmap& canvas, const Rect& dest) const {
+    DrawFiltered(canvas, dest, DrawQuality{});
+  }
 };
 
 class RasterPicture final : public Picture {
@@ -72,8 +86,8 @@ class RasterPicture final : public Picture {
   int Height() const override { return height_; }
   void Draw(Bitmap& canvas, const Rect& dest) const override { DrawRaster(image_, canvas, dest); }
   bool CoversDest() const override { return image_.alpha == Alpha::kNone; }
-  void DrawSmooth(Bitmap& canvas, const Rect& dest) const override {
-    DrawRasterSmooth(image_, canvas, dest);
+  void DrawFiltered(Bitmap& canvas, const Rect& dest, const DrawQuality& quality) const override {
+    DrawRasterFiltered(image_, canvas, dest, quality);
   }
   const RasterImage& Image() const { return image_; }
   // Moves the image out; the picture is left empty.
@@ -87,12 +101,25 @@ class RasterPicture final : public Picture {
 
 // The most pixels the drawings of a photo will take from it, as a width and a height, given the
 // photo's upright size; a loader may keep fewer pixels than the photo has, but never fewer than
-// twice these in either direction.
+// these times kShrinkOnLoadMargin in either direction.
 using PixelNeed = std::function<std::pair<int, int>(int width, int height)>;
 
+// The least a loader that decodes scaled keeps above the pixels needed: the filter then still
+// has detail beyond the output's own to work from, and the drawing stays within 50 dB of the
+// same filter on every pixel. Chosen by measuring quality against time
+// (bench/filter_quality.cpp margins): at 1.75 a JPEG fell to 50.0 dB, at 2 the lowest was 53.6.
+inline constexpr double kShrinkOnLoadMargin = 2.0;
+
+// True when width x height keeps kShrinkOnLoadMargin above `need` in both directions.
+inline bool KeepsShrinkMargin(std::int64_t width, std::int64_t height,
+                              const std::pair<int, int>& need) {
+  return width >= kShrinkOnLoadMargin * need.first && height >= kShrinkOnLoadMargin * need.second;
+}
+
 // The opaque photo reduced by whole factors, each new pixel the mean of a block of the old ones,
-// to the smallest size still at least twice `need` in each direction; unchanged when no factor of
-// two or more fits, or when the photo has transparency.
+// to the smallest size still at least kShrinkOnLoadMargin times `need` in each direction (by the
+// factor that fits the whole size); unchanged when no factor of two or more fits, or when the
+// photo has transparency.
 RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need);
 
 // A new width x height canvas, white, with `picture` drawn into `box`: a photo resized the way a
@@ -100,12 +127,15 @@ RasterPicture BoxReduced(RasterImage image, const std::pair<int, int>& need);
 // ImageError when the canvas size is refused (as a "bitmap") or the picture cannot be drawn.
 Bitmap DrawOnWhite(const Picture& picture, int width, int height, const Rect& box);
 
-// How a picture is scaled into its box.
+// How a picture is scaled into its box: kSmooth is Lanczos-3 in sRGB light.
 enum class Sampling { kNearest, kSmooth };
 
 // As DrawOnWhite, on a canvas of the colour `background_rgb` (0xRRGGBB) rather than white, and
 // drawn with the sampling asked for.
 Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
                         std::uint32_t background_rgb, Sampling sampling);
+// The same, drawn as `quality` says (Filter::kNearest: as Sampling::kNearest).
+Bitmap DrawOnBackground(const Picture& picture, int width, int height, const Rect& box,
+                        std::uint32_t background_rgb, const DrawQuality& quality);
 
 }  // namespace pixtrel::imaging

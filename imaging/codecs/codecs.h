@@ -56,9 +56,9 @@ struct ReducedImage {
   int width = 0;
   int height = 0;
 };
-// JPEG as DecodeJpeg, but decoded by the library's DCT scaling at 1/2, 1/4 or 1/8 of its size:
-// the smallest of these still at least twice what `need` asks in each direction (full size when
-// none is, or when `need` is null).
+// JPEG as DecodeJpeg, but decoded by the library's DCT scaling at 1/8, 2/8, 3/8 or 4/8 of its
+// size: the smallest that still keeps kShrinkOnLoadMargin above what `need` asks in each
+// direction (full size when none does, or when `need` is null).
 ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need);
 
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
@@ -76,6 +76,10 @@ RasterImage DecodeTiff(Bytes data);
 
 // WebP: lossy or lossless, alpha as kStraight; an animation gives its first frame on its canvas.
 RasterImage DecodeWebp(Bytes data);
+// WebP as DecodeWebp, but scaled by the library while decoding to the smallest size that keeps
+// 2.5 times what `need` asks in each direction (full size when that is no
+// smaller, when `need` is null, or for an animation's first frame).
+ReducedImage DecodeWebpReduced(Bytes data, const PixelNeed& need);
 
 // HEIC, HEIF and AVIF: the primary image with grids and overlays assembled and the container's
 // rotation, mirror and crop applied; of an image sequence, its still image, or its first frame when

@@ -71,7 +71,7 @@ struct JpegJob {
   Output output = Output::kColour;
   Bitmap* bitmap = nullptr;
   std::uint8_t* scratch = nullptr;  // one row of CMYK samples or grey palette indices
-  unsigned scale_denom = 1;         // decode at 1 / scale_denom of the image size
+  unsigned scale_eighths = 8;       // decode at scale_eighths / 8 of the image size
 
   JpegJob() = default;
   JpegJob(const JpegJob&) = delete;
@@ -181,8 +181,8 @@ void ReadHeader(JpegJob& job) {
 
 void SetUpOutput(JpegJob& job) {
   jpeg_decompress_struct& cinfo = job.cinfo;
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = job.scale_denom;
+  cinfo.scale_num = job.scale_eighths;
+  cinfo.scale_denom = 8;
   cinfo.dct_method = JDCT_FLOAT;
   cinfo.do_fancy_upsampling = TRUE;
   cinfo.do_block_smoothing = TRUE;
@@ -312,16 +312,21 @@ bool StartsWith(Bytes data, Bytes prefix) {
   return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
 }
 
-// 8, 4 or 2 when that fraction of the upright size still has twice the pixels needed; else 1.
-unsigned ScaleDenominator(int width, int height, const PixelNeed& need) {
-  if (!need) return 1;
-  const auto [need_width, need_height] = need(width, height);
-  for (const unsigned denom : {8u, 4u, 2u}) {
-    const std::int64_t w = (width + denom - 1) / denom;
-    const std::int64_t h = (height + denom - 1) / denom;
-    if (w >= 2 * std::int64_t{need_width} && h >= 2 * std::int64_t{need_height}) return denom;
+// The smallest M of M / 8 (the library's DCT scaling) at which the upright size still keeps the
+// margin above the pixels needed; 8 (full size) when none does. 5/8, 6/8 and 7/8 are left out:
+// their inverse DCTs have no vector code in the library, and measured on 12- to 24-megapixel
+// photos they decoded slower than the full size (6000 x 4000 to 1920 x 1080: 6/8 334 ms, 7/8
+// 457 ms, 8/8 303 ms), a little less exact too.
+unsigned ScaleEighths(int width, int height, const PixelNeed& need) {
+  if (!need) return 8;
+  const std::pair<int, int> needed = need(width, height);
+  for (const unsigned m : {1u, 2u, 3u, 4u}) {
+    // The library rounds a scaled side up.
+    const std::int64_t w = (std::int64_t{width} * m + 7) / 8;
+    const std::int64_t h = (std::int64_t{height} * m + 7) / 8;
+    if (KeepsShrinkMargin(w, h, needed)) return m;
   }
-  return 1;
+  return 8;
 }
 
 }  // namespace
@@ -419,7 +424,7 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   const bool turned = orientation >= 5 && orientation <= 8;
   const int width = static_cast<int>(turned ? cinfo.image_height : cinfo.image_width);
   const int height = static_cast<int>(turned ? cinfo.image_width : cinfo.image_height);
-  job.scale_denom = ScaleDenominator(width, height, need);
+  job.scale_eighths = ScaleEighths(width, height, need);
   if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
 
   // Every row is written or the decode throws, so the memory needs no white first.

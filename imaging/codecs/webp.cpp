@@ -3,6 +3,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -87,7 +89,9 @@ RasterImage DecodeFirstFrame(Bytes data) {
 
 }  // namespace
 
-RasterImage DecodeWebp(Bytes data) {
+RasterImage DecodeWebp(Bytes data) { return DecodeWebpReduced(data, nullptr).image; }
+
+ReducedImage DecodeWebpReduced(Bytes data, const PixelNeed& need) {
   if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
       std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
     throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
@@ -96,17 +100,36 @@ RasterImage DecodeWebp(Bytes data) {
   const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
   if (status != VP8_STATUS_OK) ThrowWebpError(status);
   CheckPictureSize(features.width, features.height, "WebP image");
-  if (features.has_animation) return DecodeFirstFrame(data);
+  if (features.has_animation) return {DecodeFirstFrame(data), features.width, features.height};
 
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) throw ImageError("WebP decoder could not start");
   config.output.colorspace = MODE_BGRA;
+  if (need) {
+    // The library scales while it decodes, by an area average that leaves more aliasing than
+    // the JPEG's DCT scaling: it keeps a wider margin, the smallest that stayed above 50 dB on
+    // the bench photos (2 gave 49.3 dB at 1920 x 1080 from 4000 x 3000), in the photo's shape.
+    constexpr double kWebpMargin = 2.5;
+    static_assert(kWebpMargin >= kShrinkOnLoadMargin);
+    const std::pair<int, int> needed = need(features.width, features.height);
+    const double factor =
+        kWebpMargin * std::max(static_cast<double>(needed.first) / features.width,
+                               static_cast<double>(needed.second) / features.height);
+    if (factor < 1.0) {
+      config.options.use_scaling = 1;
+      config.options.scaled_width =
+          std::clamp(static_cast<int>(std::ceil(features.width * factor)), 1, features.width);
+      config.options.scaled_height =
+          std::clamp(static_cast<int>(std::ceil(features.height * factor)), 1, features.height);
+    }
+  }
   std::unique_ptr<WebPDecoderConfig, DecoderConfigFree> owned(&config);
   const VP8StatusCode decoded = WebPDecode(data.data(), data.size(), &config);
   if (decoded != VP8_STATUS_OK) ThrowWebpError(decoded);
   const WebPRGBABuffer& rgba = config.output.u.RGBA;
-  return FromBgra(rgba.rgba, config.output.width, config.output.height,
-                  static_cast<std::size_t>(rgba.stride), features.has_alpha != 0);
+  return {FromBgra(rgba.rgba, config.output.width, config.output.height,
+                   static_cast<std::size_t>(rgba.stride), features.has_alpha != 0),
+          features.width, features.height};
 }
 
 namespace {

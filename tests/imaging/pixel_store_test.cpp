@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,18 @@ TEST(PixelStore, EachThreadKeepsItsOwnBlocks) {
   EXPECT_EQ(LiveBlocks(), 1u);
   EXPECT_EQ(PixelStore(2 * kMiB).data(), own);
   PixelStore::TrimThreadCache();
+}
+
+// A block freed after its thread's cache is gone (here a thread_local made before the cache, as a
+// static bitmap freed at exit is) goes straight back to the allocator.
+TEST(PixelStore, BlockFreedAfterTheCacheIsGoneIsReleased) {
+  PixelStore::TrimThreadCache();
+  const std::size_t before = LiveBlocks();
+  std::thread([] {
+    thread_local std::optional<PixelStore> late;
+    late.emplace(2 * kMiB);
+  }).join();
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST(PixelStore, CopiesHaveTheirOwnBlockAndMovesLeaveNothingBehind) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/picture.h"
+#include "imaging/simd.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -74,13 +76,57 @@ TEST(DrawRasterSmooth, FlatPhotoStaysFlat) {
   }
 }
 
+// Smooth is Lanczos-3 in sRGB light, and lists saved with it give the bytes they always gave:
+// FNV-1a hashes of drawings recorded before the other filters, linear light and the vector code
+// came in. Whatever the SIMD level, opaque, straight and premultiplied alpha, cropped boxes.
+TEST(DrawRasterSmooth, GivesTheBytesItAlwaysGave) {
+  const struct {
+    Alpha alpha;
+    int width, height;
+    Rect box;
+    int canvas_width, canvas_height;
+    std::uint64_t hash;
+  } cases[] = {
+      {Alpha::kNone, 97, 61, {0, 0, 40, 30}, 40, 30, 0x66e20b319e0d4074ull},
+      {Alpha::kNone, 97, 61, {-20, -7, 250, 170}, 230, 160, 0xf794fd6d82c30d03ull},
+      {Alpha::kStraight, 97, 61, {3, 2, 56, 43}, 60, 45, 0xa57cd37025d1e3c7ull},
+      {Alpha::kPremultiplied, 64, 64, {0, 0, 200, 9}, 200, 9, 0x9fdab2923e75c039ull},
+  };
+  for (const auto& c : cases) {
+    RasterImage photo{testing::PatternBitmap(c.width, c.height), c.alpha};
+    if (c.alpha != Alpha::kNone) {
+      std::mt19937 rng(77);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          std::uint8_t* p = photo.pixels.Pixel(x, y);
+          p[3] = static_cast<std::uint8_t>(rng());
+          if (c.alpha != Alpha::kPremultiplied) continue;
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] * p[3] / 255);
+        }
+      }
+    }
+    for (const SimdLevel level : SupportedSimdLevels()) {
+      ForceSimdLevel(level);
+      Bitmap canvas(c.canvas_width, c.canvas_height);
+      DrawRasterSmooth(photo, canvas, c.box);
+      ForceSimdLevel(std::nullopt);
+      std::uint64_t hash = 1469598103934665603ull;
+      for (std::size_t i = 0; i < canvas.Stride() * canvas.Height(); ++i) {
+        hash = (hash ^ canvas.Data()[i]) * 1099511628211ull;
+      }
+      EXPECT_EQ(hash, c.hash) << c.width << "x" << c.height << " -> " << c.box.Width() << "x"
+                              << c.box.Height() << " at " << SimdLevelName(level);
+    }
+  }
+}
+
 // Shrinking on load keeps at least twice the pixels asked for, and reports the photo's own size.
 TEST(ShrinkOnLoad, JpegTakesTheSmallestScaleWithTwiceTheNeed) {
   const ByteBuffer jpeg = EncodeJpeg(testing::PatternBitmap(64, 48));
   const struct {
     int need_width, need_height, width, height;
-  } cases[] = {{4, 3, 8, 6},    {5, 3, 16, 12},   {8, 6, 16, 12}, {16, 12, 32, 24},
-               {17, 1, 64, 48}, {64, 48, 64, 48}, {0, 0, 8, 6}};
+  } cases[] = {{4, 3, 8, 6},     {5, 3, 16, 12},  {8, 6, 16, 12},   {12, 9, 24, 18},
+               {16, 12, 32, 24}, {17, 1, 64, 48}, {64, 48, 64, 48}, {0, 0, 8, 6}};
   for (const auto& c : cases) {
     const ReducedImage reduced = DecodeJpegReduced(jpeg, [&](int w, int h) {
       EXPECT_EQ(w, 64);
@@ -97,6 +143,28 @@ TEST(ShrinkOnLoad, JpegTakesTheSmallestScaleWithTwiceTheNeed) {
   const RasterImage full = DecodeJpeg(jpeg);
   ASSERT_EQ(whole.image.pixels.Width(), 64);
   EXPECT_EQ(std::memcmp(whole.image.pixels.Data(), full.pixels.Data(), 64 * 48 * 4), 0);
+}
+
+// WebP is scaled by its decoder to 2.5 times the need in the photo's shape; without a need, or
+// when that is no smaller, it comes whole. Each scaled picture is the photo's colour.
+TEST(ShrinkOnLoad, WebpScalesWhileDecoding) {
+  const ByteBuffer webp = EncodeWebp(testing::SolidBitmap(64, 48, 0xFF3C5A78), 100);
+  const struct {
+    int need_width, need_height, width, height;
+  } cases[] = {{8, 6, 20, 15}, {8, 1, 20, 15}, {1, 6, 20, 15}, {20, 20, 64, 48}, {26, 19, 64, 48}};
+  for (const auto& c : cases) {
+    const ReducedImage reduced = DecodeWebpReduced(webp, [&](int, int) {
+      return std::pair{c.need_width, c.need_height};
+    });
+    EXPECT_EQ(reduced.width, 64);
+    EXPECT_EQ(reduced.height, 48);
+    ASSERT_EQ(reduced.image.pixels.Width(), c.width) << c.need_width << "x" << c.need_height;
+    ASSERT_EQ(reduced.image.pixels.Height(), c.height) << c.need_width << "x" << c.need_height;
+    const std::uint8_t* p = reduced.image.pixels.Pixel(c.width / 2, c.height / 2);
+    EXPECT_NEAR(p[0], 0x78, 3);
+    EXPECT_NEAR(p[2], 0x3C, 3);
+  }
+  EXPECT_EQ(DecodeWebpReduced(webp, nullptr).image.pixels.Width(), 64);
 }
 
 TEST(ShrinkOnLoad, BoxReduceAveragesWholeAndCutBlocks) {
