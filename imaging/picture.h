@@ -58,6 +58,10 @@ class Picture {
   virtual bool CoversDest() const { return false; }
   // Draws with a smoothing filter where the picture has pixels to filter; as Draw otherwise.
   virtual void DrawSmooth(Bitmap& canvas, const Rect& dest) const { Draw(canvas, dest); }
+  // True when the picture is made from a description rather than from pixels (a metafile): Draw
+  // makes it at the size of `dest` from the description, so a drawing smaller than the picture
+  // needs no drawing at its own size first.
+  virtual bool Scalable() const { return false; }
 };
 
 class RasterPicture final : public Picture {
