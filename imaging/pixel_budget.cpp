@@ -1,5 +1,9 @@
 #include "imaging/pixel_budget.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +20,17 @@ thread_local const PixelBudget::Scope* g_scope = nullptr;
 // Kept blocks: a few, the large ones (small ones the ordinary allocator reuses anyway).
 constexpr std::size_t kKeptBlocks = 4;
 constexpr std::size_t kKeptBlockMin = std::size_t{1} << 20;
+
+PixelBudget::PixelBudget(std::uint64_t limit) : limit_(limit) {
+#ifdef __GLIBC__
+  // glibc serves a block below its mmap threshold from the arena of the thread, which keeps it when
+  // it is freed, and raises the threshold to the largest block freed (up to 32 MiB): the files read
+  // and written and the smaller pictures of a run then stayed resident beyond any count, 200 MiB
+  // above a budget of 256 MiB with 15 workers. A threshold set once is never raised.
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
+}
 
 PixelBudget::~PixelBudget() { FreeKept(); }
 
@@ -44,6 +59,8 @@ void PixelBudget::WaitToFit(std::unique_lock<std::mutex>& lock, std::uint64_t si
 }
 
 void PixelBudget::Count(std::uint64_t bytes) {
+  // Idle blocks go before the count goes beyond the limit.
+  if (counted_ + bytes > limit_) FreeKept();
   counted_ += bytes;
   peak_ = std::max(peak_, counted_);
 }
@@ -65,9 +82,6 @@ std::uint8_t* PixelBudget::TakeBlock(std::size_t size, std::uint64_t ticket,
     capacity = b.capacity;
     return b.data;
   }
-  // Idle blocks go before a new one goes beyond the limit. A charge leaves them: what it is for (a
-  // file being read) usually comes before a picture that takes one of them again.
-  if (counted_ + size > limit_) FreeKept();
   Count(size);
   lock.unlock();
   try {

@@ -11,7 +11,7 @@
 // runs alone.
 //
 // Freed blocks are kept by the budget for reuse (a fresh block costs a page fault per 4 KiB on
-// first touch), still counted; they are freed before a new block goes beyond the limit.
+// first touch), still counted; they are freed before the count goes beyond the limit.
 
 #include <condition_variable>
 #include <cstddef>
@@ -24,7 +24,10 @@ namespace pixtrel::imaging {
 
 class PixelBudget {
  public:
-  explicit PixelBudget(std::uint64_t limit) : limit_(limit) {}
+  // The first budget of the process makes the C library give blocks of 1 MiB or more back to the
+  // system as soon as they are freed (glibc's mmap threshold), for good: the count holds only if
+  // what is freed leaves.
+  explicit PixelBudget(std::uint64_t limit);
   ~PixelBudget();
   PixelBudget(const PixelBudget&) = delete;
   PixelBudget& operator=(const PixelBudget&) = delete;
