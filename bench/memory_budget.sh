@@ -5,8 +5,9 @@
 #      runs alone, so the peak should be one picture's, a little over 1 GiB;
 #   2. the standard job (the 16 photos of bench/standard_job.sh, 800 x 600 letterboxed .jpg,
 #      1920 x 1080 .png, own size .jpg) under each cap of CAPS with each worker count of JOBS_LIST.
-# Each line gives the peak resident size, how far it is above the cap, the wall time and the minor
-# page faults; each figure is the median of RUNS runs. To compare two builds, run the script once
+# Each line gives the peak resident size, how far it is above the cap, the highest peak of the runs
+# (two workers may race for memory), the wall time and the minor page faults; each figure but the
+# highest is the median of RUNS runs. To compare two builds, run the script once
 # with BATCH set to each one's pixtrel-batch (the photos are made once and kept).
 #
 # Environment:
@@ -109,12 +110,13 @@ measure() {
                  for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$WORK_DIR/time.txt")"
     faults+=" $(awk -F': ' '/Minor \(reclaiming a frame\) page faults/ { print $2 }' "$WORK_DIR/time.txt")"
   done
-  local rss wall fault
+  local rss top wall fault
   rss=$(tr ' ' '\n' <<<"$rsses" | grep . | median)
+  top=$(tr ' ' '\n' <<<"$rsses" | grep . | sort -g | tail -1)
   wall=$(tr ' ' '\n' <<<"$walls" | grep . | median)
   fault=$(tr ' ' '\n' <<<"$faults" | grep . | median)
-  printf '  %-40s peak %5d MiB (%+5d over the cap of %s)  %6.2f s  %8d minor faults\n' \
-    "$label" "$rss" $((rss - $(mib "$cap"))) "$cap" "$wall" "$fault"
+  printf '  %-22s peak %5d MiB (%+5d over the cap of %s; highest %5d MiB)  %6.2f s  %7d minor faults\n' \
+    "$label" "$rss" $((rss - $(mib "$cap"))) "$cap" "$top" "$wall" "$fault"
 }
 
 say "Memory under --memory: $BATCH"

@@ -174,6 +174,18 @@ TEST(PixelBudget, ChargesCountAndWaitAsBlocksDo) {
   EXPECT_EQ(budget.Peak(), 2 * kMiB);
 }
 
+// Blocks kept for reuse are idle memory: they go before a charge takes the count past the limit.
+TEST(PixelBudget, KeptBlocksGoBeforeAChargePassesTheLimit) {
+  PixelBudget budget(2 * kMiB);
+  PixelBudget::Scope scope(budget, 0);
+  { const Bitmap freed = OneMiB(); }
+  EXPECT_EQ(budget.Counted(), kMiB);
+  const MemoryCharge within(kMiB);
+  EXPECT_EQ(budget.Counted(), 2 * kMiB);
+  const MemoryCharge beyond(kMiB / 2);
+  EXPECT_EQ(budget.Counted(), kMiB + kMiB / 2);
+}
+
 // An encoder's file is charged as ResizeOutput grows it (both blocks while its bytes move), and the
 // charge taken stays with whoever keeps the file; nothing more is charged to the OutputCharge.
 TEST(PixelBudget, FileIsChargedAsItGrowsAndKeptWithIt) {
