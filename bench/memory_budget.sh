@@ -37,26 +37,14 @@ die() { printf 'memory_budget.sh: %s\n' "$*" >&2; exit 1; }
 
 [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1 ||
   die "GNU time is missing (apt-get install time)"
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DPIXTREL_BUILD_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" --target pixtrel-batch pixtrel_make_job_photos -j "$(nproc)" >/dev/null ||
-    die "the build failed (run cmake --build $BUILD_DIR to see why)"
-fi
+# shellcheck source=bench/job_photos.sh
+. "$ROOT/bench/job_photos.sh"
+build_bench pixtrel-batch pixtrel_make_job_photos
 [ -x "$BATCH" ] || die "$BATCH is missing"
 mkdir -p "$WORK_DIR"
 
 # ---- photos, made once ---------------------------------------------------------------------------
-if [ ! -f "$PHOTOS/.made" ]; then
-  say "Making the standard job's photos in $PHOTOS (once; takes a minute)..."
-  mkdir -p "$PHOTOS"
-  "$BUILD_DIR/bench/pixtrel_make_job_photos" "$PHOTOS" >"$PHOTOS/photos.txt" || die "making the photos failed"
-  date >"$PHOTOS/.made"
-fi
-mapfile -t job_photos < <(find "$PHOTOS" -maxdepth 1 -type f \( -name '*.jpg' -o -name '*.png' \) | sort)
-[ "${#job_photos[@]}" -eq 16 ] || die "expected 16 photos in $PHOTOS, found ${#job_photos[@]}"
+find_job_photos "$PHOTOS"
 
 # The large PNGs: a 64 x 64 gradient drawn up to 16384 x 16384 by nearest pixels (blocks of 256 x 256
 # compress to almost nothing), written by the build's own pixtrel-batch.

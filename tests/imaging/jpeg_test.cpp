@@ -592,12 +592,17 @@ std::vector<jpeg_scan_info> ProgressiveScans() {
   return scans;
 }
 
+// The 96 x 64 gradient in one scan, or in the library's standard progressive script.
+Bytes8 Gradient96x64(bool progressive) {
+  EncodeOptions opt;
+  if (progressive) opt.scans = ProgressiveScans();
+  return Gradient(96, 64, opt);
+}
+
 TEST(JpegErrors, MissingEndMarkerAloneIsNotTruncation) {
   for (bool progressive : {false, true}) {
     SCOPED_TRACE(progressive);
-    EncodeOptions opt;
-    if (progressive) opt.scans = ProgressiveScans();
-    const Bytes8 jpeg = Gradient(96, 64, opt);
+    const Bytes8 jpeg = Gradient96x64(progressive);
     ASSERT_EQ(jpeg[jpeg.size() - 1], JPEG_EOI);
     const Bitmap whole = DecodeJpeg(jpeg).pixels;
     const Bytes8 without_eoi(jpeg.begin(), jpeg.end() - 2);
@@ -615,9 +620,7 @@ TEST(JpegErrors, MissingEndMarkerAloneIsNotTruncation) {
 TEST(JpegMemory, CoefficientsOfAFileOfSeveralScansAreCounted) {
   for (bool progressive : {false, true}) {
     SCOPED_TRACE(progressive);
-    EncodeOptions opt;
-    if (progressive) opt.scans = ProgressiveScans();
-    const Bytes8 jpeg = Gradient(96, 64, opt);
+    const Bytes8 jpeg = Gradient96x64(progressive);
     PixelBudget budget(std::uint64_t{1} << 30);
     {
       const PixelBudget::Scope scope(budget, 0);
