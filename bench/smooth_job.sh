@@ -36,22 +36,11 @@ die() { printf 'smooth_job.sh: %s\n' "$*" >&2; exit 1; }
 command -v vipsthumbnail >/dev/null || die "vipsthumbnail is missing (apt-get install libvips-tools)"
 "$PYTHON" -c 'import PIL' 2>/dev/null || die "Pillow is missing (apt-get install python3-pil)"
 
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DPIXTREL_BUILD_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" --target pixtrel-batch pixtrel_make_job_photos -j "$(nproc)" >/dev/null ||
-    die "the build failed (run cmake --build $BUILD_DIR to see why)"
-fi
-if [ ! -f "$PHOTOS/.made" ]; then
-  say "Making the standard job's photos in $PHOTOS (once; takes a minute)..."
-  mkdir -p "$PHOTOS"
-  "$BUILD_DIR/bench/pixtrel_make_job_photos" "$PHOTOS" >"$PHOTOS/photos.txt" || die "making the photos failed"
-  date >"$PHOTOS/.made"
-fi
-mapfile -t photo_files < <(find "$PHOTOS" -maxdepth 1 -type f \( -name '*.jpg' -o -name '*.png' \) | sort)
-[ "${#photo_files[@]}" -eq 16 ] || die "expected 16 photos in $PHOTOS, found ${#photo_files[@]}"
+# shellcheck source=bench/job_photos.sh
+. "$ROOT/bench/job_photos.sh"
+build_bench pixtrel-batch pixtrel_make_job_photos
+find_job_photos "$PHOTOS"
+photo_files=("${job_photos[@]}")
 mkdir -p "$WORK_DIR"
 OUT=$WORK_DIR/out
 

@@ -12,9 +12,11 @@
 
 #include "engine/entries.h"
 #include "engine/output.h"
+#include "engine/pair_memory.h"
 #include "engine/paths.h"
 #include "engine/save_directory.h"
 #include "imaging/load_picture.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::engine {
 
@@ -273,7 +275,11 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
                                         s.options.metadata == MetadataKept::kKeep);
       encode.metadata = &kept;
     }
-    if (!EncodeForExtension(*source, pair.extension, encode, pair.bytes)) {
+    const imaging::MemoryCharge encoding(EncodeCost(pair.extension, place.width, place.height));
+    imaging::OutputCharge output;
+    const bool encoded = EncodeForExtension(*source, pair.extension, encode, pair.bytes);
+    pair.bytes_charge = output.Take(pair.bytes.capacity());
+    if (!encoded) {
       pair.outcome = Outcome::kUnsupported;
     } else if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;

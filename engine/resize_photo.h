@@ -14,6 +14,7 @@
 #include "engine/run_report.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::engine {
 
@@ -92,6 +93,9 @@ struct PreparedPair {
   std::string extension;
   ByteBuffer bytes;
   mode_t mode = 0666;  // the photo's, for the output file
+  // The bytes' memory, counted by the budget of the thread that prepared the pair, if any, for as
+  // long as the pair is kept.
+  imaging::MemoryCharge bytes_charge;
 };
 
 // Loads nothing and writes nothing: makes the canvas, draws the photo, encodes, with the photo's

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/pair_memory.h"
 #include "engine/paths.h"
 #include "engine/resize_photo.h"
 #include "imaging/pixel_budget.h"
@@ -106,9 +107,18 @@ std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entri
   return converted;
 }
 
-// Every pair of the existing photo `p`, one after another on this thread; the photo is loaded at
-// its first pair and freed once its last pair is encoded. False when a stop ended the run.
-bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo,
+// The photo of a file found as `file`, loaded for all of `entries`, with the memory its file and
+// decoder take charged to the thread's budget, if any, while it loads.
+LoadedPhoto LoadCharged(const std::string& path, const FileIdentity& file,
+                        const std::vector<ConvertedEntry>& entries) {
+  const imaging::MemoryCharge loading(LoadCost(static_cast<std::uint64_t>(file.size)));
+  return LoadPhoto(path, entries);
+}
+
+// Every pair of the photo `p`, found as `file`, one after another on this thread; the photo is
+// loaded at its first pair and freed once its last pair is encoded. False when a stop ended the
+// run.
+bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo, const FileIdentity& file,
                    const std::vector<ConvertedEntry>& entries, const RunOptions& options,
                    DryRunDisk* dry_disk, SaveMemory& memory, Tally& tally, Progress& progress,
                    const RunResult& result) {
@@ -121,7 +131,7 @@ bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo,
     }
     const ConvertedEntry& entry = entries[e];
     if (entry.error) throw *entry.error;
-    if (!loaded) loaded = LoadPhoto(path, entries);
+    if (!loaded) loaded = LoadCharged(path, file, entries);
     const PairSettings settings = InPhotoFolder(entry.settings, photo.folder);
     const PreparedPair pair = PreparePair(*loaded, path, settings, options.dry_run);
     if (e + 1 == entries.size()) loaded.reset();  // freed before its last file is written
@@ -147,19 +157,21 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       return result;
     }
     progress.Report(result.pairs_done, path);
-    if (!FindPhotoFile(path)) {
+    const std::optional<FileIdentity> file = FindPhotoFile(path);
+    if (!file) {
       tally.PhotoMissing(p, path, entries.size());
       progress.Report(result.pairs_done, path);
       continue;
     }
-    if (!RunPhotoPairs(p, photos[p], entries, options, dry_disk, memory, tally, progress, result)) {
+    if (!RunPhotoPairs(p, photos[p], *file, entries, options, dry_disk, memory, tally, progress,
+                       result)) {
       return result;
     }
   }
   return result;
 }
 
-// The bytes of pixels a run with workers may hold: the option, else half of the memory available
+// The bytes a run with workers may hold: the option, else half of the memory available
 // now, else no bound.
 std::uint64_t MemoryBudget(const RunOptions& options) {
   if (options.memory_budget != 0) return options.memory_budget;
@@ -211,7 +223,9 @@ class ParallelRun {
       }
     } joiner{*this, workers};
     for (unsigned j = 0; j < jobs_; ++j) workers.emplace_back([this] { Work(); });
-    return Commit();
+    RunResult result = Commit();
+    result.memory_peak = budget_.Peak();
+    return result;
   }
 
  private:
@@ -227,6 +241,20 @@ class ParallelRun {
   struct Prepared {
     std::optional<FileIdentity> file;  // the photo file the pair was prepared from
     PreparedPair pair;
+  };
+
+  // Ends the budget's expectation of a photo's first pair however its load ends.
+  class Expectation {
+   public:
+    Expectation(imaging::PixelBudget& budget, std::uint64_t ticket)
+        : budget_(budget), ticket_(ticket) {}
+    ~Expectation() { budget_.EndExpectation(ticket_); }
+    Expectation(const Expectation&) = delete;
+    Expectation& operator=(const Expectation&) = delete;
+
+   private:
+    imaging::PixelBudget& budget_;
+    const std::uint64_t ticket_;
   };
 
   struct Claim {
@@ -263,7 +291,11 @@ class ParallelRun {
     const std::size_t p = chosen / per_photo_;
     auto& slot = slots_[p];
     claim.load = !slot;
-    if (!slot) slot = std::make_shared<PhotoSlot>();
+    if (!slot) {
+      slot = std::make_shared<PhotoSlot>();
+      // Photos start in list order, so each waits for the ones before it to know their size.
+      budget_.Expect(p * per_photo_);
+    }
     claim.slot = slot;
     claim.index = chosen;
     claimed_.insert(chosen);
@@ -294,7 +326,10 @@ class ParallelRun {
         scope.SetTicket(p * per_photo_);
         const std::optional<FileIdentity> file = FindPhotoFile(path);
         LoadedPhoto photo;
-        if (file) photo = LoadPhoto(path, entries_);
+        {
+          const Expectation expectation(budget_, p * per_photo_);
+          if (file) photo = LoadCharged(path, *file, entries_);
+        }
         {
           std::lock_guard lock(slot.mutex);
           slot.file = file;
@@ -365,7 +400,10 @@ class ParallelRun {
       const bool first_pair = i % per_photo_ == 0;
       const std::optional<FileIdentity> file = first_pair ? FindPhotoFile(path) : prepared.file;
       if (file && file != prepared.file) {
-        if (!RunPhotoPairs(p, photos_[p], entries_, options_,
+        prepared = {};
+        // At the front: counted, and never waiting.
+        const imaging::PixelBudget::Scope scope(budget_, i);
+        if (!RunPhotoPairs(p, photos_[p], *file, entries_, options_,
                            options_.dry_run ? &dry_disk_ : nullptr, memory_, tally, progress,
                            result)) {
           break;
@@ -387,6 +425,8 @@ class ParallelRun {
             p, e);
         ++i;
       }
+      // The file is written: its bytes are given back before the front moves on.
+      prepared = {};
       Advance(i);
       progress.Report(result.pairs_done, path);
     }

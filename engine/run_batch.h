@@ -34,9 +34,11 @@ struct RunOptions {
   // made or written in fails as it would. Only failures that drawing or encoding would meet (out
   // of memory) and changes to the disk made by others meanwhile are beyond it.
   bool dry_run = false;
-  // Bytes of photos and canvases the workers may hold at once; 0 means half of the memory
-  // available when the run starts. A worker waits rather than go beyond it, except for the next
-  // pair to commit (and its photo), which always proceeds. One job holds one pair at a time anyway.
+  // Bytes the workers may hold at once: photos and canvases, the files being read and written and
+  // the codecs' working memory (engine/pair_memory.h); 0 means half of the memory available when
+  // the run starts. A worker waits rather than go beyond it, except for the next pair to commit
+  // (and its photo), which always proceeds, while nothing behind it that does not fit does: a
+  // pair larger than the budget runs alone. One job holds one pair at a time anyway.
   std::uint64_t memory_budget = 0;
 };
 
@@ -46,6 +48,9 @@ struct RunResult {
   std::size_t pairs_failed = 0;    // pairs reported with any other status
   std::size_t photos_missing = 0;  // photo rows reported missing
   bool stopped = false;
+  // With several jobs, the most bytes the memory budget counted at once (see memory_budget); 0
+  // with one job.
+  std::uint64_t memory_peak = 0;
 };
 
 // A photo row whose folder would lead out of the save directory (see IsContainedSubFolder).
@@ -65,7 +70,7 @@ class PhotoFolderError : public std::runtime_error {
 // names, files, outcomes, progress), so files, names and outcomes are exactly those of a run with
 // one job: a photo file that is not, at its turn, the one a worker found ahead (written by an
 // earlier pair, changed or removed since) is done again from the disk as it is then. At most a few
-// pairs per worker are in flight, and the pixels they hold stay within memory_budget.
+// pairs per worker are in flight, and the memory they hold stays within memory_budget.
 //
 // A photo row's folder puts its files below the entry's save path. Before anything is written every
 // row's folder is checked, and PhotoFolderError names the first that is absolute or holds "..": a

@@ -72,6 +72,10 @@ class Picture {
   void DrawSmooth(Bitmap& canvas, const Rect& dest) const {
     DrawFiltered(canvas, dest, DrawQuality{});
   }
+  // True when the picture is made from a description rather than from pixels (a metafile): Draw
+  // makes it at the size of `dest` from the description, so a drawing smaller than the picture
+  // needs no drawing at its own size first.
+  virtual bool Scalable() const { return false; }
 };
 
 class RasterPicture final : public Picture {

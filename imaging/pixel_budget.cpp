@@ -1,10 +1,15 @@
 #include "imaging/pixel_budget.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pixtrel::imaging {
 
@@ -15,6 +20,17 @@ thread_local const PixelBudget::Scope* g_scope = nullptr;
 // Kept blocks: a few, the large ones (small ones the ordinary allocator reuses anyway).
 constexpr std::size_t kKeptBlocks = 4;
 constexpr std::size_t kKeptBlockMin = std::size_t{1} << 20;
+
+PixelBudget::PixelBudget(std::uint64_t limit) : limit_(limit) {
+#ifdef __GLIBC__
+  // glibc serves a block below its mmap threshold from the arena of the thread, which keeps it when
+  // it is freed, and raises the threshold to the largest block freed (up to 32 MiB): the files read
+  // and written and the smaller pictures of a run then stayed resident beyond any count, 200 MiB
+  // above a budget of 256 MiB with 15 workers. A threshold set once is never raised.
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
+}
 
 PixelBudget::~PixelBudget() { FreeKept(); }
 
@@ -27,22 +43,33 @@ void PixelBudget::FreeKept() {
   kept_bytes_ = 0;
 }
 
+bool PixelBudget::Fits(std::uint64_t size, std::uint64_t ticket) const {
+  if (ticket <= front_) return true;
+  if (!expected_.empty() && *expected_.begin() < ticket) return false;
+  const std::uint64_t in_use = counted_ - kept_bytes_;
+  return in_use <= limit_ && size <= limit_ - in_use && largest_ <= limit_ - in_use - size;
+}
+
+void PixelBudget::WaitToFit(std::unique_lock<std::mutex>& lock, std::uint64_t size,
+                            std::uint64_t ticket) {
+  largest_ = std::max(largest_, size);
+  if (Fits(size, ticket)) return;
+  ++waits_;
+  cv_.wait(lock, [&] { return Fits(size, ticket); });
+}
+
+void PixelBudget::Count(std::uint64_t bytes) {
+  // Idle blocks go before the count goes beyond the limit.
+  if (counted_ + bytes > limit_) FreeKept();
+  counted_ += bytes;
+  peak_ = std::max(peak_, counted_);
+}
+
 std::uint8_t* PixelBudget::TakeBlock(std::size_t size, std::uint64_t ticket,
                                      std::size_t& capacity) {
   std::unique_lock lock(mutex_);
-  largest_ = std::max<std::uint64_t>(largest_, size);
-  bool waited = false;
-  for (;;) {
-    // Work behind the front leaves room for a block as large as any yet asked for, so that what
-    // the front asks for next fits as well rather than go beyond the limit.
-    const bool at_front = ticket <= front_;
-    const std::uint64_t in_use = counted_ - kept_bytes_;
-    const std::uint64_t room = at_front ? 0 : largest_;
-    if (at_front || in_use == 0 || (in_use <= limit_ && size + room <= limit_ - in_use)) break;
-    if (!waited) ++waits_;
-    waited = true;
-    cv_.wait(lock);
-  }
+  if (expected_.erase(ticket) != 0) cv_.notify_all();
+  WaitToFit(lock, size, ticket);
   // The smallest kept block that fits is already counted.
   auto best = kept_.end();
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
@@ -55,10 +82,7 @@ std::uint8_t* PixelBudget::TakeBlock(std::size_t size, std::uint64_t ticket,
     capacity = b.capacity;
     return b.data;
   }
-  // Idle blocks go before a new one goes beyond the limit.
-  if (counted_ + size > limit_) FreeKept();
-  counted_ += size;
-  peak_ = std::max(peak_, counted_);
+  Count(size);
   lock.unlock();
   try {
     capacity = size;
@@ -79,6 +103,33 @@ void PixelBudget::GiveBlock(std::uint8_t* data, std::size_t capacity) {
       ::operator delete(data);
       counted_ -= capacity;
     }
+  }
+  cv_.notify_all();
+}
+
+void PixelBudget::Charge(std::uint64_t bytes, std::uint64_t ticket) {
+  std::unique_lock lock(mutex_);
+  WaitToFit(lock, bytes, ticket);
+  Count(bytes);
+}
+
+void PixelBudget::Discharge(std::uint64_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    counted_ -= bytes;
+  }
+  cv_.notify_all();
+}
+
+void PixelBudget::Expect(std::uint64_t ticket) {
+  std::lock_guard lock(mutex_);
+  expected_.insert(ticket);
+}
+
+void PixelBudget::EndExpectation(std::uint64_t ticket) {
+  {
+    std::lock_guard lock(mutex_);
+    if (expected_.erase(ticket) == 0) return;
   }
   cv_.notify_all();
 }
@@ -116,6 +167,62 @@ PixelBudget::Scope::~Scope() { g_scope = outer_; }
 void PixelBudget::Scope::SetTicket(std::uint64_t ticket) { ticket_ = ticket; }
 
 const PixelBudget::Scope* PixelBudget::Scope::Current() { return g_scope; }
+
+MemoryCharge::MemoryCharge(MemoryCharge&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)),
+      ticket_(other.ticket_),
+      bytes_(std::exchange(other.bytes_, 0)) {}
+
+MemoryCharge& MemoryCharge::operator=(MemoryCharge&& other) noexcept {
+  if (this != &other) {
+    Set(0);
+    budget_ = std::exchange(other.budget_, nullptr);
+    ticket_ = other.ticket_;
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void MemoryCharge::Set(std::uint64_t bytes) {
+  if (budget_ == nullptr) {
+    const PixelBudget::Scope* scope = PixelBudget::Scope::Current();
+    if (scope == nullptr || bytes == 0) return;
+    budget_ = &scope->Budget();
+    ticket_ = scope->Ticket();
+  }
+  if (bytes > bytes_) {
+    budget_->Charge(bytes - bytes_, ticket_);
+  } else if (bytes < bytes_) {
+    budget_->Discharge(bytes_ - bytes);
+  }
+  bytes_ = bytes;
+}
+
+namespace {
+thread_local OutputCharge* g_output = nullptr;
+}  // namespace
+
+OutputCharge::OutputCharge() : outer_(g_output) { g_output = this; }
+
+OutputCharge::~OutputCharge() { g_output = outer_; }
+
+MemoryCharge OutputCharge::Take(std::uint64_t capacity) {
+  charge_.Set(capacity);
+  taken_ = true;
+  return std::move(charge_);
+}
+
+void ResizeOutput(std::vector<std::uint8_t>& buffer, std::size_t size) {
+  MemoryCharge* const charge =
+      g_output != nullptr && !g_output->taken_ ? &g_output->charge_ : nullptr;
+  if (size > buffer.capacity()) {
+    const std::size_t grown = std::max(size, 2 * buffer.capacity());
+    if (charge != nullptr) charge->Set(buffer.capacity() + grown);
+    buffer.reserve(grown);
+  }
+  buffer.resize(size);
+  if (charge != nullptr) charge->Set(buffer.capacity());
+}
 
 std::uint64_t HalfOfAvailableMemory() {
   std::ifstream meminfo("/proc/meminfo");

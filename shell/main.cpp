@@ -89,28 +89,6 @@ void SetItemIndex(QAbstractItemView* view, int row) {
                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-// The photo drawn on white at its own size, the way a run sees it. The image keeps the bitmap's
-// memory instead of copying it, which matters for large photos. A photo larger than any screen
-// is reduced here, on the loader's thread, so that the window's own scaling of it stays quick.
-QImage LoadPreview(const std::string& path) {
-  constexpr int kLargestSide = 4096;
-  auto* canvas = [&] {
-    const std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(path);
-    const int width = picture->Width();
-    const int height = picture->Height();
-    return new imaging::Bitmap(
-        imaging::DrawOnWhite(*picture, width, height, {0, 0, width, height}));
-  }();
-  const int width = canvas->Width();
-  const int height = canvas->Height();
-  QImage image(
-      canvas->Data(), canvas->Width(), canvas->Height(), static_cast<qsizetype>(canvas->Stride()),
-      QImage::Format_RGB32, [](void* bitmap) { delete static_cast<imaging::Bitmap*>(bitmap); },
-      canvas);
-  if (width <= kLargestSide && height <= kLargestSide) return image;
-  return image.scaled(kLargestSide, kLargestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 // The log pane shows a file written in blue and a problem in red.
 QColor LogColour(engine::PairStatus status) {
   return status == engine::PairStatus::kWritten ? QColor(Qt::blue) : QColor(Qt::red);

@@ -1,8 +1,44 @@
 #include "shell/preview_loader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <utility>
 
+#include "imaging/load_picture.h"
+
 namespace pixtrel::shell {
+
+QImage LoadPreview(const std::string& path) {
+  bool reduce = false;
+  auto* canvas = [&] {
+    const std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(path);
+    int width = picture->Width();
+    int height = picture->Height();
+    if (width > kPreviewSide || height > kPreviewSide) {
+      if (!picture->Scalable()) {
+        reduce = true;
+      } else {
+        // A metafile of a large frame is played at the size shown, never at its own first.
+        const double scale = std::min(static_cast<double>(kPreviewSide) / width,
+                                      static_cast<double>(kPreviewSide) / height);
+        width = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kPreviewSide);
+        height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, kPreviewSide);
+      }
+    }
+    return new imaging::Bitmap(
+        imaging::DrawOnWhite(*picture, width, height, {0, 0, width, height}));
+  }();
+  // The image keeps the bitmap's memory instead of copying it, which matters for large photos.
+  QImage image(
+      canvas->Data(), canvas->Width(), canvas->Height(), static_cast<qsizetype>(canvas->Stride()),
+      QImage::Format_RGB32, [](void* bitmap) { delete static_cast<imaging::Bitmap*>(bitmap); },
+      canvas);
+  // A photo larger than any screen is reduced here, on the loader's thread, so that the window's
+  // own scaling of it stays quick.
+  if (!reduce) return image;
+  return image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
 
 PreviewLoader::PreviewLoader(Load load, Shown shown, Failed failed, QObject* parent)
     : QObject(parent),

@@ -15,6 +15,13 @@
 
 namespace pixtrel::shell {
 
+// The picture of the photo file `path` as the preview shows it: drawn on white at its own size,
+// the way a run sees it, at most kPreviewSide pixels a side (its proportions kept). A picture made
+// from a description (a metafile) is drawn at that size; one made of pixels is drawn at its own
+// size and then reduced. Throws what loading the picture throws.
+inline constexpr int kPreviewSide = 4096;
+QImage LoadPreview(const std::string& path);
+
 class PreviewLoader : public QObject {
  public:
   using Load = std::function<QImage(const std::string& path)>;

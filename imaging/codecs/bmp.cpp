@@ -5,6 +5,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/dib.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::imaging {
 
@@ -72,7 +73,9 @@ ByteBuffer EncodeBmp(const Bitmap& canvas) {
   const auto file_size = static_cast<std::uint32_t>(kHeadersSize + image_size);
 
   ByteBuffer out;
-  out.reserve(file_size);
+  // Sized once before it is filled, so that the file's memory is charged before it is taken.
+  ResizeOutput(out, file_size);
+  out.clear();
   out.push_back('B');
   out.push_back('M');
   PutLe32(out, file_size);

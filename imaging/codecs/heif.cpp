@@ -13,6 +13,7 @@
 #include "imaging/codecs/heif_items.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
+#include "imaging/pixel_budget.h"
 #include "imaging/process_limits.h"
 
 // HEIC, HEIF and AVIF through libheif: the primary image (heif_items.h says which image that is
@@ -214,6 +215,12 @@ RasterImage DecodeHandle(heif_context* context, const heif_image_handle* handle,
   if (!options) throw ImageError("HEIF decoder could not start");
   options->convert_hdr_to_8bit = 0;
   options->ignore_transformations = wide ? 1 : 0;
+  // libheif decodes into planes of its own and converts them into an interleaved image before we
+  // copy it: about five bytes a pixel at 8 bits (measured: 3.9 on a 6000 x 4000 AVIF), twice at
+  // more.
+  const MemoryCharge library_image(std::uint64_t{wide ? 10u : 5u} *
+                                   static_cast<std::uint64_t>(stated_width) *
+                                   static_cast<std::uint64_t>(stated_height));
   heif_image* raw_image = nullptr;
   ThrowOnDecodeError(
       heif_decode_image(handle, &raw_image, heif_colorspace_RGB, chroma, options.get()),

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -16,6 +17,7 @@
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/metadata.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::imaging {
 
@@ -62,6 +64,7 @@ struct JpegJob {
   bool supplied_eoi = false;   // the data ended and the source made up the final EOI marker
   bool premature_end = false;  // ... and the picture still needed data after that
   bool too_many_scans = false;
+  bool multiple_scans = false;  // every coefficient is kept until the last scan
 
   Bytes data;
   std::size_t window_begin = 0;  // the data the library has now: [window_begin, window_end)
@@ -208,6 +211,22 @@ void SetUpOutput(JpegJob& job) {
       break;
   }
   jpeg_calc_output_dimensions(&cinfo);
+  job.multiple_scans = jpeg_has_multiple_scans(&cinfo) != 0;
+}
+
+// The coefficient buffers libjpeg keeps for a file of several scans: every block of every
+// component, in whole MCU rows and columns.
+std::uint64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t blocks = 0;
+  for (int ci = 0; ci < cinfo.num_components; ++ci) {
+    const jpeg_component_info& c = cinfo.comp_info[ci];
+    const auto RoundUp = [](std::uint64_t n, std::uint64_t m) {
+      return m == 0 ? n : (n + m - 1) / m * m;
+    };
+    blocks += RoundUp(c.width_in_blocks, static_cast<std::uint64_t>(c.h_samp_factor)) *
+              RoundUp(c.height_in_blocks, static_cast<std::uint64_t>(c.v_samp_factor));
+  }
+  return blocks * sizeof(JBLOCK);
 }
 
 // Naive CMYK to RGB without a colour profile: R = (1 - C)(1 - K) and so on. Files with an Adobe
@@ -426,6 +445,7 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   const int height = static_cast<int>(turned ? cinfo.image_width : cinfo.image_height);
   job.scale_eighths = ScaleEighths(width, height, need);
   if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
+  const MemoryCharge coefficients(job.multiple_scans ? CoefficientBytes(cinfo) : 0);
 
   // Every row is written or the decode throws, so the memory needs no white first.
   Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
@@ -468,23 +488,57 @@ struct Segment {
 // Warnings go nowhere: the encoder's warnings do not change the stream it writes.
 void IgnoreJpegMessage(j_common_ptr) {}
 
-// The compressor and the stream memory jpeg_mem_dest allocates; both are released however the
-// compression ends.
+// The compressor and the file it writes into; both are released however the compression ends.
 struct Compressor {
   Compressor() = default;
   Compressor(const Compressor&) = delete;
   Compressor& operator=(const Compressor&) = delete;
   // Safe on a struct jpeg_create_compress never finished: it frees only what was allocated.
-  ~Compressor() {
-    jpeg_destroy_compress(&cinfo);
-    std::free(stream);
-  }
+  ~Compressor() { jpeg_destroy_compress(&cinfo); }
 
   jpeg_compress_struct cinfo{};
   ErrorManager err{};
-  unsigned char* stream = nullptr;
-  unsigned long stream_size = 0;
+  jpeg_destination_mgr destination{};
+  ByteBuffer stream;
 };
+
+Compressor& CompressorOf(j_compress_ptr cinfo) {
+  return *static_cast<Compressor*>(cinfo->client_data);
+}
+
+// The stream goes straight into the file's buffer, which grows (through ResizeOutput, so that its
+// memory is charged) as libjpeg fills it. These run inside libjpeg's frames: nothing may throw
+// through them, so a buffer that cannot grow is reported as libjpeg's own out-of-memory error.
+constexpr std::size_t kFirstStreamBlock = std::size_t{64} << 10;
+
+bool GrowStream(Compressor& c, std::size_t size) noexcept {
+  try {
+    ResizeOutput(c.stream, size);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void GiveStreamFrom(j_compress_ptr cinfo, std::size_t used) {
+  Compressor& c = CompressorOf(cinfo);
+  if (!GrowStream(c, std::max(kFirstStreamBlock, 2 * used))) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  c.destination.next_output_byte = c.stream.data() + used;
+  c.destination.free_in_buffer = c.stream.size() - used;
+}
+
+void InitStream(j_compress_ptr cinfo) { GiveStreamFrom(cinfo, 0); }
+
+// Called with the buffer full.
+boolean EmptyStream(j_compress_ptr cinfo) {
+  GiveStreamFrom(cinfo, CompressorOf(cinfo).stream.size());
+  return TRUE;
+}
+
+void TermStream(j_compress_ptr cinfo) {
+  Compressor& c = CompressorOf(cinfo);
+  c.stream.resize(c.stream.size() - c.destination.free_in_buffer);
+}
 
 // Runs the whole compression. libjpeg reports errors by longjmp back into this frame, which holds
 // nothing with a destructor; false means err.message says why.
@@ -497,7 +551,11 @@ bool Compress(Compressor& c, const Bitmap& canvas, int quality,
   if (setjmp(c.err.jump) != 0) return false;
 
   jpeg_create_compress(cinfo);
-  jpeg_mem_dest(cinfo, &c.stream, &c.stream_size);
+  cinfo->client_data = &c;
+  c.destination.init_destination = InitStream;
+  c.destination.empty_output_buffer = EmptyStream;
+  c.destination.term_destination = TermStream;
+  cinfo->dest = &c.destination;
   cinfo->image_width = static_cast<JDIMENSION>(canvas.Width());
   cinfo->image_height = static_cast<JDIMENSION>(canvas.Height());
   // The canvas rows go in as they are; libjpeg's BGRX conversion yields the same YCbCr as RGB.
@@ -582,7 +640,7 @@ ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality, const PhotoMetadata* me
   Compressor c;
   if (!Compress(c, canvas, quality, segments))
     throw ImageError(std::string("JPEG: ") + c.err.message);
-  return ByteBuffer(c.stream, c.stream + c.stream_size);
+  return std::move(c.stream);
 }
 
 }  // namespace pixtrel::imaging

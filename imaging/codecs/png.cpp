@@ -14,6 +14,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/metadata.h"
+#include "imaging/pixel_budget.h"
 
 namespace pixtrel::imaging {
 
@@ -555,7 +556,7 @@ std::uint32_t ChunkCrc(const std::uint8_t* type_and_data, std::size_t size) {
 void PutChunk(ByteBuffer& out, const char (&type)[5], const std::uint8_t* data,
               std::uint32_t size) {
   const std::size_t start = out.size();
-  out.resize(start + 12 + size);
+  ResizeOutput(out, start + 12 + size);
   std::uint8_t* p = out.data() + start;
   StoreBe32(p, size);
   std::memcpy(p + 4, type, 4);
@@ -603,7 +604,7 @@ class IdatSink {
  private:
   void Open() {
     start_ = out_.size();
-    out_.resize(start_ + 8 + kIdatDataSize + 4);
+    ResizeOutput(out_, start_ + 8 + kIdatDataSize + 4);
     std::memcpy(out_.data() + start_ + 4, "IDAT", 4);
     filled_ = 0;
     open_ = true;

@@ -13,6 +13,7 @@
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"
+#include "imaging/pixel_budget.h"
 
 // WebP through libwebp: a still picture (lossy, lossless, with or without alpha) or the first frame
 // of an animation as it shows on the animation's canvas.
@@ -77,6 +78,8 @@ RasterImage DecodeFirstFrame(Bytes data) {
   if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) {
     throw ImageError("WebP animation cannot be decoded: its structure is damaged");
   }
+  // The animation decoder keeps this frame's canvas and the one before it.
+  const MemoryCharge canvases(std::uint64_t{8} * info.canvas_width * info.canvas_height);
   std::uint8_t* frame = nullptr;
   int timestamp = 0;
   if (info.frame_count == 0 || !WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp)) {
@@ -124,6 +127,9 @@ ReducedImage DecodeWebpReduced(Bytes data, const PixelNeed& need) {
     }
   }
   std::unique_ptr<WebPDecoderConfig, DecoderConfigFree> owned(&config);
+  // libwebp decodes into a picture of its own, which is then copied.
+  const MemoryCharge decoded_picture(std::uint64_t{4} * static_cast<std::uint64_t>(features.width) *
+                                     static_cast<std::uint64_t>(features.height));
   const VP8StatusCode decoded = WebPDecode(data.data(), data.size(), &config);
   if (decoded != VP8_STATUS_OK) ThrowWebpError(decoded);
   const WebPRGBABuffer& rgba = config.output.u.RGBA;

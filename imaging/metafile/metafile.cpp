@@ -82,6 +82,7 @@ class MetafilePicture final : public Picture {
   int Width() const override { return mf_.width; }
   int Height() const override { return mf_.height; }
   void Draw(Bitmap& canvas, const Rect& dest) const override { metafile::Play(mf_, canvas, dest); }
+  bool Scalable() const override { return true; }
 
  private:
   metafile::Metafile mf_;

@@ -7,6 +7,7 @@
 
 #include "engine/int_conversion.h"
 #include "engine/output.h"
+#include "engine/pair_memory.h"
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
@@ -503,6 +504,36 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
       EXPECT_EQ(one.lines.size(), 25u);
     }
   }
+}
+
+// Within a budget smaller than any photo, each photo runs alone at its turn, however many workers
+// wait: the budget never counts more at once than one photo's run does on its own. What it counts
+// is the photo file's bytes and decoder beside the pixels.
+TEST(RunBatch, PhotoLargerThanTheBudgetRunsAlone) {
+  TempDir dir;
+  const Bitmap pixels = Gradient(512, 512);  // 1 MiB
+  std::vector<PhotoEntry> photos;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const fs::path path = dir.Path() / (std::string(name) + ".bmp");
+    WritePhoto(path.string(), pixels);
+    photos.push_back({name, path.string()});
+  }
+  const auto peak = [&](std::size_t count, unsigned jobs) {
+    const std::string out = (dir.Path() / ("out" + std::to_string(count))).string();
+    const std::vector<ResizeEntry> entries{Entry("300", "200", "No", out),
+                                           Entry("40", "30", "Yes", out, ".png")};
+    RecordingLog log;
+    RunOptions options;
+    options.jobs = jobs;
+    options.memory_budget = 64 << 10;
+    const RunResult result =
+        RunBatch({photos.begin(), photos.begin() + count}, entries, log, options);
+    EXPECT_EQ(result.files_written, count * entries.size());
+    return result.memory_peak;
+  };
+  const std::uint64_t alone = peak(1, 2);
+  EXPECT_GE(alone, LoadCost(fs::file_size(photos[0].path)) + 512 * 512 * 4);
+  EXPECT_EQ(peak(photos.size(), 4), alone);
 }
 
 // Workers find and load photos ahead of their turn; each photo must still be the file the one-job

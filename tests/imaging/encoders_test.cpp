@@ -14,6 +14,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/formats.h"
+#include "imaging/pixel_budget.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -738,6 +739,30 @@ TEST_P(RoundTripTest, DecodesBackWhatTheFormatKeeps) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) { return std::string(info.param.format); });
+
+// A run's budget counts the file an encoder builds while it builds it, however large it grows,
+// and takes it back once nobody keeps it: the file is as much memory as the canvas it comes from.
+TEST(EncodedFile, IsChargedWhileItIsBuilt) {
+  const Bitmap canvas = PatternBitmap(300, 200);
+  for (const char* name : {"png", "jpeg", "bmp"}) {
+    SCOPED_TRACE(name);
+    const Format* format = nullptr;
+    for (const Format& f : Formats()) {
+      if (f.name == name) format = &f;
+    }
+    ASSERT_NE(format, nullptr);
+    PixelBudget budget(std::uint64_t{1} << 30);
+    const PixelBudget::Scope scope(budget, 0);
+    {
+      const OutputCharge output;
+      const ByteBuffer bytes = format->encode(canvas, {});
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_EQ(budget.Counted(), bytes.capacity());
+      EXPECT_GE(budget.Peak(), bytes.capacity());
+    }
+    EXPECT_EQ(budget.Counted(), 0u);
+  }
+}
 
 }  // namespace
 }  // namespace pixtrel::imaging

@@ -19,6 +19,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/load_picture.h"
+#include "imaging/pixel_budget.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -576,25 +577,32 @@ TEST(JpegErrors, BadFilesGiveAReadableError) {
   }
 }
 
+// The library's standard progressive script for an RGB picture.
+std::vector<jpeg_scan_info> ProgressiveScans() {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  c.in_color_space = JCS_RGB;
+  c.input_components = 3;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  std::vector<jpeg_scan_info> scans(c.scan_info, c.scan_info + c.num_scans);
+  jpeg_destroy_compress(&c);
+  return scans;
+}
+
+// The 96 x 64 gradient in one scan, or in the library's standard progressive script.
+Bytes8 Gradient96x64(bool progressive) {
+  EncodeOptions opt;
+  if (progressive) opt.scans = ProgressiveScans();
+  return Gradient(96, 64, opt);
+}
+
 TEST(JpegErrors, MissingEndMarkerAloneIsNotTruncation) {
   for (bool progressive : {false, true}) {
     SCOPED_TRACE(progressive);
-    EncodeOptions opt;
-    Bytes8 jpeg = Gradient(96, 64, opt);
-    if (progressive) {
-      // Re-encode with the library's standard progressive script.
-      jpeg_compress_struct c{};
-      jpeg_error_mgr err{};
-      c.err = jpeg_std_error(&err);
-      jpeg_create_compress(&c);
-      c.in_color_space = JCS_RGB;
-      c.input_components = 3;
-      jpeg_set_defaults(&c);
-      jpeg_simple_progression(&c);
-      opt.scans.assign(c.scan_info, c.scan_info + c.num_scans);
-      jpeg_destroy_compress(&c);
-      jpeg = Gradient(96, 64, opt);
-    }
+    const Bytes8 jpeg = Gradient96x64(progressive);
     ASSERT_EQ(jpeg[jpeg.size() - 1], JPEG_EOI);
     const Bitmap whole = DecodeJpeg(jpeg).pixels;
     const Bytes8 without_eoi(jpeg.begin(), jpeg.end() - 2);
@@ -603,6 +611,23 @@ TEST(JpegErrors, MissingEndMarkerAloneIsNotTruncation) {
     EXPECT_EQ(Compare(cut.pixels, whole).max, 0);
     // One more byte gone is a cut inside the image data.
     EXPECT_EQ(ErrorOf(Bytes8(jpeg.begin(), jpeg.end() - 3)), "JPEG data is truncated");
+  }
+}
+
+// A file of several scans keeps every coefficient until its last scan: a run's budget counts them
+// beside the picture (at 96 x 64 with 2 x 2 subsampling, 96 luma and 2 x 24 chroma blocks of 128
+// bytes); a file of one scan takes no more than its picture.
+TEST(JpegMemory, CoefficientsOfAFileOfSeveralScansAreCounted) {
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive);
+    const Bytes8 jpeg = Gradient96x64(progressive);
+    PixelBudget budget(std::uint64_t{1} << 30);
+    {
+      const PixelBudget::Scope scope(budget, 0);
+      DecodeJpeg(jpeg);
+    }
+    EXPECT_EQ(budget.Peak(), 96u * 64 * 4 + (progressive ? 144u * 128 : 0u));
+    EXPECT_EQ(budget.Counted(), 0u);
   }
 }
 

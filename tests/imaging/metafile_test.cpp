@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/pixel_budget.h"
+#include "tests/support/emf_file.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
@@ -213,46 +215,11 @@ TEST(MetafileCorpus, CorruptedEmfFailsCleanly) {
 // --- generated files
 // ------------------------------------------------------------------------------
 
-using ByteVec = std::vector<std::uint8_t>;
-
-void Put16(ByteVec& b, std::uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back(v >> 8 & 0xFF);
-}
-void Put32(ByteVec& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-
-ByteVec EmfRecord(std::uint32_t type, std::initializer_list<std::uint32_t> params,
-                  ByteVec tail = {}) {
-  ByteVec r;
-  Put32(r, type);
-  Put32(r, static_cast<std::uint32_t>(8 + 4 * params.size() + tail.size()));
-  for (std::uint32_t p : params) Put32(r, p);
-  r.insert(r.end(), tail.begin(), tail.end());
-  return r;
-}
-
-// An EMF of 100 x 100 pixels at 96 per inch whose reference device has 96 pixels per inch too, so
-// logical units in MM_TEXT are pixels of the picture at its own size.
-ByteVec Emf(const std::vector<ByteVec>& records, std::uint16_t handles = 8) {
-  ByteVec b;
-  Put32(b, 1);
-  Put32(b, 88);
-  for (std::uint32_t v : {0u, 0u, 99u, 99u, 0u, 0u, 2646u, 2646u}) Put32(b, v);
-  Put32(b, 0x464D4520);
-  Put32(b, 0x10000);
-  Put32(b, 0);  // nBytes, not relied on
-  Put32(b, static_cast<std::uint32_t>(records.size() + 2));
-  Put16(b, handles);
-  Put16(b, 0);
-  for (std::uint32_t v : {0u, 0u, 0u, 960u, 960u, 254u, 254u}) Put32(b, v);
-  for (const ByteVec& r : records) b.insert(b.end(), r.begin(), r.end());
-  ByteVec eof = EmfRecord(14, {0, 0, 20});
-  b.insert(b.end(), eof.begin(), eof.end());
-  return b;
-}
+using testing::ByteVec;
+using testing::Emf;
+using testing::EmfRecord;
+using testing::Put16;
+using testing::Put32;
 
 ByteVec WmfRecord(std::uint16_t function, std::initializer_list<std::uint16_t> params) {
   ByteVec r;
@@ -281,12 +248,8 @@ ByteVec Wmf(const std::vector<ByteVec>& records, std::uint16_t objects = 4) {
 }
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
-constexpr std::uint32_t kNullPen = 0x80000008;
-
 // EMF records that select a solid red brush and no pen.
-std::vector<ByteVec> RedBrush() {
-  return {EmfRecord(39, {1, 0, 0x0000FF, 0}), EmfRecord(37, {1}), EmfRecord(37, {kNullPen})};
-}
+std::vector<ByteVec> RedBrush() { return testing::SolidBrush(0xFF0000); }
 
 std::vector<ByteVec> Concat(std::vector<ByteVec> a, const std::vector<ByteVec>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -426,6 +389,34 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{25, 25, kWhite}, {75, 25, 0xFF000000}, {25, 75, kBlue}, {75, 75, kRed}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A metafile is played at the size of the box it is drawn into, whatever its frame: a frame of
+// 12000 x 16800 pixels drawn into 64 x 64 takes the canvas and nothing else, and gives the pixels
+// of the same drawing in a frame of 120 x 168.
+TEST(MetafileGenerated, LargeFrameIsPlayedAtTheSizeOfItsBox) {
+  const auto drawing = [](int scale) {
+    return Emf(
+        Concat(RedBrush(), {EmfRecord(43, {30u * scale, 42u * scale, 90u * scale, 126u * scale})}),
+        8, 120 * scale, 168 * scale);
+  };
+  const ByteVec large = drawing(100);
+  const ByteVec small = drawing(1);
+  std::unique_ptr<Picture> picture = DecodeEmf(Bytes(large.data(), large.size()));
+  ASSERT_EQ(picture->Width(), 12000);
+  ASSERT_EQ(picture->Height(), 16800);
+  PixelBudget budget(std::uint64_t{1} << 40);
+  Bitmap canvas;
+  {
+    const PixelBudget::Scope scope(budget, 0);
+    canvas = DrawOnWhite(*picture, 64, 64, {0, 0, 64, 64});
+  }
+  EXPECT_EQ(budget.Peak(), 64u * 64 * 4);
+  const Bitmap reference =
+      DrawOnWhite(*DecodeEmf(Bytes(small.data(), small.size())), 64, 64, {0, 0, 64, 64});
+  EXPECT_EQ(std::memcmp(canvas.Data(), reference.Data(), 64 * 64 * 4), 0);
+  EXPECT_EQ(canvas.Argb(32, 32), kRed);
+  EXPECT_EQ(canvas.Argb(8, 8), kWhite);
+}
 
 TEST(MetafileGenerated, TextIsDrawnAtItsReference) {
   // A 40-pixel font, text "HH" with its top-left corner at (10, 10).

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "imaging/bitmap.h"
 
@@ -54,11 +55,12 @@ TEST(PixelBudget, CountsTheBitmapsOfItsScopeAndReusesTheirBlocks) {
 }
 
 // With room for one bitmap, the work at the front proceeds whatever is held, while another worker
-// waits until its block and room for another as large fit.
+// waits until its block and room for another as large fit: nothing in use is not enough, so a
+// picture that cannot have that room runs only at the front, alone.
 TEST(PixelBudget, WorkerWaitsForRoomButTheFrontAlwaysProceeds) {
   PixelBudget budget(kMiB + kMiB / 2);
   budget.SetFront(1);
-  PixelBudget::Scope holder(budget, 5);
+  PixelBudget::Scope holder(budget, 1);
   std::optional<Bitmap> first = OneMiB();
 
   std::optional<Bitmap> at_front;
@@ -76,11 +78,12 @@ TEST(PixelBudget, WorkerWaitsForRoomButTheFrontAlwaysProceeds) {
     second_done = true;
   });
   ASSERT_TRUE(WaitFor([&] { return budget.Waits() == 1; }));
-  // Behind the front, a block must leave room for another as large: one freed is not enough.
   first.reset();
+  at_front.reset();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(second_done);
-  at_front.reset();  // nothing in use: the waiter takes a kept block
+  EXPECT_EQ(budget.Counted(), 2 * kMiB);  // kept for reuse, nothing in use
+  budget.SetFront(6);
   second.join();
   EXPECT_TRUE(second_done);
   EXPECT_EQ(budget.Peak(), 2 * kMiB);
@@ -100,6 +103,111 @@ TEST(PixelBudget, RaisingTheFrontReleasesTheWaiter) {
   budget.SetFront(3);
   waiter.join();
   EXPECT_EQ(budget.Peak(), 2 * kMiB);
+}
+
+// A photo about to be decoded holds back the work of later tickets until it asks for its pixels:
+// what they took first could otherwise leave its picture without room, or in company. Its own
+// charges and the work of earlier tickets go on meanwhile.
+TEST(PixelBudget, LaterTicketsWaitUntilAnExpectedOneAsksForItsPixels) {
+  PixelBudget budget(100 * kMiB);
+  for (const bool ends_by_block : {true, false}) {
+    SCOPED_TRACE(ends_by_block ? "ended by its first block" : "ended without a block");
+    const std::uint64_t expected = ends_by_block ? 2 : 4;
+    const std::uint64_t waits = budget.Waits();
+    budget.Expect(expected);
+    std::atomic<bool> later_done{false};
+    std::jthread later([&] {
+      PixelBudget::Scope scope(budget, expected + 1);
+      const Bitmap b = OneMiB();
+      later_done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return budget.Waits() == waits + 1; }));
+    {
+      PixelBudget::Scope earlier(budget, expected - 1);
+      const Bitmap b = OneMiB();
+    }
+    PixelBudget::Scope scope(budget, expected);
+    const MemoryCharge file(kMiB);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(later_done);
+    EXPECT_EQ(budget.Waits(), waits + 1);
+    if (ends_by_block) {
+      const Bitmap picture = OneMiB();
+      later.join();
+    } else {
+      budget.EndExpectation(expected);
+      later.join();
+    }
+    EXPECT_TRUE(later_done);
+  }
+}
+
+// Memory beside the pixels counts as blocks do: a charge waits for room behind the front, counts
+// until it is set lower or destroyed (on any thread), and counts nothing made outside a scope.
+TEST(PixelBudget, ChargesCountAndWaitAsBlocksDo) {
+  PixelBudget budget(4 * kMiB);
+  {
+    const MemoryCharge outside(kMiB);
+    EXPECT_EQ(outside.Bytes(), 0u);
+  }
+  std::optional<MemoryCharge> held;
+  {
+    PixelBudget::Scope scope(budget, 0);
+    held.emplace(kMiB);
+  }
+  EXPECT_EQ(budget.Counted(), kMiB);
+  std::atomic<bool> grown{false};
+  std::jthread worker([&] {
+    PixelBudget::Scope scope(budget, 4);
+    MemoryCharge charge(kMiB / 2);  // fits beside the held MiB, with room for another
+    charge.Set(2 * kMiB);           // does not
+    grown = true;
+    charge.Set(kMiB);
+    EXPECT_EQ(budget.Counted(), kMiB);
+  });
+  ASSERT_TRUE(WaitFor([&] { return budget.Waits() == 1; }));
+  EXPECT_FALSE(grown);
+  std::jthread([&] { held.reset(); }).join();
+  worker.join();
+  EXPECT_TRUE(grown);
+  EXPECT_EQ(budget.Counted(), 0u);
+  EXPECT_EQ(budget.Peak(), 2 * kMiB);
+}
+
+// Blocks kept for reuse are idle memory: they go before a charge takes the count past the limit.
+TEST(PixelBudget, KeptBlocksGoBeforeAChargePassesTheLimit) {
+  PixelBudget budget(2 * kMiB);
+  PixelBudget::Scope scope(budget, 0);
+  { const Bitmap freed = OneMiB(); }
+  EXPECT_EQ(budget.Counted(), kMiB);
+  const MemoryCharge within(kMiB);
+  EXPECT_EQ(budget.Counted(), 2 * kMiB);
+  const MemoryCharge beyond(kMiB / 2);
+  EXPECT_EQ(budget.Counted(), kMiB + kMiB / 2);
+}
+
+// An encoder's file is charged as ResizeOutput grows it (both blocks while its bytes move), and the
+// charge taken stays with whoever keeps the file; nothing more is charged to the OutputCharge.
+TEST(PixelBudget, FileIsChargedAsItGrowsAndKeptWithIt) {
+  PixelBudget budget(100 * kMiB);
+  PixelBudget::Scope scope(budget, 0);
+  std::vector<std::uint8_t> file;
+  MemoryCharge kept;
+  {
+    OutputCharge output;
+    ResizeOutput(file, kMiB);
+    EXPECT_EQ(budget.Counted(), kMiB);
+    ResizeOutput(file, kMiB + 1);
+    EXPECT_EQ(file.capacity(), 2 * kMiB);
+    EXPECT_EQ(budget.Peak(), 3 * kMiB);
+    kept = output.Take(file.capacity());
+    std::vector<std::uint8_t> later;
+    ResizeOutput(later, kMiB);
+  }
+  EXPECT_EQ(kept.Bytes(), 2 * kMiB);
+  EXPECT_EQ(budget.Counted(), 2 * kMiB);
+  kept.Set(0);
+  EXPECT_EQ(budget.Counted(), 0u);
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <condition_variable>
+#include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "imaging/pixel_budget.h"
 #include "shell/preview_loader.h"
 #include "shell_test_support.h"
+#include "tests/support/emf_file.h"
 
 using pixtrel::shell::PreviewLoader;
 
@@ -90,6 +95,30 @@ class PreviewLoaderTest : public QObject {
     }
     QTest::qWait(20);
     QCOMPARE(delivered, 0);
+  }
+
+  // A metafile whose frame is far larger than any screen (12000 x 16800 pixels, 806 MB drawn) is
+  // played at the size of the preview: no drawing of its own size is made first. The bitmaps the
+  // load makes are counted by a budget.
+  void LargeMetafileIsPlayedAtThePreviewSize() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("large.emf").toStdString();
+    std::vector<pixtrel::testing::ByteVec> records = pixtrel::testing::SolidBrush(0xFF0000);
+    records.push_back(pixtrel::testing::EmfRecord(43, {3000, 4200, 9000, 12600}));
+    const pixtrel::testing::ByteVec emf = pixtrel::testing::Emf(records, 8, 12000, 16800);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(emf.data()), static_cast<std::streamsize>(emf.size()));
+
+    pixtrel::imaging::PixelBudget budget(std::uint64_t{1} << 40);
+    QImage image;
+    {
+      const pixtrel::imaging::PixelBudget::Scope scope(budget, 0);
+      image = pixtrel::shell::LoadPreview(path);
+    }
+    QCOMPARE(image.size(), QSize(2926, 4096));
+    QCOMPARE(budget.Peak(), std::uint64_t{2926} * 4096 * 4);
+    QCOMPARE(image.pixel(1463, 2048), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(100, 100), qRgb(255, 255, 255));
   }
 
   void LoadErrorArrivesAsTheError() {
