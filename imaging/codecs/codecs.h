@@ -60,6 +60,10 @@ struct ReducedImage {
 // the smallest of these still at least twice what `need` asks in each direction (full size when
 // none is, or when `need` is null).
 ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need);
+// As DecodeJpegReduced(data, need), given the photo's ICC profile: a CMYK or YCCK file whose
+// profile is a CMYK one lcms2 takes has its inks converted through it to sRGB (imaging/colour.h),
+// in place of the fixed inversion. Any other profile changes nothing.
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need, Bytes icc);
 
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
 RasterImage DecodePng(Bytes data);

@@ -15,6 +15,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/colour.h"
 #include "imaging/metadata.h"
 
 namespace pixtrel::imaging {
@@ -70,8 +71,9 @@ struct JpegJob {
   std::size_t longest_gap = kMaxSegmentGap;  // the most bytes the data may hold without a 0xFF
   Output output = Output::kColour;
   Bitmap* bitmap = nullptr;
-  std::uint8_t* scratch = nullptr;  // one row of CMYK samples or grey palette indices
-  unsigned scale_denom = 1;         // decode at 1 / scale_denom of the image size
+  std::uint8_t* scratch = nullptr;      // one row of CMYK samples or grey palette indices
+  const InkConversion* inks = nullptr;  // the inks' way to RGB by the file's profile, if any
+  unsigned scale_denom = 1;             // decode at 1 / scale_denom of the image size
 
   JpegJob() = default;
   JpegJob(const JpegJob&) = delete;
@@ -246,7 +248,9 @@ void ReadPixels(JpegJob& job) {
     JSAMPROW row = job.scratch;
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) continue;
     std::uint8_t* out = job.bitmap->Row(y);
-    if (job.output == Output::kCmyk) {
+    if (job.output == Output::kCmyk && job.inks != nullptr) {
+      job.inks->Row(job.scratch, width, out);
+    } else if (job.output == Output::kCmyk) {
       CmykRowToBgrx(job.scratch, width, inverted, out);
     } else {
       const JSAMPLE* levels = cinfo.colormap[0];
@@ -328,6 +332,10 @@ unsigned ScaleDenominator(int width, int height, const PixelNeed& need) {
 
 RasterImage DecodeJpeg(Bytes data) { return DecodeJpegReduced(data, nullptr).image; }
 
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
+  return DecodeJpegReduced(data, need, {});
+}
+
 PhotoMetadata ReadJpegMetadata(Bytes data) {
   PhotoMetadata metadata;
   if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return metadata;
@@ -385,7 +393,7 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
   return metadata;
 }
 
-ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need, Bytes icc) {
   if (data.empty()) throw ImageError("JPEG file is empty");
   JpegJob job;
   job.data = data;
@@ -421,6 +429,11 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   const int height = static_cast<int>(turned ? cinfo.image_width : cinfo.image_height);
   job.scale_denom = ScaleDenominator(width, height, need);
   if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
+  std::unique_ptr<const InkConversion> inks;
+  if (job.output == Output::kCmyk && !icc.empty()) {
+    inks = InkConversion::For(icc, cinfo.saw_Adobe_marker != 0);
+    job.inks = inks.get();
+  }
 
   // Every row is written or the decode throws, so the memory needs no white first.
   Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
