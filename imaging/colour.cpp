@@ -95,7 +95,7 @@ struct SrgbConversion::Transform {
   // lcms2's transform from the profile `icc` of colour space `space`, its samples as `input`, to
   // sRGB in blue-green-red order beside a fourth byte it leaves alone; null when lcms2 refuses.
   static std::unique_ptr<Transform> Make(Bytes icc, cmsColorSpaceSignature space,
-                                         cmsUInt32Number input) {
+                                         cmsUInt32Number input, cmsUInt32Number flags = kFlags) {
     if (icc.size() > kMaxMetadataBytes) return nullptr;
     auto t = std::make_unique<Transform>();
     t->context.reset(cmsCreateContext(&kBoundedMemory, &t->bound));
@@ -108,7 +108,7 @@ struct SrgbConversion::Transform {
     const Profile srgb(cmsCreate_sRGBProfileTHR(context));
     if (!srgb) return nullptr;
     t->transform.reset(cmsCreateTransformTHR(context, source.get(), input, srgb.get(), TYPE_BGRA_8,
-                                             kIntent, kFlags));
+                                             kIntent, flags));
     if (!t->transform) return nullptr;
     return t;
   }
@@ -127,38 +127,49 @@ std::string_view ProfileColourSpace(Bytes icc) {
 
 namespace {
 
-// True when the transform gives every test colour back within one step: a profile of sRGB, or of
-// colours so close to it that converting would only add rounding. Names and bytes say little
-// (profiles called "sRGB" come in many byte layouts and curves; "esRGB" is another encoding), the
-// colours say it all. The test colours are 16 steps of each channel and every grey.
-bool LeavesColoursAlone(const SrgbConversion::Transform& t, bool grey) {
-  std::vector<std::uint8_t> in;
-  if (grey) {
-    for (int v = 0; v < 256; ++v) in.push_back(static_cast<std::uint8_t>(v));
-  } else {
-    for (int b = 0; b < 256; b += 17) {
-      for (int g = 0; g < 256; g += 17) {
-        for (int r = 0; r < 256; r += 17) {
-          in.insert(in.end(), {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
-                               static_cast<std::uint8_t>(r), 0xFF});
-        }
+// The colours that tell whether a profile is sRGB's: 16 steps of each channel and every grey, as
+// blue-green-red and a fourth byte.
+std::vector<std::uint8_t> TestColours() {
+  std::vector<std::uint8_t> colours;
+  for (int b = 0; b < 256; b += 17) {
+    for (int g = 0; g < 256; g += 17) {
+      for (int r = 0; r < 256; r += 17) {
+        colours.insert(colours.end(), {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(r), 0xFF});
       }
     }
-    for (int v = 0; v < 256; ++v) {
-      const auto s = static_cast<std::uint8_t>(v);
-      in.insert(in.end(), {s, s, s, 0xFF});
-    }
   }
-  const int pixels = static_cast<int>(grey ? in.size() : in.size() / 4);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(pixels) * 4, 0xFF);
-  t.Run(in.data(), out.data(), pixels);
-  for (int i = 0; i < pixels; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      const int want = grey ? in[static_cast<std::size_t>(i)] : in[4 * std::size_t(i) + c];
-      if (std::abs(out[4 * std::size_t(i) + c] - want) > 1) return false;
-    }
+  for (int v = 0; v < 256; ++v) {
+    const auto s = static_cast<std::uint8_t>(v);
+    colours.insert(colours.end(), {s, s, s, 0xFF});
+  }
+  return colours;
+}
+
+// True when every colour of `in` comes back within one step in `out` (both as TestColours): a
+// profile of sRGB, or of colours so close to it that converting would only add rounding. Names and
+// bytes say little (profiles called "sRGB" come in many byte layouts and curves, and "esRGB" is
+// another encoding); the colours say it all.
+bool LeavesColoursAlone(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& out) {
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (i % 4 != 3 && std::abs(out[i] - in[i]) > 1) return false;
   }
   return true;
+}
+
+// Each grey level's sRGB colour (blue, green, red, a fourth byte), computed without lcms2's
+// optimisation of the transform: that samples the curves on a grid too coarse for the steep start
+// of sRGB's, and a profile of linear greys came out up to seven steps too dark near black. Empty
+// when lcms2 refuses the profile.
+std::vector<std::uint8_t> GreyTable(Bytes icc) {
+  const std::unique_ptr<SrgbConversion::Transform> exact = SrgbConversion::Transform::Make(
+      icc, cmsSigGrayData, TYPE_GRAY_8, kFlags | cmsFLAGS_NOOPTIMIZE);
+  if (!exact) return {};
+  std::vector<std::uint8_t> levels(256);
+  for (std::size_t v = 0; v < 256; ++v) levels[v] = static_cast<std::uint8_t>(v);
+  std::vector<std::uint8_t> table(256 * 4, 0xFF);
+  exact->Run(levels.data(), table.data(), 256);
+  return table;
 }
 
 bool AllGrey(const Bitmap& pixels) {
@@ -181,50 +192,60 @@ std::uint8_t Premultiplied(std::uint8_t v, std::uint8_t a) {
 
 }  // namespace
 
-SrgbConversion::SrgbConversion(std::unique_ptr<Transform> transform, bool grey)
-    : transform_(std::move(transform)), grey_(grey) {}
+SrgbConversion::SrgbConversion(std::unique_ptr<Transform> transform,
+                               std::vector<std::uint8_t> grey_table)
+    : transform_(std::move(transform)), grey_table_(std::move(grey_table)) {}
 
 SrgbConversion::~SrgbConversion() = default;
 
 std::unique_ptr<const SrgbConversion> SrgbConversion::For(Bytes icc) {
   const std::string_view space = ProfileColourSpace(icc);
-  const bool grey = space == "GRAY";
-  if (!grey && space != "RGB ") return nullptr;
-  std::unique_ptr<Transform> transform =
-      Transform::Make(icc, grey ? cmsSigGrayData : cmsSigRgbData, grey ? TYPE_GRAY_8 : TYPE_BGRA_8);
-  if (!transform || LeavesColoursAlone(*transform, grey)) return nullptr;
-  return std::unique_ptr<const SrgbConversion>(new SrgbConversion(std::move(transform), grey));
+  const std::vector<std::uint8_t> colours = TestColours();
+  if (space == "GRAY") {
+    std::vector<std::uint8_t> table = GreyTable(icc);
+    // The greys are the last 256 test colours.
+    const std::vector<std::uint8_t> greys(colours.end() - 256 * 4, colours.end());
+    if (table.empty() || LeavesColoursAlone(greys, table)) return nullptr;
+    return std::unique_ptr<const SrgbConversion>(new SrgbConversion(nullptr, std::move(table)));
+  }
+  if (space != "RGB ") return nullptr;
+  std::unique_ptr<Transform> transform = Transform::Make(icc, cmsSigRgbData, TYPE_BGRA_8);
+  if (!transform) return nullptr;
+  std::vector<std::uint8_t> converted(colours.size(), 0xFF);
+  transform->Run(colours.data(), converted.data(), static_cast<int>(colours.size() / 4));
+  if (LeavesColoursAlone(colours, converted)) return nullptr;
+  return std::unique_ptr<const SrgbConversion>(new SrgbConversion(std::move(transform), {}));
 }
 
 bool SrgbConversion::Fits(const RasterImage& image) const {
-  return !grey_ || AllGrey(image.pixels);
+  return grey_table_.empty() || AllGrey(image.pixels);
 }
 
 void SrgbConversion::Apply(RasterImage& image) const {
   Bitmap& pixels = image.pixels;
-  const int width = pixels.Width();
   const bool premultiplied = image.alpha == Alpha::kPremultiplied;
-  // The transform reads a copy of each row (grey: one byte a pixel) and writes the colours into the
-  // row itself, leaving its fourth bytes as they are.
-  std::vector<std::uint8_t> source(grey_ ? static_cast<std::size_t>(width) : pixels.Stride());
+  const std::size_t stride = pixels.Stride();
+  // An RGB transform reads a copy of each row and writes the colours into the row itself, leaving
+  // its fourth bytes as they are.
+  std::vector<std::uint8_t> source(grey_table_.empty() ? stride : 0);
   for (int y = 0; y < pixels.Height(); ++y) {
     std::uint8_t* row = pixels.Row(y);
-    if (grey_) {
-      for (int x = 0; x < width; ++x) {
-        const std::uint8_t* p = row + 4 * std::size_t(x);
-        source[std::size_t(x)] = premultiplied ? Unpremultiplied(p[1], p[3]) : p[1];
-      }
-    } else if (premultiplied) {
-      for (std::size_t i = 0; i < source.size(); i += 4) {
-        for (std::size_t c = 0; c < 3; ++c) source[i + c] = Unpremultiplied(row[i + c], row[i + 3]);
-        source[i + 3] = row[i + 3];
+    if (!grey_table_.empty()) {
+      for (std::size_t i = 0; i < stride; i += 4) {
+        const std::uint8_t v = premultiplied ? Unpremultiplied(row[i + 1], row[i + 3]) : row[i + 1];
+        std::copy_n(&grey_table_[4 * std::size_t{v}], 3, row + i);
       }
     } else {
-      std::memcpy(source.data(), row, source.size());
+      for (std::size_t i = 0; i < stride; i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+          source[i + c] = premultiplied ? Unpremultiplied(row[i + c], row[i + 3]) : row[i + c];
+        }
+        source[i + 3] = row[i + 3];
+      }
+      transform_->Run(source.data(), row, pixels.Width());
     }
-    transform_->Run(source.data(), row, width);
     if (premultiplied) {
-      for (std::size_t i = 0; i < pixels.Stride(); i += 4) {
+      for (std::size_t i = 0; i < stride; i += 4) {
         for (std::size_t c = 0; c < 3; ++c) row[i + c] = Premultiplied(row[i + c], row[i + 3]);
       }
     }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "imaging/byte_reader.h"
 #include "imaging/codecs/codecs.h"
@@ -59,9 +60,9 @@ class SrgbConversion {
   struct Transform;  // lcms2's context and transform, kept out of this header
 
  private:
-  SrgbConversion(std::unique_ptr<Transform> transform, bool grey);
-  std::unique_ptr<Transform> transform_;
-  bool grey_;
+  SrgbConversion(std::unique_ptr<Transform> transform, std::vector<std::uint8_t> grey_table);
+  std::unique_ptr<Transform> transform_;  // for an RGB profile
+  std::vector<std::uint8_t> grey_table_;  // for a grey one: each level's colour, as BGRX
 };
 
 // Conversion of the four inks of a CMYK picture to sRGB through its profile.

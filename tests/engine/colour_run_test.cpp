@@ -1,0 +1,587 @@
+// Photos with colour profiles through a run: converted to sRGB where the output does not carry the
+// profile, checked against lcms2's own command-line tools; photos already in sRGB (or without a
+// profile) written byte for byte as before; profiles that are broken or do not fit the pixels
+// leave the photo as it is.
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#include <tiffio.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+#include <libheif/heif.h>
+
+#include "engine/run_batch.h"
+#include "imaging/codecs/codecs.h"
+#include "imaging/colour.h"
+#include "imaging/metadata.h"
+#include "tests/support/test_support.h"
+
+namespace pixtrel::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using imaging::Bitmap;
+using imaging::ByteBuffer;
+using testing::RecordingLog;
+using testing::TempDir;
+
+// ---------------------------------------------------------------------------------------------
+// Profiles: the ones Debian ships (scripts/install-deps.sh installs them), and Display P3 made
+// from its published primaries.
+
+constexpr const char* kAdobeRgb = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+constexpr const char* kProPhoto = "/usr/share/color/icc/colord/ProPhotoRGB.icc";
+constexpr const char* kSwop = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+constexpr const char* kGreyLStar = "/usr/share/color/icc/Gray-CIE_L.icc";
+
+// A profile file, or empty when it is not installed.
+ByteBuffer SystemProfile(const char* path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return {};
+  return testing::ReadBytes(path);
+}
+
+ByteBuffer SaveProfile(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  ByteBuffer icc(size);
+  cmsSaveProfileToMem(profile, icc.data(), &size);
+  cmsCloseProfile(profile);
+  return icc;
+}
+
+// Display P3: DCI-P3's primaries, D65 white, the sRGB curve.
+ByteBuffer DisplayP3() {
+  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+  const cmsFloat64Number srgb[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  ByteBuffer icc = SaveProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
+  cmsFreeToneCurve(curve);
+  return icc;
+}
+
+// A grey profile of gamma 1.0: grey codes of linear light.
+ByteBuffer LinearGrey() {
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0);
+  ByteBuffer icc = SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+  cmsFreeToneCurve(curve);
+  return icc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Photos: colour charts of square patches, in the containers the tools read.
+
+using Colour = std::array<std::uint8_t, 4>;  // samples in file order: R, G, B or C, M, Y, K
+
+// Every combination of `levels` for `channels` channels (3 or 4), and for RGB the greys between;
+// for one channel, every grey.
+std::vector<Colour> ChartColours(int channels, const std::vector<int>& levels) {
+  std::vector<Colour> colours;
+  if (channels == 1) {
+    for (int v = 0; v < 256; ++v) {
+      const auto g = static_cast<std::uint8_t>(v);
+      colours.push_back({g, g, g, 0});
+    }
+    return colours;
+  }
+  const std::size_t n = levels.size();
+  std::size_t count = 1;
+  for (int c = 0; c < channels; ++c) count *= n;
+  for (std::size_t i = 0; i < count; ++i) {
+    Colour colour{0, 0, 0, 0};
+    std::size_t rest = i;
+    for (int c = 0; c < channels; ++c, rest /= n) {
+      colour[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(levels[rest % n]);
+    }
+    colours.push_back(colour);
+  }
+  if (channels == 3) {
+    for (int v = 0; v < 256; v += 5) {
+      const auto g = static_cast<std::uint8_t>(v);
+      colours.push_back({g, g, g, 0});
+    }
+  }
+  return colours;
+}
+
+struct Chart {
+  std::vector<Colour> colours;
+  int patch = 1;  // pixels a side
+  int columns = 1;
+  int Width() const { return columns * patch; }
+  int Height() const { return static_cast<int>((colours.size() + columns - 1) / columns) * patch; }
+  // The colour at a pixel; the last colour fills the row the patches leave short.
+  const Colour& At(int x, int y) const {
+    const std::size_t i = static_cast<std::size_t>((y / patch) * columns + x / patch);
+    return colours[std::min(i, colours.size() - 1)];
+  }
+};
+
+Chart MakeChart(int channels, const std::vector<int>& levels, int patch) {
+  Chart chart{ChartColours(channels, levels), patch, 1};
+  while (chart.columns * chart.columns < static_cast<int>(chart.colours.size())) ++chart.columns;
+  return chart;
+}
+
+Bitmap RgbChartBitmap(const Chart& chart) {
+  Bitmap bitmap(chart.Width(), chart.Height());
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const Colour& c = chart.At(x, y);
+      bitmap.SetArgb(x, y,
+                     0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
+    }
+  }
+  return bitmap;
+}
+
+// A TIFF of 8-bit RGB samples (RGBA with `alpha`, unassociated) with the profile tagged.
+void WriteTiff(const std::string& path, const Chart& chart, const ByteBuffer& icc,
+               std::uint8_t alpha = 0xFF) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  const int samples = alpha == 0xFF ? 3 : 4;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(chart.Width()));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(chart.Height()));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(chart.Height()));
+  if (samples == 4) {
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  if (!icc.empty()) {
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(icc.size()), icc.data());
+  }
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(chart.Width()) * samples);
+  for (int y = 0; y < chart.Height(); ++y) {
+    for (int x = 0; x < chart.Width(); ++x) {
+      const Colour& c = chart.At(x, y);
+      std::uint8_t* p = &row[static_cast<std::size_t>(x) * samples];
+      std::copy_n(c.begin(), 3, p);
+      if (samples == 4) p[3] = alpha;
+    }
+    TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0);
+  }
+  TIFFClose(tif);
+}
+
+// A CMYK JPEG as Photoshop writes it (an Adobe marker, inks stored inverted), as CMYK or YCCK,
+// quality 100, with the profile in APP2 chunks.
+ByteBuffer CmykJpeg(const Chart& chart, const ByteBuffer& icc, bool ycck) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&c, &out, &out_size);
+  c.image_width = static_cast<JDIMENSION>(chart.Width());
+  c.image_height = static_cast<JDIMENSION>(chart.Height());
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  if (ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+  jpeg_set_quality(&c, 100, TRUE);
+  c.write_Adobe_marker = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(chart.Width()) * 4);
+  for (int y = 0; y < chart.Height(); ++y) {
+    for (int x = 0; x < chart.Width(); ++x) {
+      const Colour& ink = chart.At(x, y);
+      for (int i = 0; i < 4; ++i) row[4 * static_cast<std::size_t>(x) + i] = 255 - ink[i];
+    }
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  ByteBuffer bytes(out, out + out_size);
+  std::free(out);
+  return bytes;
+}
+
+imaging::PhotoMetadata ProfileOnly(const ByteBuffer& icc) { return {{}, icc, {}}; }
+
+// ---------------------------------------------------------------------------------------------
+// Colour difference: CIEDE2000 between two sRGB colours.
+
+struct Lab {
+  double l, a, b;
+};
+
+// sRGB code values to CIELAB, white D65.
+Lab LabOfSrgb(std::uint8_t r8, std::uint8_t g8, std::uint8_t b8) {
+  const auto linear = [](std::uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(r8), g = linear(g8), b = linear(b8);
+  const double x = 0.4124564 * r + 0.3575761 * g + 0.1804375 * b;
+  const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+  const double z = 0.0193339 * r + 0.1191920 * g + 0.9503041 * b;
+  const auto f = [](double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+  };
+  const double fx = f(x / 0.95047), fy = f(y / 1.0), fz = f(z / 1.08883);
+  return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+// CIEDE2000 with kL = kC = kH = 1, as Sharma, Wu and Dalal (2005) write it out.
+double DeltaE2000(const Lab& one, const Lab& two) {
+  const double c1 = std::hypot(one.a, one.b), c2 = std::hypot(two.a, two.b);
+  const double c_mean = (c1 + c2) / 2.0;
+  const double c_mean7 = std::pow(c_mean, 7.0);
+  const double g = 0.5 * (1.0 - std::sqrt(c_mean7 / (c_mean7 + std::pow(25.0, 7.0))));
+  const double a1 = (1.0 + g) * one.a, a2 = (1.0 + g) * two.a;
+  const double cp1 = std::hypot(a1, one.b), cp2 = std::hypot(a2, two.b);
+  const auto hue = [](double b, double a) {
+    if (a == 0.0 && b == 0.0) return 0.0;
+    const double h = Degrees(std::atan2(b, a));
+    return h < 0.0 ? h + 360.0 : h;
+  };
+  const double hp1 = hue(one.b, a1), hp2 = hue(two.b, a2);
+
+  const double dl = two.l - one.l;
+  const double dc = cp2 - cp1;
+  double dh = 0.0;
+  if (cp1 * cp2 != 0.0) {
+    dh = hp2 - hp1;
+    if (dh > 180.0) dh -= 360.0;
+    if (dh < -180.0) dh += 360.0;
+  }
+  const double dhh = 2.0 * std::sqrt(cp1 * cp2) * std::sin(Radians(dh / 2.0));
+
+  const double l_mean = (one.l + two.l) / 2.0;
+  const double cp_mean = (cp1 + cp2) / 2.0;
+  double hp_mean = hp1 + hp2;
+  if (cp1 * cp2 != 0.0) {
+    if (std::abs(hp1 - hp2) <= 180.0) {
+      hp_mean /= 2.0;
+    } else {
+      hp_mean = hp1 + hp2 < 360.0 ? (hp1 + hp2 + 360.0) / 2.0 : (hp1 + hp2 - 360.0) / 2.0;
+    }
+  }
+  const double t = 1.0 - 0.17 * std::cos(Radians(hp_mean - 30.0)) +
+                   0.24 * std::cos(Radians(2.0 * hp_mean)) +
+                   0.32 * std::cos(Radians(3.0 * hp_mean + 6.0)) -
+                   0.20 * std::cos(Radians(4.0 * hp_mean - 63.0));
+  const double d_theta = 30.0 * std::exp(-std::pow((hp_mean - 275.0) / 25.0, 2.0));
+  const double cp_mean7 = std::pow(cp_mean, 7.0);
+  const double rc = 2.0 * std::sqrt(cp_mean7 / (cp_mean7 + std::pow(25.0, 7.0)));
+  const double l50 = (l_mean - 50.0) * (l_mean - 50.0);
+  const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
+  const double sc = 1.0 + 0.045 * cp_mean;
+  const double sh = 1.0 + 0.015 * cp_mean * t;
+  const double rt = -std::sin(Radians(2.0 * d_theta)) * rc;
+  return std::sqrt(std::pow(dl / sl, 2.0) + std::pow(dc / sc, 2.0) + std::pow(dhh / sh, 2.0) +
+                   rt * (dc / sc) * (dhh / sh));
+}
+
+// The formula against the published pairs of Sharma, Wu and Dalal's test data.
+TEST(DeltaE2000, MatchesThePublishedPairs) {
+  struct Pair {
+    Lab one, two;
+    double expected;
+  } pairs[] = {
+      {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+      {{50.0, -1.0, 2.0}, {50.0, 0.0, 0.0}, 2.3669},
+      {{50.0, 2.5, 0.0}, {50.0, 0.0, -2.5}, 4.3065},
+      {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+      {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+      {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+      {{90.9257, -0.5406, -0.9208}, {88.6381, -0.8985, -0.7239}, 1.5381},
+      {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+  };
+  for (const Pair& p : pairs) EXPECT_NEAR(DeltaE2000(p.one, p.two), p.expected, 1e-4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs and tools.
+
+bool HaveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The flags that give lcms2's tools the conversion Pixtrel makes: relative colorimetric with black
+// point compensation.
+constexpr const char* kToolIntent = " -t1 -b ";
+
+int Shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+ResizeEntry SameSizeEntry(const std::string& save_path, const std::string& format,
+                          ResizeOptions options = {}) {
+  ResizeEntry entry{"-1", "-1", "Yes", "No", "No", save_path, "No", format};
+  entry.options = options;
+  return entry;
+}
+
+// Runs every photo through every entry and returns the bytes of each file written, in the order
+// of the pairs.
+std::vector<ByteBuffer> RunFiles(const std::vector<std::string>& photos,
+                                 const std::vector<ResizeEntry>& entries, unsigned jobs = 1) {
+  std::vector<PhotoEntry> rows;
+  for (const std::string& photo : photos) rows.push_back({fs::path(photo).filename(), photo});
+  RecordingLog log;
+  RunOptions options;
+  options.jobs = jobs;
+  RunBatch(rows, entries, log, options);
+  std::vector<ByteBuffer> files;
+  for (const PairOutcome& outcome : log.outcomes) {
+    EXPECT_EQ(outcome.status, PairStatus::kWritten) << outcome.photo_path << ": " << outcome.reason;
+    files.push_back(outcome.status == PairStatus::kWritten ? testing::ReadBytes(outcome.output_path)
+                                                           : ByteBuffer());
+  }
+  return files;
+}
+
+// The pixels of a PNG file, through libpng.
+Bitmap PngPixels(const ByteBuffer& png, const TempDir& dir) {
+  const std::string path = dir / "read.png";
+  testing::WriteBytes(path, png);
+  const testing::Rgba rgba = testing::ReadPngRgba(path);
+  Bitmap bitmap(rgba.width, rgba.height);
+  for (int y = 0; y < rgba.height; ++y) {
+    for (int x = 0; x < rgba.width; ++x) {
+      const std::uint8_t* p = &rgba.pixels[4 * (static_cast<std::size_t>(y) * rgba.width + x)];
+      bitmap.SetArgb(
+          x, y,
+          std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+    }
+  }
+  return bitmap;
+}
+
+struct DeltaE {
+  double mean = 0;
+  double max = 0;
+};
+
+// CIEDE2000 between two pictures of `chart`: over every pixel, or only at the centre of each
+// patch where lossy coding blurs the edges between patches.
+DeltaE Compare(const Bitmap& ours, const Bitmap& reference, const Chart& chart) {
+  DeltaE e;
+  EXPECT_EQ(ours.Width(), reference.Width());
+  EXPECT_EQ(ours.Height(), reference.Height());
+  if (ours.Width() != reference.Width() || ours.Height() != reference.Height()) return {99, 99};
+  const int step = chart.patch;
+  const int offset = chart.patch / 2;
+  int count = 0;
+  for (int y = offset; y < ours.Height(); y += step) {
+    for (int x = offset; x < ours.Width(); x += step) {
+      const std::uint8_t* p = ours.Pixel(x, y);
+      const std::uint8_t* q = reference.Pixel(x, y);
+      const double d = DeltaE2000(LabOfSrgb(p[2], p[1], p[0]), LabOfSrgb(q[2], q[1], q[0]));
+      e.mean += d;
+      e.max = std::max(e.max, d);
+      ++count;
+    }
+  }
+  e.mean /= count;
+  return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table: photos in wide-gamut, grey and CMYK profiles (and code points), written as PNG with
+// the default metadata (none), against what lcms2's tools make of the same files: tificc and
+// jpgicc on the files, or transicc (which converts in floating point, without the 8-bit
+// optimisation) on every colour of the chart.
+
+struct ToolCase {
+  const char* name;
+  const char* profile;    // a system file, or "p3" / "grey" for the ones made here
+  const char* container;  // tiff, jpeg, cmyk or ycck (the file tools); png or avif (transicc)
+};
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+
+ByteBuffer ProfileOf(const char* profile) {
+  if (std::strcmp(profile, "p3") == 0) return DisplayP3();
+  if (std::strcmp(profile, "grey") == 0) return LinearGrey();
+  return SystemProfile(profile);
+}
+
+// transicc's conversion of every colour of `chart` (RGB, or grey where the profile is grey).
+Bitmap ByTransicc(const Chart& chart, const ByteBuffer& icc, const TempDir& dir) {
+  const bool grey = imaging::ProfileColourSpace(icc) == "GRAY";
+  testing::WriteBytes(dir / "profile.icc", icc);
+  std::string input;
+  for (const Colour& c : chart.colours) {
+    input += std::to_string(c[0]);
+    if (!grey) input += " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+    input += "\n";
+  }
+  testing::WriteBytes(dir / "colours.txt", ByteBuffer(input.begin(), input.end()));
+  const std::string command = std::string("transicc -n -s") + kToolIntent + "-i" +
+                              (dir / "profile.icc") + " < " + (dir / "colours.txt") +
+                              " 2>/dev/null";
+  std::vector<std::uint32_t> converted;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  char line[256];
+  double r = 0, g = 0, b = 0;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    if (std::sscanf(line, "%lf %lf %lf", &r, &g, &b) != 3) continue;  // the banner
+    const auto code = [](double v) { return static_cast<std::uint32_t>(std::lround(v)); };
+    converted.push_back(0xFF000000u | code(r) << 16 | code(g) << 8 | code(b));
+  }
+  pclose(pipe);
+  EXPECT_EQ(converted.size(), chart.colours.size());
+  if (converted.size() != chart.colours.size()) return {};
+  Bitmap expected(chart.Width(), chart.Height());
+  for (int y = 0; y < chart.Height(); ++y) {
+    for (int x = 0; x < chart.Width(); ++x) {
+      const std::size_t i =
+          static_cast<std::size_t>((y / chart.patch) * chart.columns + x / chart.patch);
+      expected.SetArgb(x, y, converted[std::min(i, converted.size() - 1)]);
+    }
+  }
+  return expected;
+}
+
+// An AVIF of `chart` whose colours are stated by code points: Display P3's primaries (12) and the
+// sRGB curve (13).
+ByteBuffer AvifWithP3CodePoints(const Chart& chart) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder);
+  heif_encoder_set_parameter_integer(encoder, "speed", 9);
+  heif_image* image = nullptr;
+  heif_image_create(chart.Width(), chart.Height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                    &image);
+  heif_image_add_plane(image, heif_channel_interleaved, chart.Width(), chart.Height(), 8);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < chart.Height(); ++y) {
+    for (int x = 0; x < chart.Width(); ++x)
+      std::copy_n(chart.At(x, y).begin(), 3, plane + y * stride + 3 * x);
+  }
+  heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+  heif_nclx_color_profile_set_color_primaries(nclx, 12);
+  heif_nclx_color_profile_set_transfer_characteristics(nclx, 13);
+  heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
+  heif_image_set_nclx_color_profile(image, nclx);
+  heif_nclx_color_profile_free(nclx);
+  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+  ByteBuffer bytes;
+  heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
+                       auto* buffer = static_cast<ByteBuffer*>(out);
+                       const auto* p = static_cast<const std::uint8_t*>(data);
+                       buffer->insert(buffer->end(), p, p + size);
+                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                     }};
+  heif_context_write(context, &writer, &bytes);
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+  return bytes;
+}
+
+class ToolTable : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolTable, ConvertedColoursMatchLcmsTools) {
+  const ToolCase& c = GetParam();
+  const ByteBuffer icc = ProfileOf(c.profile);
+  if (icc.empty()) GTEST_SKIP() << c.profile << " is not installed (scripts/install-deps.sh)";
+  const std::string container = c.container;
+  const char* tool = container == "tiff"                         ? "tificc"
+                     : container == "png" || container == "avif" ? "transicc"
+                                                                 : "jpgicc";
+  if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  const std::string reference = dir / "reference";
+  const bool grey = imaging::ProfileColourSpace(icc) == "GRAY";
+  const std::vector<int> levels = {0, 36, 73, 109, 146, 182, 219, 255};
+
+  Chart chart = MakeChart(3, levels, 1);
+  std::string photo;
+  Bitmap expected;
+  if (container == "tiff") {
+    photo = dir / "chart.tif";
+    WriteTiff(photo, chart, icc);
+    ASSERT_EQ(Shell(std::string("tificc") + kToolIntent + photo + " " + reference + ".tif"), 0);
+    expected = imaging::DecodeTiff(testing::ReadBytes(reference + ".tif")).pixels;
+  } else if (container == "png") {
+    if (grey) chart = MakeChart(1, {}, 1);
+    photo = dir / "chart.png";
+    const imaging::PhotoMetadata metadata = ProfileOnly(icc);
+    testing::WriteBytes(photo, imaging::EncodePng(RgbChartBitmap(chart), &metadata));
+    expected = ByTransicc(chart, icc, dir);
+  } else if (container == "avif") {
+    // The code points' colours against the same colours through a profile made here from the
+    // same primaries; the reference converts the decoded pixels, so coding changes nothing.
+    photo = dir / "chart.avif";
+    testing::WriteBytes(photo, AvifWithP3CodePoints(chart));
+    const Bitmap decoded = imaging::DecodeHeif(testing::ReadBytes(photo)).pixels;
+    Chart pixels{{}, 1, decoded.Width()};
+    for (int y = 0; y < decoded.Height(); ++y) {
+      for (int x = 0; x < decoded.Width(); ++x) {
+        const std::uint8_t* p = decoded.Pixel(x, y);
+        pixels.colours.push_back({p[2], p[1], p[0], 0});
+      }
+    }
+    chart = pixels;
+    expected = ByTransicc(chart, icc, dir);
+  } else {
+    // Patches of 16 pixels: the centre of each is one colour through 4:2:0 coding.
+    photo = dir / "chart.jpg";
+    if (container == "jpeg") {
+      chart = MakeChart(3, {0, 51, 102, 153, 204, 255}, 16);
+      const imaging::PhotoMetadata metadata = ProfileOnly(icc);
+      testing::WriteBytes(photo, imaging::EncodeJpeg(RgbChartBitmap(chart), 100, &metadata));
+    } else {
+      chart = MakeChart(4, {0, 64, 128, 192, 255}, 16);
+      testing::WriteBytes(photo, CmykJpeg(chart, icc, container == "ycck"));
+    }
+    ASSERT_EQ(Shell(std::string("jpgicc -q100") + kToolIntent + photo + " " + reference + ".jpg"),
+              0);
+    expected = imaging::DecodeJpeg(testing::ReadBytes(reference + ".jpg")).pixels;
+  }
+
+  const std::vector<ByteBuffer> files = RunFiles({photo}, {SameSizeEntry(dir / "out", ".png")});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(imaging::ReadPngMetadata(files[0]).icc.empty());
+  const DeltaE e = Compare(PngPixels(files[0], dir), expected, chart);
+  EXPECT_LT(e.mean, 0.5);
+  EXPECT_LT(e.max, 2.0);
+  std::printf("[ delta E  ] %-16s %-9s mean %.3f  max %.3f\n", c.name, tool, e.mean, e.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ToolTable,
+    ::testing::Values(
+        ToolCase{"adobe_rgb_tiff", kAdobeRgb, "tiff"}, ToolCase{"display_p3_tiff", "p3", "tiff"},
+        ToolCase{"prophoto_tiff", kProPhoto, "tiff"}, ToolCase{"adobe_rgb_png", kAdobeRgb, "png"},
+        ToolCase{"display_p3_png", "p3", "png"}, ToolCase{"prophoto_png", kProPhoto, "png"},
+        ToolCase{"adobe_rgb_jpeg", kAdobeRgb, "jpeg"}, ToolCase{"prophoto_jpeg", kProPhoto, "jpeg"},
+        ToolCase{"swop_cmyk_jpeg", kSwop, "cmyk"}, ToolCase{"swop_ycck_jpeg", kSwop, "ycck"},
+        ToolCase{"linear_grey_png", "grey", "png"}, ToolCase{"lstar_grey_png", kGreyLStar, "png"},
+        ToolCase{"p3_code_points_avif", "p3", "avif"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pixtrel::engine
