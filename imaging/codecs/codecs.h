@@ -102,7 +102,8 @@ std::unique_ptr<Picture> DecodeEmf(Bytes data);
 // larger than a few MiB is left empty. Their memory and work are bounded by the size of the data.
 //
 // JPEG: the first APP1 "Exif" block, the APP2 "ICC_PROFILE" chunks (none unless every chunk is
-// there once and all agree on their count), the first APP1 XMP packet.
+// there once and all agree on their count, and none but a CMYK one for a four-component file),
+// the first APP1 XMP packet.
 PhotoMetadata ReadJpegMetadata(Bytes data);
 // PNG: eXIf, iCCP (inflated), the iTXt "XML:com.adobe.xmp" (compressed or not); chunks whose CRC
 // does not match are left out.

@@ -312,6 +312,11 @@ constexpr std::size_t kMaxSegmentPayload = 65533;
 // An ICC chunk numbers itself and the chunks in one byte each.
 constexpr std::size_t kMaxIccChunks = 255;
 
+// The start-of-frame markers of every coding process; the others of 0xC0-0xCF are tables.
+bool IsStartOfFrame(int marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 bool StartsWith(Bytes data, Bytes prefix) {
   return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
 }
@@ -344,6 +349,7 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
   std::array<Bytes, kMaxIccChunks + 1> icc_chunks{};
   std::size_t icc_count = 0;
   bool icc_sound = true;
+  int components = 0;  // of the frame, once its header is seen
   std::size_t pos = 2;
   // The metadata sits in the segments before the first scan; the walk stops at anything that is
   // not a well-formed segment.
@@ -362,6 +368,7 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
     if (length < 2 || length > data.size() - pos - 2) break;
     const Bytes payload = data.subspan(pos + 4, length - 2);
     pos += 2 + length;
+    if (IsStartOfFrame(marker) && payload.size() >= 6) components = payload[5];
     if (marker == JPEG_APP0 + 1 && metadata.exif.empty() && IsExif(payload)) {
       metadata.exif = KeptBlock(TiffOfExifBlock(payload));
     } else if (marker == JPEG_APP0 + 1 && metadata.xmp.empty() && StartsWith(payload, kXmpId)) {
@@ -390,6 +397,9 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
       metadata.icc.insert(metadata.icc.end(), icc_chunks[i].begin(), icc_chunks[i].end());
     }
   }
+  // The pixels of a CMYK or YCCK file are inks; a profile of any other colour space beside them
+  // describes something else (and would be taken for the colours of the RGB they are decoded to).
+  if (components == 4 && ProfileColourSpace(metadata.icc) != "CMYK") metadata.icc.clear();
   return metadata;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ void WriteTiff(const std::string& path, const Chart& chart, const ByteBuffer& ic
 }
 
 // A CMYK JPEG as Photoshop writes it (an Adobe marker, inks stored inverted), as CMYK or YCCK,
-// quality 100, with the profile in APP2 chunks.
+// quality 100, with the profile (if any) in APP2 chunks.
 ByteBuffer CmykJpeg(const Chart& chart, const ByteBuffer& icc, bool ycck) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
@@ -204,7 +205,7 @@ ByteBuffer CmykJpeg(const Chart& chart, const ByteBuffer& icc, bool ycck) {
   jpeg_set_quality(&c, 100, TRUE);
   c.write_Adobe_marker = TRUE;
   jpeg_start_compress(&c, TRUE);
-  jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
+  if (!icc.empty()) jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(chart.Width()) * 4);
   for (int y = 0; y < chart.Height(); ++y) {
     for (int x = 0; x < chart.Width(); ++x) {
@@ -429,13 +430,14 @@ ByteBuffer ProfileOf(const char* profile) {
 Bitmap ByTransicc(const Chart& chart, const ByteBuffer& icc, const TempDir& dir) {
   const bool grey = imaging::ProfileColourSpace(icc) == "GRAY";
   testing::WriteBytes(dir / "profile.icc", icc);
-  std::string input;
+  std::ostringstream input;
   for (const Colour& c : chart.colours) {
-    input += std::to_string(c[0]);
-    if (!grey) input += " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
-    input += "\n";
+    input << int{c[0]};
+    if (!grey) input << ' ' << int{c[1]} << ' ' << int{c[2]};
+    input << '\n';
   }
-  testing::WriteBytes(dir / "colours.txt", ByteBuffer(input.begin(), input.end()));
+  const std::string text = input.str();
+  testing::WriteBytes(dir / "colours.txt", ByteBuffer(text.begin(), text.end()));
   const std::string command = std::string("transicc -n -s") + kToolIntent + "-i" +
                               (dir / "profile.icc") + " < " + (dir / "colours.txt") +
                               " 2>/dev/null";
@@ -582,6 +584,303 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"linear_grey_png", "grey", "png"}, ToolCase{"lstar_grey_png", kGreyLStar, "png"},
         ToolCase{"p3_code_points_avif", "p3", "avif"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Photos whose profile is sRGB's, under whatever name and in whatever bytes, give the files the
+// same photo gives without a profile, which are the ones a photo without one always gave.
+
+// lcms2's own sRGB written as a version 2 profile: curves as tables, the description as text.
+ByteBuffer LcmsSrgbVersion2() {
+  cmsHPROFILE profile = cmsCreate_sRGBProfile();
+  cmsSetProfileVersion(profile, 2.1);
+  return SaveProfile(profile);
+}
+
+struct SrgbCase {
+  const char* name;
+  std::function<ByteBuffer()> profile;  // empty when not installed
+  bool grey_pixels = false;
+};
+void PrintTo(const SrgbCase& c, std::ostream* os) { *os << c.name; }
+
+class SrgbProfileTable : public ::testing::TestWithParam<SrgbCase> {};
+
+// Entries through the shortcut that encodes the photo as it is, through nearest and smooth
+// drawing, into a format that keeps metadata and one that does not.
+std::vector<ResizeEntry> SeveralEntries(const std::string& out) {
+  ResizeOptions smooth;
+  smooth.resampling = Resampling::kSmooth;
+  ResizeEntry small{"20", "15", "No", "Yes", "No", out, "No", ".jpg"};
+  small.options = smooth;
+  return {SameSizeEntry(out, ".png"), small,
+          ResizeEntry{"50", "40", "No", "No", "No", out, "No", ".bmp"}};
+}
+
+TEST_P(SrgbProfileTable, GivesTheBytesOfThePhotoWithoutProfile) {
+  const SrgbCase& c = GetParam();
+  const ByteBuffer icc = c.profile();
+  if (icc.empty()) GTEST_SKIP() << c.name << " is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  Bitmap pixels = testing::PatternBitmap(64, 48);
+  if (c.grey_pixels) {
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const std::uint32_t v = pixels.Argb(x, y) & 0xFF;
+        pixels.SetArgb(x, y, 0xFF000000u | v << 16 | v << 8 | v);
+      }
+    }
+  }
+  const imaging::PhotoMetadata with = ProfileOnly(icc);
+  testing::WriteBytes(dir / "plain.png", imaging::EncodePng(pixels));
+  testing::WriteBytes(dir / "tagged.png", imaging::EncodePng(pixels, &with));
+  testing::WriteBytes(dir / "plain.jpg", imaging::EncodeJpeg(pixels, 95));
+  testing::WriteBytes(dir / "tagged.jpg", imaging::EncodeJpeg(pixels, 95, &with));
+  const std::vector<ResizeEntry> entries = SeveralEntries(dir / "out");
+  const std::vector<ByteBuffer> plain = RunFiles({dir / "plain.png", dir / "plain.jpg"}, entries);
+  const std::vector<ByteBuffer> tagged =
+      RunFiles({dir / "tagged.png", dir / "tagged.jpg"}, entries);
+  ASSERT_EQ(plain.size(), 6u);
+  for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(tagged[i] == plain[i]) << i;
+  // What a photo without a profile gives is what it always gave: the photo's own pixels, encoded.
+  EXPECT_TRUE(plain[0] == imaging::EncodePng(pixels));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SrgbProfileTable,
+    ::testing::Values(
+        SrgbCase{"lcms2_version_4", [] { return imaging::SrgbProfile(); }},
+        SrgbCase{"lcms2_version_2", LcmsSrgbVersion2},
+        SrgbCase{"colord", [] { return SystemProfile("/usr/share/color/icc/colord/sRGB.icc"); }},
+        SrgbCase{"icc_profiles_free",
+                 [] { return SystemProfile("/usr/share/color/icc/sRGB.icc"); }},
+        SrgbCase{"ghostscript",
+                 [] { return SystemProfile("/usr/share/color/icc/ghostscript/srgb.icc"); }},
+        SrgbCase{"ghostscript_default_rgb",
+                 [] { return SystemProfile("/usr/share/color/icc/ghostscript/default_rgb.icc"); }},
+        SrgbCase{"ghostscript_grey_on_grey",
+                 [] { return SystemProfile("/usr/share/color/icc/ghostscript/default_gray.icc"); },
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Profiles that are broken or do not describe the pixels: the photo is drawn as it is, the run
+// writes its files as it would without the profile, and nothing fails.
+
+// A profile's bytes as they are stored: big-endian fields.
+void PutBe(ByteBuffer& out, std::size_t at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out[at + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+}
+
+// An RGB display profile header with one A2B0 tag: a 16-bit table (mft2) of `grid` points a side
+// for three inputs and outputs, of which only the first 64 bytes are there. A grid of 255 claims
+// 95 MiB of table.
+ByteBuffer ProfileClaimingHugeTable(std::uint8_t grid) {
+  ByteBuffer icc(128 + 4 + 12 + 64, 0);
+  PutBe(icc, 0, static_cast<std::uint32_t>(icc.size()), 4);
+  PutBe(icc, 8, 0x02100000, 4);
+  std::copy_n("mntrRGB XYZ ", 12, icc.begin() + 12);
+  std::copy_n("acsp", 4, icc.begin() + 36);
+  PutBe(icc, 68, 0x0000F6D6, 4);  // the PCS white, D50
+  PutBe(icc, 72, 0x00010000, 4);
+  PutBe(icc, 76, 0x0000D32D, 4);
+  PutBe(icc, 128, 1, 4);
+  std::copy_n("A2B0", 4, icc.begin() + 132);
+  PutBe(icc, 136, 144, 4);
+  PutBe(icc, 140, 64, 4);
+  std::copy_n("mft2", 4, icc.begin() + 144);
+  icc[152] = 3;
+  icc[153] = 3;
+  icc[154] = grid;
+  for (int i = 0; i < 3; ++i) PutBe(icc, 156 + 16 * i, 0x00010000, 4);  // the unit matrix
+  PutBe(icc, 192, 2, 2);
+  PutBe(icc, 194, 2, 2);
+  return icc;
+}
+
+struct BadProfileCase {
+  const char* name;
+  std::function<ByteBuffer()> profile;  // empty: the case needs a profile that is not installed
+  const char* photo;                    // "rgb" (PNG), "rgb_jpeg" or "cmyk_jpeg"
+};
+void PrintTo(const BadProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class BadProfileTable : public ::testing::TestWithParam<BadProfileCase> {};
+
+TEST_P(BadProfileTable, DrawsThePhotoAsItIs) {
+  const BadProfileCase& c = GetParam();
+  const ByteBuffer icc = c.profile();
+  if (icc.empty())
+    GTEST_SKIP() << "a profile of this case is not installed (scripts/install-deps.sh)";
+  TempDir dir;
+  const std::string kind = c.photo;
+  const imaging::PhotoMetadata with = ProfileOnly(icc);
+  const Bitmap pixels = testing::PatternBitmap(40, 32);
+  std::string plain = dir / "plain.png";
+  std::string tagged = dir / "tagged.png";
+  if (kind == "rgb") {
+    testing::WriteBytes(plain, imaging::EncodePng(pixels));
+    testing::WriteBytes(tagged, imaging::EncodePng(pixels, &with));
+  } else if (kind == "rgb_jpeg") {
+    plain = dir / "plain.jpg";
+    tagged = dir / "tagged.jpg";
+    testing::WriteBytes(plain, imaging::EncodeJpeg(pixels, 95));
+    testing::WriteBytes(tagged, imaging::EncodeJpeg(pixels, 95, &with));
+  } else {
+    plain = dir / "plain.jpg";
+    tagged = dir / "tagged.jpg";
+    const Chart chart = MakeChart(4, {0, 128, 255}, 4);
+    testing::WriteBytes(plain, CmykJpeg(chart, {}, false));
+    testing::WriteBytes(tagged, CmykJpeg(chart, icc, false));
+  }
+  ResizeOptions keep;
+  keep.metadata = MetadataKept::kKeep;
+  const std::vector<ResizeEntry> entries = {SameSizeEntry(dir / "out", ".png"),
+                                            SameSizeEntry(dir / "out", ".png", keep)};
+  const std::vector<ByteBuffer> without = RunFiles({plain}, entries);
+  const std::vector<ByteBuffer> with_profile = RunFiles({tagged}, entries);
+  ASSERT_EQ(with_profile.size(), 2u);
+  EXPECT_TRUE(with_profile[0] == without[0]);
+  // Where the output keeps the metadata, the pixels are the same too.
+  EXPECT_EQ(PngPixels(with_profile[1], dir).Argb(0, 0), PngPixels(without[0], dir).Argb(0, 0));
+  const testing::Rgba kept = testing::ReadPngRgba([&] {
+    testing::WriteBytes(dir / "kept.png", with_profile[1]);
+    return dir / "kept.png";
+  }());
+  const testing::Rgba unconverted = testing::ReadPngRgba([&] {
+    testing::WriteBytes(dir / "unconverted.png", without[0]);
+    return dir / "unconverted.png";
+  }());
+  EXPECT_EQ(kept.pixels, unconverted.pixels);
+}
+
+ByteBuffer Cut(ByteBuffer bytes, std::size_t keep) {
+  bytes.resize(std::min(bytes.size(), keep));
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, BadProfileTable,
+    ::testing::Values(
+        BadProfileCase{"header_without_tags",
+                       [] {
+                         ByteBuffer icc = ProfileClaimingHugeTable(2);
+                         PutBe(icc, 128, 0, 4);
+                         return icc;
+                       },
+                       "rgb"},
+        BadProfileCase{"garbage_after_rgb_header",
+                       [] {
+                         ByteBuffer icc = ProfileClaimingHugeTable(2);
+                         for (std::size_t i = 128; i < icc.size(); ++i)
+                           icc[i] = static_cast<std::uint8_t>(i * 37);
+                         return icc;
+                       },
+                       "rgb"},
+        BadProfileCase{"table_claiming_95_mib", [] { return ProfileClaimingHugeTable(255); },
+                       "rgb"},
+        BadProfileCase{"grey_profile_on_colour_pixels", LinearGrey, "rgb"},
+        BadProfileCase{"cmyk_profile_on_rgb_jpeg", [] { return SystemProfile(kSwop); }, "rgb_jpeg"},
+        BadProfileCase{"rgb_profile_on_cmyk_jpeg", DisplayP3, "cmyk_jpeg"},
+        BadProfileCase{"truncated_to_half",
+                       [] {
+                         const ByteBuffer p3 = DisplayP3();
+                         return Cut(p3, p3.size() / 2);
+                       },
+                       "rgb"},
+        BadProfileCase{"truncated_in_the_header", [] { return Cut(DisplayP3(), 100); }, "rgb"},
+        BadProfileCase{"profile_of_64_mib",
+                       [] {
+                         ByteBuffer icc = DisplayP3();
+                         icc.resize(std::size_t{64} << 20);
+                         return icc;
+                       },
+                       "rgb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Which entries draw the photo in sRGB: those whose output does not carry its profile, and those
+// that ask for sRGB. The photo is decoded once for all of them.
+
+class ColoursByEntry : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ColoursByEntry, OnlyOutputsCarryingTheProfileKeepTheColours) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  const Bitmap pixels = testing::PatternBitmap(40, 32);
+  const ByteBuffer p3 = DisplayP3();
+  const imaging::PhotoMetadata rgb_profile = ProfileOnly(p3);
+  const imaging::PhotoMetadata grey_profile = ProfileOnly(LinearGrey());
+  Bitmap greys = pixels;
+  for (int y = 0; y < greys.Height(); ++y) {
+    for (int x = 0; x < greys.Width(); ++x) {
+      const std::uint32_t v = greys.Argb(x, y) >> 8 & 0xFF;
+      greys.SetArgb(x, y, 0xFF000000u | v << 16 | v << 8 | v);
+    }
+  }
+  testing::WriteBytes(dir / "p3.png", imaging::EncodePng(pixels, &rgb_profile));
+  testing::WriteBytes(dir / "grey.png", imaging::EncodePng(greys, &grey_profile));
+
+  ResizeOptions keep, keep_in_srgb, srgb;
+  keep.metadata = MetadataKept::kKeep;
+  keep_in_srgb.metadata = MetadataKept::kKeepWithoutLocation;
+  keep_in_srgb.convert_to_srgb = true;
+  srgb.convert_to_srgb = true;
+  enum Drawn { kConverted, kOwn };
+  struct Row {
+    const char* name;
+    ResizeEntry entry;
+    Drawn rgb;              // the P3 photo
+    Drawn grey;             // the grey one: its profile is never carried
+    const ByteBuffer* icc;  // what the P3 photo's output carries, or null for none
+  };
+  const ByteBuffer& srgb_icc = imaging::SrgbProfile();
+  const Row rows[] = {
+      {"no metadata", SameSizeEntry(out, ".png"), kConverted, kConverted, nullptr},
+      {"metadata kept", SameSizeEntry(out, ".png", keep), kOwn, kConverted, &p3},
+      {"kept, in a format without", SameSizeEntry(out, ".bmp", keep), kConverted, kConverted,
+       nullptr},
+      {"kept, in sRGB", SameSizeEntry(out, ".png", keep_in_srgb), kConverted, kConverted,
+       &srgb_icc},
+      {"no metadata, in sRGB", SameSizeEntry(out, ".png", srgb), kConverted, kConverted, nullptr},
+  };
+  std::vector<ResizeEntry> entries;
+  for (const Row& row : rows) entries.push_back(row.entry);
+  const std::vector<ByteBuffer> files =
+      RunFiles({dir / "p3.png", dir / "grey.png"}, entries, GetParam());
+  ASSERT_EQ(files.size(), 2 * std::size(rows));
+
+  const auto pixels_of = [&](const ByteBuffer& file, const std::string& extension) {
+    return extension == ".bmp" ? imaging::DecodeBmp(file).pixels : PngPixels(file, dir);
+  };
+  const auto same = [](const Bitmap& a, const Bitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
+  };
+  const Bitmap rgb_converted = pixels_of(files[0], ".png");
+  const Bitmap grey_converted = pixels_of(files[std::size(rows)], ".png");
+  EXPECT_FALSE(same(rgb_converted, pixels));
+  EXPECT_FALSE(same(grey_converted, greys));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    const std::string extension = row.entry.file_format;
+    EXPECT_TRUE(same(pixels_of(files[i], extension), row.rgb == kOwn ? pixels : rgb_converted));
+    EXPECT_TRUE(same(pixels_of(files[std::size(rows) + i], extension), grey_converted));
+    if (extension == ".png") {
+      EXPECT_EQ(imaging::ReadPngMetadata(files[i]).icc, row.icc ? *row.icc : ByteBuffer());
+      EXPECT_TRUE(imaging::ReadPngMetadata(files[std::size(rows) + i]).icc.empty());
+    }
+  }
+  // An entry alone makes the same file as among the others, whether the photo is kept in its own
+  // colours beside the converted ones or converted where it lies.
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+    EXPECT_EQ(RunFiles({dir / "p3.png"}, {rows[i].entry}, GetParam()),
+              std::vector<ByteBuffer>{files[i]});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ColoursByEntry, ::testing::Values(1u, 3u));
 
 }  // namespace
 }  // namespace pixtrel::engine
