@@ -30,6 +30,8 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/colour.h"
 #include "imaging/metadata.h"
+#include "tests/imaging/heif_files.h"
+#include "tests/support/profiles.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::engine {
@@ -50,38 +52,10 @@ constexpr const char* kProPhoto = "/usr/share/color/icc/colord/ProPhotoRGB.icc";
 constexpr const char* kSwop = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 constexpr const char* kGreyLStar = "/usr/share/color/icc/Gray-CIE_L.icc";
 
-// A profile file, or empty when it is not installed.
-ByteBuffer SystemProfile(const char* path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return {};
-  return testing::ReadBytes(path);
-}
-
-ByteBuffer SaveProfile(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  ByteBuffer icc(size);
-  cmsSaveProfileToMem(profile, icc.data(), &size);
-  cmsCloseProfile(profile);
-  return icc;
-}
-
-// Display P3: DCI-P3's primaries, D65 white, the sRGB curve.
-ByteBuffer DisplayP3() {
-  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-  const cmsFloat64Number srgb[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  ByteBuffer icc = SaveProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
-  cmsFreeToneCurve(curve);
-  return icc;
-}
-
 // A grey profile of gamma 1.0: grey codes of linear light.
 ByteBuffer LinearGrey() {
   cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0);
-  ByteBuffer icc = SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+  ByteBuffer icc = testing::SavedProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
   cmsFreeToneCurve(curve);
   return icc;
 }
@@ -421,9 +395,9 @@ struct ToolCase {
 void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
 
 ByteBuffer ProfileOf(const char* profile) {
-  if (std::strcmp(profile, "p3") == 0) return DisplayP3();
+  if (std::strcmp(profile, "p3") == 0) return testing::DisplayP3Profile();
   if (std::strcmp(profile, "grey") == 0) return LinearGrey();
-  return SystemProfile(profile);
+  return testing::InstalledProfile(profile);
 }
 
 // transicc's conversion of every colour of `chart` (RGB, or grey where the profile is grey).
@@ -468,39 +442,13 @@ Bitmap ByTransicc(const Chart& chart, const ByteBuffer& icc, const TempDir& dir)
 // An AVIF of `chart` whose colours are stated by code points: Display P3's primaries (12) and the
 // sRGB curve (13).
 ByteBuffer AvifWithP3CodePoints(const Chart& chart) {
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder);
-  heif_encoder_set_parameter_integer(encoder, "speed", 9);
-  heif_image* image = nullptr;
-  heif_image_create(chart.Width(), chart.Height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                    &image);
-  heif_image_add_plane(image, heif_channel_interleaved, chart.Width(), chart.Height(), 8);
-  int stride = 0;
-  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < chart.Height(); ++y) {
-    for (int x = 0; x < chart.Width(); ++x)
-      std::copy_n(chart.At(x, y).begin(), 3, plane + y * stride + 3 * x);
-  }
-  heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
-  heif_nclx_color_profile_set_color_primaries(nclx, 12);
-  heif_nclx_color_profile_set_transfer_characteristics(nclx, 13);
-  heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
-  heif_image_set_nclx_color_profile(image, nclx);
-  heif_nclx_color_profile_free(nclx);
-  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  ByteBuffer bytes;
-  heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
-                       auto* buffer = static_cast<ByteBuffer*>(out);
-                       const auto* p = static_cast<const std::uint8_t*>(data);
-                       buffer->insert(buffer->end(), p, p + size);
-                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-                     }};
-  heif_context_write(context, &writer, &bytes);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-  return bytes;
+  return testing::heif::CodePointsAvif(
+      chart.Width(), chart.Height(),
+      [&](int x, int y) {
+        const Colour& c = chart.At(x, y);
+        return 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+      },
+      12, 13);
 }
 
 class ToolTable : public ::testing::TestWithParam<ToolCase> {};
@@ -593,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
 ByteBuffer LcmsSrgbVersion2() {
   cmsHPROFILE profile = cmsCreate_sRGBProfile();
   cmsSetProfileVersion(profile, 2.1);
-  return SaveProfile(profile);
+  return testing::SavedProfile(profile);
 }
 
 struct SrgbCase {
@@ -650,15 +598,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SrgbCase{"lcms2_version_4", [] { return imaging::SrgbProfile(); }},
         SrgbCase{"lcms2_version_2", LcmsSrgbVersion2},
-        SrgbCase{"colord", [] { return SystemProfile("/usr/share/color/icc/colord/sRGB.icc"); }},
+        SrgbCase{"colord",
+                 [] { return testing::InstalledProfile("/usr/share/color/icc/colord/sRGB.icc"); }},
         SrgbCase{"icc_profiles_free",
-                 [] { return SystemProfile("/usr/share/color/icc/sRGB.icc"); }},
-        SrgbCase{"ghostscript",
-                 [] { return SystemProfile("/usr/share/color/icc/ghostscript/srgb.icc"); }},
+                 [] { return testing::InstalledProfile("/usr/share/color/icc/sRGB.icc"); }},
+        SrgbCase{
+            "ghostscript",
+            [] { return testing::InstalledProfile("/usr/share/color/icc/ghostscript/srgb.icc"); }},
         SrgbCase{"ghostscript_default_rgb",
-                 [] { return SystemProfile("/usr/share/color/icc/ghostscript/default_rgb.icc"); }},
+                 [] {
+                   return testing::InstalledProfile(
+                       "/usr/share/color/icc/ghostscript/default_rgb.icc");
+                 }},
         SrgbCase{"ghostscript_grey_on_grey",
-                 [] { return SystemProfile("/usr/share/color/icc/ghostscript/default_gray.icc"); },
+                 [] {
+                   return testing::InstalledProfile(
+                       "/usr/share/color/icc/ghostscript/default_gray.icc");
+                 },
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -761,41 +717,43 @@ ByteBuffer Cut(ByteBuffer bytes, std::size_t keep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, BadProfileTable,
-    ::testing::Values(
-        BadProfileCase{"header_without_tags",
-                       [] {
-                         ByteBuffer icc = ProfileClaimingHugeTable(2);
-                         PutBe(icc, 128, 0, 4);
-                         return icc;
-                       },
-                       "rgb"},
-        BadProfileCase{"garbage_after_rgb_header",
-                       [] {
-                         ByteBuffer icc = ProfileClaimingHugeTable(2);
-                         for (std::size_t i = 128; i < icc.size(); ++i)
-                           icc[i] = static_cast<std::uint8_t>(i * 37);
-                         return icc;
-                       },
-                       "rgb"},
-        BadProfileCase{"table_claiming_95_mib", [] { return ProfileClaimingHugeTable(255); },
-                       "rgb"},
-        BadProfileCase{"grey_profile_on_colour_pixels", LinearGrey, "rgb"},
-        BadProfileCase{"cmyk_profile_on_rgb_jpeg", [] { return SystemProfile(kSwop); }, "rgb_jpeg"},
-        BadProfileCase{"rgb_profile_on_cmyk_jpeg", DisplayP3, "cmyk_jpeg"},
-        BadProfileCase{"truncated_to_half",
-                       [] {
-                         const ByteBuffer p3 = DisplayP3();
-                         return Cut(p3, p3.size() / 2);
-                       },
-                       "rgb"},
-        BadProfileCase{"truncated_in_the_header", [] { return Cut(DisplayP3(), 100); }, "rgb"},
-        BadProfileCase{"profile_of_64_mib",
-                       [] {
-                         ByteBuffer icc = DisplayP3();
-                         icc.resize(std::size_t{64} << 20);
-                         return icc;
-                       },
-                       "rgb"}),
+    ::testing::Values(BadProfileCase{"header_without_tags",
+                                     [] {
+                                       ByteBuffer icc = ProfileClaimingHugeTable(2);
+                                       PutBe(icc, 128, 0, 4);
+                                       return icc;
+                                     },
+                                     "rgb"},
+                      BadProfileCase{"garbage_after_rgb_header",
+                                     [] {
+                                       ByteBuffer icc = ProfileClaimingHugeTable(2);
+                                       for (std::size_t i = 128; i < icc.size(); ++i)
+                                         icc[i] = static_cast<std::uint8_t>(i * 37);
+                                       return icc;
+                                     },
+                                     "rgb"},
+                      BadProfileCase{"table_claiming_95_mib",
+                                     [] { return ProfileClaimingHugeTable(255); }, "rgb"},
+                      BadProfileCase{"grey_profile_on_colour_pixels", LinearGrey, "rgb"},
+                      BadProfileCase{"cmyk_profile_on_rgb_jpeg",
+                                     [] { return testing::InstalledProfile(kSwop); }, "rgb_jpeg"},
+                      BadProfileCase{"rgb_profile_on_cmyk_jpeg", testing::DisplayP3Profile,
+                                     "cmyk_jpeg"},
+                      BadProfileCase{"truncated_to_half",
+                                     [] {
+                                       const ByteBuffer p3 = testing::DisplayP3Profile();
+                                       return Cut(p3, p3.size() / 2);
+                                     },
+                                     "rgb"},
+                      BadProfileCase{"truncated_in_the_header",
+                                     [] { return Cut(testing::DisplayP3Profile(), 100); }, "rgb"},
+                      BadProfileCase{"profile_of_64_mib",
+                                     [] {
+                                       ByteBuffer icc = testing::DisplayP3Profile();
+                                       icc.resize(std::size_t{64} << 20);
+                                       return icc;
+                                     },
+                                     "rgb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -808,7 +766,7 @@ TEST_P(ColoursByEntry, OnlyOutputsCarryingTheProfileKeepTheColours) {
   TempDir dir;
   const std::string out = dir / "out";
   const Bitmap pixels = testing::PatternBitmap(40, 32);
-  const ByteBuffer p3 = DisplayP3();
+  const ByteBuffer p3 = testing::DisplayP3Profile();
   const imaging::PhotoMetadata rgb_profile = ProfileOnly(p3);
   const imaging::PhotoMetadata grey_profile = ProfileOnly(LinearGrey());
   Bitmap greys = pixels;

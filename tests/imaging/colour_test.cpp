@@ -7,35 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/profiles.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {
 namespace {
-
-ByteBuffer Saved(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  ByteBuffer icc(size);
-  cmsSaveProfileToMem(profile, icc.data(), &size);
-  cmsCloseProfile(profile);
-  return icc;
-}
-
-// Adobe RGB (1998) from its published primaries and gamma.
-ByteBuffer WideGamut() {
-  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  ByteBuffer icc = Saved(cmsCreateRGBProfile(&d65, &primaries, curves));
-  cmsFreeToneCurve(curve);
-  return icc;
-}
-
-ByteBuffer System(const char* path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error) ? testing::ReadBytes(path) : ByteBuffer();
-}
 
 struct ProfileCase {
   const char* name;
@@ -63,18 +39,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProfileCase{"none", [] { return ByteBuffer(); }, false, false},
         ProfileCase{"srgb", [] { return SrgbProfile(); }, false, false},
-        ProfileCase{"wide_gamut", WideGamut, true, false},
+        ProfileCase{"adobe_rgb", testing::AdobeRgbProfile, true, false},
         // Named after sRGB, but an encoding of a wider range.
-        ProfileCase{"extended_srgb",
-                    [] { return System("/usr/share/color/icc/ghostscript/esrgb.icc"); }, true,
-                    false},
+        ProfileCase{
+            "extended_srgb",
+            [] { return testing::InstalledProfile("/usr/share/color/icc/ghostscript/esrgb.icc"); },
+            true, false},
         ProfileCase{"swop_cmyk",
-                    [] { return System("/usr/share/color/icc/ghostscript/default_cmyk.icc"); },
+                    [] {
+                      return testing::InstalledProfile(
+                          "/usr/share/color/icc/ghostscript/default_cmyk.icc");
+                    },
                     false, true},
-        ProfileCase{"lab", [] { return Saved(cmsCreateLab4Profile(nullptr)); }, false, false},
+        ProfileCase{"lab", [] { return testing::SavedProfile(cmsCreateLab4Profile(nullptr)); },
+                    false, false},
         ProfileCase{"header_only",
                     [] {
-                      ByteBuffer icc = WideGamut();
+                      ByteBuffer icc = testing::AdobeRgbProfile();
                       icc.resize(128);
                       return icc;
                     },
@@ -84,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Colours under alpha are converted as the colours they stand for, and the fourth byte is kept:
 // each image has an opaque pixel and the same colour at alpha 128.
 TEST(SrgbConversion, ConvertsColoursUnderAlphaAndKeepsTheFourthByte) {
-  const auto conversion = SrgbConversion::For(WideGamut());
+  const auto conversion = SrgbConversion::For(testing::AdobeRgbProfile());
   ASSERT_NE(conversion, nullptr);
   constexpr std::uint8_t kColour[3] = {40, 180, 90};  // blue, green, red
   for (const Alpha alpha : {Alpha::kStraight, Alpha::kPremultiplied, Alpha::kKey}) {
