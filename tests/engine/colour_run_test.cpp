@@ -20,17 +20,12 @@
 #include <string>
 #include <vector>
 
-// jpeglib.h needs FILE and size_t declared before it.
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
-#include <libheif/heif.h>
-
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/colour.h"
 #include "imaging/metadata.h"
 #include "tests/imaging/heif_files.h"
+#include "tests/support/jpeg_files.h"
 #include "tests/support/profiles.h"
 #include "tests/support/test_support.h"
 
@@ -163,37 +158,16 @@ void WriteTiff(const std::string& path, const Chart& chart, const ByteBuffer& ic
 // A CMYK JPEG as Photoshop writes it (an Adobe marker, inks stored inverted), as CMYK or YCCK,
 // quality 100, with the profile (if any) in APP2 chunks.
 ByteBuffer CmykJpeg(const Chart& chart, const ByteBuffer& icc, bool ycck) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  jpeg_mem_dest(&c, &out, &out_size);
-  c.image_width = static_cast<JDIMENSION>(chart.Width());
-  c.image_height = static_cast<JDIMENSION>(chart.Height());
-  c.input_components = 4;
-  c.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&c);
-  if (ycck) jpeg_set_colorspace(&c, JCS_YCCK);
-  jpeg_set_quality(&c, 100, TRUE);
-  c.write_Adobe_marker = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  if (!icc.empty()) jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(chart.Width()) * 4);
-  for (int y = 0; y < chart.Height(); ++y) {
-    for (int x = 0; x < chart.Width(); ++x) {
-      const Colour& ink = chart.At(x, y);
-      for (int i = 0; i < 4; ++i) row[4 * static_cast<std::size_t>(x) + i] = 255 - ink[i];
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  ByteBuffer bytes(out, out + out_size);
-  std::free(out);
-  return bytes;
+  testing::EncodeOptions options;
+  options.components = 4;
+  options.quality = 100;
+  options.ycck = ycck;
+  options.icc = icc;
+  return testing::EncodeJpeg(chart.Width(), chart.Height(), options,
+                             [&](int x, int y, std::uint8_t* samples) {
+                               const Colour& ink = chart.At(x, y);
+                               for (int i = 0; i < 4; ++i) samples[i] = 255 - ink[i];
+                             });
 }
 
 imaging::PhotoMetadata ProfileOnly(const ByteBuffer& icc) { return {{}, icc, {}}; }
