@@ -8,6 +8,7 @@
 // error when cjpeg is not installed.
 
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 
 #include "engine/output.h"
 #include "imaging/codecs/codecs.h"
+#include "imaging/colour.h"
 #include "imaging/picture.h"
 
 namespace {
@@ -141,6 +143,36 @@ BENCHMARK(BM_DrawRaster)
     ->Args({800, 600})
     ->Args({kPhotoWidth, kPhotoHeight})
     ->Unit(benchmark::kMillisecond);
+
+// The photo converted to sRGB as a run converts one in Display P3 (built here from its primaries)
+// before drawing: a copy of the photo, then lcms2's transform over every row.
+void BM_ConvertToSrgb(benchmark::State& state) {
+  const Fixture& f = Get();
+  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE p3 = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+  const cmsFloat64Number srgb[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  ByteBuffer icc(size);
+  cmsSaveProfileToMem(profile, icc.data(), &size);
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(curve);
+  const auto conversion = pixtrel::imaging::SrgbConversion::For(icc);
+  if (!conversion) {
+    state.SkipWithError("no conversion for Display P3");
+    return;
+  }
+  for (auto _ : state) {
+    RasterImage copy = f.photo;
+    conversion->Apply(copy);
+    benchmark::DoNotOptimize(copy.pixels.Data());
+  }
+  SetPixels(state, f.photo.pixels);
+}
+BENCHMARK(BM_ConvertToSrgb)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeJpeg(benchmark::State& state) {
   const Bitmap& canvas = Get().Canvas(state.range(0));

@@ -38,6 +38,10 @@ struct ResizeOptions {
   int quality = kDefaultQuality;         // 1 to 100, for the encoders that take one
   std::uint32_t background = kWhiteRgb;  // 0xRRGGBB: the letterbox and under transparency
   MetadataKept metadata = MetadataKept::kNone;
+  // The photo is drawn in sRGB even where the output would carry its profile, and the output then
+  // carries an sRGB profile in place of the photo's. (Where the output carries no profile, a photo
+  // with one is always drawn in sRGB.)
+  bool convert_to_srgb = false;
   bool operator==(const ResizeOptions&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/pair_memory.h"
 #include "engine/paths.h"
 #include "engine/save_directory.h"
+#include "imaging/colour.h"
 #include "imaging/load_picture.h"
 #include "imaging/pixel_budget.h"
 
@@ -160,8 +161,34 @@ std::string Reason(const std::exception& e) {
   return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
 
+// Converts the loaded photo to sRGB where its profile asks for it and an entry of `entries` draws
+// it so: in place when no entry needs its own colours, else as a copy beside it. A profile that
+// gives no conversion, or does not fit the pixels, leaves the photo as it is.
+void ConvertForEntries(std::unique_ptr<imaging::Picture>& picture,
+                       const imaging::PhotoMetadata& metadata, const std::string& photo_path,
+                       const std::vector<ConvertedEntry>& entries, LoadedPhoto& photo) {
+  bool srgb = false;  // an entry draws the photo in sRGB
+  bool own = false;   // an entry draws it in the colours its profile states
+  for (const ConvertedEntry& e : entries) {
+    if (!e.error) (DrawsInSrgb(e.settings, photo_path, metadata.icc) ? srgb : own) = true;
+  }
+  auto* raster = dynamic_cast<imaging::RasterPicture*>(picture.get());
+  if (raster == nullptr || !srgb) return;
+  const std::unique_ptr<const imaging::SrgbConversion> conversion =
+      imaging::SrgbConversion::For(metadata.icc);
+  if (!conversion || !conversion->Fits(raster->Image())) return;
+  const int width = raster->Width();
+  const int height = raster->Height();
+  imaging::RasterImage image = own ? raster->Image() : raster->TakeImage();
+  conversion->Apply(image);
+  photo.srgb = std::make_shared<const imaging::RasterPicture>(std::move(image), width, height);
+  if (!own) picture.reset();
+}
+
+// Loads the photo, with its metadata when `with_metadata`; with `entries` as well, converted for
+// them (ConvertForEntries).
 LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need,
-                          bool with_metadata) {
+                          bool with_metadata, const std::vector<ConvertedEntry>* entries) {
   LoadedPhoto photo;
   struct stat st {};
   // cp's rule: the copy is never readable by more people than the photo is.
@@ -169,13 +196,21 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
   try {
     if (with_metadata) {
       auto metadata = std::make_shared<imaging::PhotoMetadata>();
-      photo.picture = imaging::LoadPicture(photo_path, need, *metadata);
+      std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(photo_path, need, *metadata);
+      if (entries != nullptr) ConvertForEntries(picture, *metadata, photo_path, *entries, photo);
+      if (picture) {
+        photo.picture = std::move(picture);
+      } else {
+        photo.picture = photo.srgb;
+      }
       photo.metadata = std::move(metadata);
     } else {
       photo.picture = imaging::LoadPicture(photo_path, need);
     }
   } catch (const std::exception& e) {
     photo.error = Reason(e);
+    photo.picture = nullptr;
+    photo.srgb = nullptr;
   }
   return photo;
 }
@@ -183,18 +218,25 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
 }  // namespace
 
 LoadedPhoto LoadPhoto(const std::string& photo_path) {
-  return LoadPhotoWith(photo_path, nullptr, false);
+  return LoadPhotoWith(photo_path, nullptr, false, nullptr);
+}
+
+bool DrawsInSrgb(const PairSettings& s, const std::string& photo_path,
+                 const imaging::ByteBuffer& icc) {
+  if (s.options.convert_to_srgb || s.options.metadata == MetadataKept::kNone) return true;
+  // Only an RGB profile is carried (see imaging::MetadataForOutput).
+  if (imaging::ProfileColourSpace(icc) != "RGB ") return true;
+  const imaging::Format* format =
+      OutputFormat(ChooseOutputExtension(photo_path, s.same_format, s.file_format));
+  return format == nullptr || !format->keeps_metadata;
 }
 
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries) {
   const bool all_smooth = std::all_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
     return !e.error && e.settings.options.resampling == Resampling::kSmooth;
   });
-  const bool with_metadata =
-      std::any_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
-        return !e.error && e.settings.options.metadata != MetadataKept::kNone;
-      });
-  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr, with_metadata);
+  // The metadata is read for every photo: its profile decides whether the photo is converted.
+  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr, true, &entries);
   // The largest box any entry draws the photo into; the photo's own size where an entry keeps it.
   return LoadPhotoWith(
       photo_path,
@@ -207,7 +249,7 @@ LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<Converted
         }
         return need;
       },
-      with_metadata);
+      true, &entries);
 }
 
 PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {
@@ -238,7 +280,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     pair.reason = photo.error;
     return pair;
   }
-  const imaging::Picture& picture = *photo.picture;
+  const bool in_srgb = photo.srgb && DrawsInSrgb(s, photo_path, photo.metadata->icc);
+  const imaging::Picture& picture = in_srgb ? *photo.srgb : *photo.picture;
   const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
   Bitmap canvas;
   const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
@@ -273,6 +316,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     if (s.options.metadata != MetadataKept::kNone && photo.metadata) {
       kept = imaging::MetadataForOutput(*photo.metadata, place.width, place.height,
                                         s.options.metadata == MetadataKept::kKeep);
+      if (in_srgb && !kept.icc.empty()) kept.icc = imaging::SrgbProfile();
       encode.metadata = &kept;
     }
     const imaging::MemoryCharge encoding(EncodeCost(pair.extension, place.width, place.height));
@@ -374,8 +418,9 @@ void ResizePhoto(RunReport& report, const std::string& photo_path, int width, in
                                                   .same_format = same_format,
                                                   .file_format = file_format},
                                                  width, height);
-  report.PairFinished(
-      CommitPair(PreparePair(LoadPhoto(photo_path), photo_path, settings), photo_path, settings));
+  const std::vector<ConvertedEntry> entries = {{settings, std::nullopt}};
+  report.PairFinished(CommitPair(PreparePair(LoadPhoto(photo_path, entries), photo_path, settings),
+                                 photo_path, settings));
 }
 
 }  // namespace pixtrel::engine

@@ -34,8 +34,13 @@ std::string OutputStem(const std::string& photo_path, int width, int height, boo
 struct LoadedPhoto {
   std::shared_ptr<const imaging::Picture> picture;
   std::string error;  // set when picture is null
-  // What the photo records beside its pixels; read only when an entry of the run keeps it.
+  // What the photo records beside its pixels; read only when an entry of the run keeps it or may
+  // convert the photo's colours.
   std::shared_ptr<const imaging::PhotoMetadata> metadata;
+  // The photo converted to sRGB through its profile (imaging::SrgbConversion), for the entries that
+  // draw it in sRGB (see DrawsInSrgb); null when none does or the photo needs no conversion. The
+  // same picture as `picture` when no entry draws the photo in its own colours.
+  std::shared_ptr<const imaging::Picture> srgb;
   // The photo file's permission bits for reading and writing, which its outputs get (less the
   // umask); 0666 when unknown.
   mode_t mode = 0666;
@@ -80,9 +85,17 @@ struct ConvertedEntry {
 };
 ConvertedEntry ConvertEntry(const ResizeEntry& entry);
 
+// True when the pair draws the photo in sRGB rather than in the colours its profile `icc` states:
+// unless the output carries that profile (an RGB one, kept by the entry's metadata, in a format
+// that keeps metadata) and the entry does not ask for sRGB.
+bool DrawsInSrgb(const PairSettings& settings, const std::string& photo_path,
+                 const imaging::ByteBuffer& icc);
+
 // As LoadPhoto for a photo that every entry of `entries` is to draw: when all of them draw it
 // smoothly and smaller, the photo may be kept with fewer pixels (see imaging::LoadPicture), and
-// is then fit for those entries only. Its metadata is read when an entry keeps it.
+// is then fit for those entries only. Its metadata is read, and where a profile says its colours
+// are not sRGB's and an entry draws it in sRGB, the photo is converted once for all such entries
+// (`srgb`); it is kept in its own colours beside that only when another entry needs them.
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries);
 
 // What one photo and entry become before anything touches the disk: the encoded file, or why not.
@@ -98,8 +111,10 @@ struct PreparedPair {
   imaging::MemoryCharge bytes_charge;
 };
 
-// Loads nothing and writes nothing: makes the canvas, draws the photo, encodes, with the photo's
-// metadata made fit for the output where the entry keeps it. With `dry_run`
+// Loads nothing and writes nothing: makes the canvas, draws the photo (its sRGB conversion where
+// DrawsInSrgb says so and the photo has one), encodes, with the photo's metadata made fit for the
+// output where the entry keeps it (an sRGB profile in place of the photo's where the pixels drawn
+// were converted). With `dry_run`
 // only the canvas size is checked and the output format looked up: nothing is drawn or encoded,
 // and `bytes` stays empty. Thread safe.
 PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path,

@@ -1,12 +1,14 @@
 // The fuzz target of one photo format: fuzz_<name> decodes with the decoder the table of formats
 // has under <name> (PIXTREL_FUZZ_FORMAT, set by the build) and draws what it decoded. Where the
 // format's row has a metadata reader, the same input is read for its metadata too, and that is made
-// fit for an output as a run keeping it would.
+// fit for an output as a run keeping it would; a profile found there is used as a run uses it:
+// given to the decoder that takes one, and the decoded pixels converted to sRGB through it.
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
+#include "imaging/colour.h"
 #include "imaging/formats.h"
 
 #ifndef PIXTREL_FUZZ_FORMAT
@@ -27,12 +29,32 @@ const pixtrel::imaging::Format& kFormat = FindFormat();
 
 }  // namespace
 
+// The picture decoded with `icc` where the decoder takes it, converted through it where it fits.
+std::unique_ptr<pixtrel::imaging::Picture> DecodeInSrgb(pixtrel::imaging::Bytes data,
+                                                        const pixtrel::imaging::ByteBuffer& icc) {
+  using namespace pixtrel::imaging;
+  std::unique_ptr<Picture> picture = kFormat.decode_with_profile != nullptr
+                                         ? kFormat.decode_with_profile(data, nullptr, icc)
+                                         : kFormat.decode(data);
+  auto* raster = dynamic_cast<RasterPicture*>(picture.get());
+  const std::unique_ptr<const SrgbConversion> conversion = SrgbConversion::For(icc);
+  if (raster == nullptr || !conversion || !conversion->Fits(raster->Image())) return picture;
+  RasterImage image = raster->TakeImage();
+  conversion->Apply(image);
+  return std::make_unique<RasterPicture>(std::move(image));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (kFormat.read_metadata != nullptr) {
     const pixtrel::imaging::PhotoMetadata metadata =
         kFormat.read_metadata(pixtrel::imaging::Bytes(data, size));
     for (const bool keep_location : {false, true}) {
       pixtrel::imaging::MetadataForOutput(metadata, 64, 48, keep_location);
+    }
+    if (!metadata.icc.empty()) {
+      return pixtrel::fuzz::DecodeAndDraw(data, size, [&](pixtrel::imaging::Bytes bytes) {
+        return DecodeInSrgb(bytes, metadata.icc);
+      });
     }
   }
   return pixtrel::fuzz::DecodeAndDraw(data, size, kFormat.decode);

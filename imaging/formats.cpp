@@ -23,6 +23,11 @@ std::unique_ptr<Picture> Reduced(Bytes data, const PixelNeed& need) {
   return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
 }
 
+std::unique_ptr<Picture> JpegWithProfile(Bytes data, const PixelNeed& need, Bytes icc) {
+  ReducedImage reduced = DecodeJpegReduced(data, need, icc);
+  return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
+}
+
 ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
 
 // The formats that hold metadata take it; the lossy ones take the quality too.
@@ -54,12 +59,12 @@ constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput;
 
 // The dialogs list the formats in this order.
 // name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder, encodes
-// colour only, metadata reader
+// colour only, metadata reader, keeps metadata, decoder with the profile
 constexpr Format kFormats[] = {
     {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithMetadata<EncodePng>,
-     kEverywhere, nullptr, true, ReadPngMetadata},
+     kEverywhere, nullptr, true, ReadPngMetadata, true},
     {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, WithQuality<EncodeJpeg>, kEverywhere,
-     Reduced<DecodeJpegReduced>, true, ReadJpegMetadata},
+     Reduced<DecodeJpegReduced>, true, ReadJpegMetadata, true, JpegWithProfile},
     {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
     {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
      kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput},
@@ -69,11 +74,11 @@ constexpr Format kFormats[] = {
     {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
     {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
     {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput,
-     Reduced<DecodeWebpReduced>, false, ReadWebpMetadata},
+     Reduced<DecodeWebpReduced>, false, ReadWebpMetadata, true},
     {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
      ReadHeifMetadata},
     {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr, false,
-     ReadHeifMetadata},
+     ReadHeifMetadata, true},
     // AVIF image sequences: their first frame, or the still image beside the frames. Apart from
     // "avif", which is written, so that no sequence is ever offered as an output format.
     {"avifs", kAvifs, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,

@@ -31,6 +31,7 @@ struct Format {
   using Encoder = ByteBuffer (*)(const Bitmap& canvas, const EncodeSettings& settings);
   using ReducedDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need);
   using MetadataReader = PhotoMetadata (*)(Bytes data);
+  using ProfileDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need, Bytes icc);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name;
@@ -50,6 +51,12 @@ struct Format {
   // The EXIF, ICC profile and XMP the file holds; null for a format that holds none we carry.
   // Never throws: what is missing or malformed is left empty.
   MetadataReader read_metadata = nullptr;
+  // The encoder writes the metadata it is given (EncodeSettings::metadata), the ICC profile with
+  // it.
+  bool keeps_metadata = false;
+  // As decode_reduced (decode where `need` is null), given the photo's ICC profile, for a format
+  // whose decoder makes RGB of other colours through it (a CMYK JPEG's inks); null for the others.
+  ProfileDecoder decode_with_profile = nullptr;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
 };

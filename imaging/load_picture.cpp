@@ -67,8 +67,12 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& n
                                      PhotoMetadata& metadata) {
   const Format& format = FormatOf(path);
   return FromFile(PhotoFile(path), [&](Bytes data) {
-    std::unique_ptr<Picture> picture = Decode(format, data, need);
-    metadata = format.read_metadata != nullptr ? format.read_metadata(data) : PhotoMetadata{};
+    PhotoMetadata read =
+        format.read_metadata != nullptr ? format.read_metadata(data) : PhotoMetadata{};
+    std::unique_ptr<Picture> picture = format.decode_with_profile != nullptr && !read.icc.empty()
+                                           ? format.decode_with_profile(data, need, read.icc)
+                                           : Decode(format, data, need);
+    metadata = std::move(read);
     return picture;
   });
 }

@@ -27,7 +27,9 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path);
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need);
 
 // As LoadPicture(path, need), and fills `metadata` with what the file records beside its pixels
-// (left empty for a format that holds none we carry). Read from the same bytes as the picture.
+// (left empty for a format that holds none we carry). Read from the same bytes as the picture,
+// and read first: where the format's decoder converts colours through the photo's profile (see
+// Format::decode_with_profile), it is given the profile.
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
                                      PhotoMetadata& metadata);
 

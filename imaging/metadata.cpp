@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/colour.h"
+
 namespace pixtrel::imaging {
 
 namespace {
 
-// An ICC profile's header names the colour space of the data it describes at byte 16.
-bool IsRgbProfile(const ByteBuffer& icc) {
-  constexpr std::size_t kColourSpaceAt = 16;
-  constexpr std::size_t kHeaderSize = 128;
-  return icc.size() >= kHeaderSize && std::memcmp(icc.data() + kColourSpaceAt, "RGB ", 4) == 0;
-}
+bool IsRgbProfile(const ByteBuffer& icc) { return ProfileColourSpace(icc) == "RGB "; }
 
 // The properties that say where a photo was taken or what place it shows. Coordinates have no one
 // home: every schema that records a position (the EXIF schemas, drones', depth maps' poses) names

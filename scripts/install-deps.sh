@@ -13,6 +13,7 @@ packages=(
   webp libheif-examples libjxl-tools libimage-exiftool-perl
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
   dosfstools exfatprogs fusefat exfat-fuse
+  liblcms2-utils icc-profiles-free colord-data libgs-common
 )
 
 [ $# -gt 0 ] && packages=("$@")

@@ -23,7 +23,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DPIXTREL_BUILD_GUI=OFF -DPIXTREL_SANITIZE=ON -DPIXTREL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_formats
 formats=$("$build/fuzz/fuzz_formats")
-targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int exif xmp"}
+targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int exif xmp icc"}
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 
 # The file name patterns that seed each target.
@@ -33,6 +33,7 @@ patterns() {
     int) echo '' ;;
     exif) echo '*.exif *.tif *.tiff' ;;
     xmp) echo '*.xmp' ;;
+    icc) echo '*.icc *.icm' ;;
     *) awk -v name="$1" '$1 == name { for (i = 2; i <= NF; i++) printf "*.%s ", $i }' <<<"$formats" ;;
   esac
 }

@@ -60,6 +60,10 @@ struct ReducedImage {
 // size: the smallest that still keeps kShrinkOnLoadMargin above what `need` asks in each
 // direction (full size when none does, or when `need` is null).
 ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need);
+// As DecodeJpegReduced(data, need), given the photo's ICC profile: a CMYK or YCCK file whose
+// profile is a CMYK one lcms2 takes has its inks converted through it to sRGB (imaging/colour.h),
+// in place of the fixed inversion. Any other profile changes nothing.
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need, Bytes icc);
 
 // PNG: 16-bit samples reduced to 8; gAMA mapping; tRNS as kKey, kPalette or kStraight.
 RasterImage DecodePng(Bytes data);
@@ -102,7 +106,8 @@ std::unique_ptr<Picture> DecodeEmf(Bytes data);
 // larger than a few MiB is left empty. Their memory and work are bounded by the size of the data.
 //
 // JPEG: the first APP1 "Exif" block, the APP2 "ICC_PROFILE" chunks (none unless every chunk is
-// there once and all agree on their count), the first APP1 XMP packet.
+// there once and all agree on their count, and none but a CMYK one for a four-component file),
+// the first APP1 XMP packet.
 PhotoMetadata ReadJpegMetadata(Bytes data);
 // PNG: eXIf, iCCP (inflated), the iTXt "XML:com.adobe.xmp" (compressed or not); chunks whose CRC
 // does not match are left out.

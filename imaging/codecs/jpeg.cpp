@@ -16,6 +16,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/colour.h"
 #include "imaging/metadata.h"
 #include "imaging/pixel_budget.h"
 
@@ -73,8 +74,9 @@ struct JpegJob {
   std::size_t longest_gap = kMaxSegmentGap;  // the most bytes the data may hold without a 0xFF
   Output output = Output::kColour;
   Bitmap* bitmap = nullptr;
-  std::uint8_t* scratch = nullptr;  // one row of CMYK samples or grey palette indices
-  unsigned scale_eighths = 8;       // decode at scale_eighths / 8 of the image size
+  std::uint8_t* scratch = nullptr;      // one row of CMYK samples or grey palette indices
+  const InkConversion* inks = nullptr;  // the inks' way to RGB by the file's profile, if any
+  unsigned scale_eighths = 8;           // decode at scale_eighths / 8 of the image size
 
   JpegJob() = default;
   JpegJob(const JpegJob&) = delete;
@@ -265,7 +267,9 @@ void ReadPixels(JpegJob& job) {
     JSAMPROW row = job.scratch;
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) continue;
     std::uint8_t* out = job.bitmap->Row(y);
-    if (job.output == Output::kCmyk) {
+    if (job.output == Output::kCmyk && job.inks != nullptr) {
+      job.inks->Row(job.scratch, width, out);
+    } else if (job.output == Output::kCmyk) {
       CmykRowToBgrx(job.scratch, width, inverted, out);
     } else {
       const JSAMPLE* levels = cinfo.colormap[0];
@@ -327,6 +331,11 @@ constexpr std::size_t kMaxSegmentPayload = 65533;
 // An ICC chunk numbers itself and the chunks in one byte each.
 constexpr std::size_t kMaxIccChunks = 255;
 
+// The start-of-frame markers of every coding process; the others of 0xC0-0xCF are tables.
+bool IsStartOfFrame(int marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 bool StartsWith(Bytes data, Bytes prefix) {
   return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
 }
@@ -352,6 +361,10 @@ unsigned ScaleEighths(int width, int height, const PixelNeed& need) {
 
 RasterImage DecodeJpeg(Bytes data) { return DecodeJpegReduced(data, nullptr).image; }
 
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
+  return DecodeJpegReduced(data, need, {});
+}
+
 PhotoMetadata ReadJpegMetadata(Bytes data) {
   PhotoMetadata metadata;
   if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return metadata;
@@ -360,6 +373,7 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
   std::array<Bytes, kMaxIccChunks + 1> icc_chunks{};
   std::size_t icc_count = 0;
   bool icc_sound = true;
+  int components = 0;  // of the frame, once its header is seen
   std::size_t pos = 2;
   // The metadata sits in the segments before the first scan; the walk stops at anything that is
   // not a well-formed segment.
@@ -378,6 +392,7 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
     if (length < 2 || length > data.size() - pos - 2) break;
     const Bytes payload = data.subspan(pos + 4, length - 2);
     pos += 2 + length;
+    if (IsStartOfFrame(marker) && payload.size() >= 6) components = payload[5];
     if (marker == JPEG_APP0 + 1 && metadata.exif.empty() && IsExif(payload)) {
       metadata.exif = KeptBlock(TiffOfExifBlock(payload));
     } else if (marker == JPEG_APP0 + 1 && metadata.xmp.empty() && StartsWith(payload, kXmpId)) {
@@ -406,10 +421,13 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
       metadata.icc.insert(metadata.icc.end(), icc_chunks[i].begin(), icc_chunks[i].end());
     }
   }
+  // The pixels of a CMYK or YCCK file are inks; a profile of any other colour space beside them
+  // describes something else (and would be taken for the colours of the RGB they are decoded to).
+  if (components == 4 && ProfileColourSpace(metadata.icc) != "CMYK") metadata.icc.clear();
   return metadata;
 }
 
-ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
+ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need, Bytes icc) {
   if (data.empty()) throw ImageError("JPEG file is empty");
   JpegJob job;
   job.data = data;
@@ -446,6 +464,11 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   job.scale_eighths = ScaleEighths(width, height, need);
   if (!Guarded(job, SetUpOutput)) ThrowFailure(job);
   const MemoryCharge coefficients(job.multiple_scans ? CoefficientBytes(cinfo) : 0);
+  std::unique_ptr<const InkConversion> inks;
+  if (job.output == Output::kCmyk && !icc.empty()) {
+    inks = InkConversion::For(icc, cinfo.saw_Adobe_marker != 0);
+    job.inks = inks.get();
+  }
 
   // Every row is written or the decode throws, so the memory needs no white first.
   Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),

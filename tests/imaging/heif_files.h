@@ -252,6 +252,20 @@ inline Buffer Written(heif_context* context) {
   return bytes;
 }
 
+// The file of `image` with the code points `nclx`, encoded by `encoder` into `context`; all four
+// are released.
+inline Buffer EncodedAndReleased(heif_context* context, heif_encoder* encoder, heif_image* image,
+                                 heif_color_profile_nclx* nclx) {
+  heif_image_set_nclx_color_profile(image, nclx);
+  heif_nclx_color_profile_free(nclx);
+  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+  const Buffer bytes = Written(context);
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+  return bytes;
+}
+
 // A colour of 8-bit samples as 0xAARRGGBB.
 using Paint = std::function<std::uint32_t(int x, int y)>;
 
@@ -297,14 +311,36 @@ inline File Encoded(int width, int height, const Paint& paint, int bits = 8, boo
   heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
   nclx->matrix_coefficients = heif_matrix_coefficients_RGB_GBR;
   nclx->full_range_flag = 1;
-  heif_image_set_nclx_color_profile(image, nclx);
-  heif_nclx_color_profile_free(nclx);
-  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  const Buffer bytes = Written(context);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-  return Read(bytes);
+  return Read(EncodedAndReleased(context, encoder, image, nclx));
+}
+
+// A lossy AVIF of `paint` (its alpha left aside) whose colours are stated by code points: the
+// primaries and transfer given, BT.601's matrix.
+inline Buffer CodePointsAvif(int width, int height, const Paint& paint, int primaries,
+                             int transfer) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder);
+  heif_encoder_set_parameter_integer(encoder, "speed", 9);
+  heif_image* image = nullptr;
+  heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+  heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t argb = paint(x, y);
+      std::uint8_t* p = plane + y * stride + 3 * x;
+      p[0] = static_cast<std::uint8_t>(argb >> 16);
+      p[1] = static_cast<std::uint8_t>(argb >> 8);
+      p[2] = static_cast<std::uint8_t>(argb);
+    }
+  }
+  heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+  heif_nclx_color_profile_set_color_primaries(nclx, static_cast<std::uint16_t>(primaries));
+  heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<std::uint16_t>(transfer));
+  heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
+  return EncodedAndReleased(context, encoder, image, nclx);
 }
 
 // Adds the items of `picture` to `file` under new ids (after the largest there), with the

@@ -515,28 +515,8 @@ struct CodePoints {
 void PrintTo(const CodePoints& c, std::ostream* os) { *os << c.name; }
 
 ByteBuffer AvifWithCodePoints(int primaries, int transfer) {
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, heif_compression_AV1, &encoder);
-  heif_encoder_set_parameter_integer(encoder, "speed", 9);
-  heif_image* image = nullptr;
-  heif_image_create(16, 16, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, 16, 16, 8);
-  int stride = 0;
-  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < 16; ++y) std::memset(plane + y * stride, 128, 48);
-  heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
-  heif_nclx_color_profile_set_color_primaries(nclx, static_cast<std::uint16_t>(primaries));
-  heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<std::uint16_t>(transfer));
-  heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
-  heif_image_set_nclx_color_profile(image, nclx);
-  heif_nclx_color_profile_free(nclx);
-  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-  const ByteBuffer bytes = testing::heif::Written(context);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-  return bytes;
+  return testing::heif::CodePointsAvif(
+      16, 16, [](int, int) { return 0xFF808080u; }, primaries, transfer);
 }
 
 // The XYZ (D50) of an 8-bit RGB value in `icc`.
