@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/webp.h"
 #include "imaging/picture.h"
 #include "tests/support/float_resample.h"
 

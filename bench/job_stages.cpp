@@ -23,7 +23,8 @@
 #include "engine/output.h"
 #include "engine/paths.h"
 #include "engine/resize_photo.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "imaging/load_picture.h"
 
 namespace {

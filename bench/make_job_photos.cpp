@@ -30,7 +30,7 @@
 #include <jpeglib.h>
 
 #include "imaging/bitmap.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/png.h"
 
 namespace {
 

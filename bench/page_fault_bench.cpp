@@ -13,7 +13,7 @@
 #include <iterator>
 #include <random>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/picture.h"
 #include "imaging/simd.h"
 

@@ -26,7 +26,8 @@
 #include <string>
 
 #include "engine/output.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "imaging/colour.h"
 #include "imaging/picture.h"
 

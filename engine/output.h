@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/numbered_names.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 #include "imaging/formats.h"
 
 namespace pixtrel::engine {

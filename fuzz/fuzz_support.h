@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "imaging/byte_reader.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging {

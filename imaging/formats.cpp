@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/gif.h"
+#include "imaging/codecs/heif.h"
+#include "imaging/codecs/ico.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/jxl.h"
+#include "imaging/codecs/png.h"
+#include "imaging/codecs/tiff.h"
+#include "imaging/codecs/webp.h"
+#include "imaging/metafile/metafile.h"
+
 namespace pixtrel::imaging {
 
 namespace {

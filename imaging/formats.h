@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
 
@@ -24,6 +24,15 @@ enum Offer : unsigned {
   kOfferedForDrop = 1u << 1,
   // The output formats of the Resize Setup dialog, one item per extension (needs an encoder).
   kOfferedAsOutput = 1u << 2,
+};
+
+// What a run may set for an encoder; each encoder uses the settings that mean something to it.
+struct EncodeSettings {
+  int quality = kDefaultEncodeQuality;  // 1 to 100, for the lossy encoders
+  // What the output carries beside its pixels, already made fit for it (see MetadataForOutput);
+  // null or empty adds nothing, and the bytes are those of an encoder without it. The encoders of
+  // formats that hold no metadata leave it aside.
+  const PhotoMetadata* metadata = nullptr;
 };
 
 struct Format {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
 #include "imaging/codecs/dib.h"
 #include "imaging/pixel_budget.h"
 

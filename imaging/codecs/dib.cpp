@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
+
 namespace pixtrel::imaging {
 
 namespace {

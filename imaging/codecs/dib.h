@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
 

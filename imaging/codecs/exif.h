@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
 

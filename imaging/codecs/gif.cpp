@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/gif.h"
 
 // The first image of a GIF file drawn on its logical screen.
 //

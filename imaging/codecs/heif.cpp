@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/codecs/heif_items.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
 

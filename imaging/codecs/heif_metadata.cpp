@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/codecs/heif_items.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"

@@ -6,8 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/dib.h"
+#include "imaging/codecs/ico.h"
+#include "imaging/codecs/png.h"
 
 // A Windows icon file: a directory of images, of which the one closest to the standard icon size of
 // 32 x 32 is decoded.

@@ -13,8 +13,8 @@
 #include <jerror.h>
 // clang-format on
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/colour.h"
 #include "imaging/metadata.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jxl.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/metadata.h"

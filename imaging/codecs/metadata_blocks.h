@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
 

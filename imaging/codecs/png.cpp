@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metadata_blocks.h"
+#include "imaging/codecs/png.h"
 #include "imaging/metadata.h"
 #include "imaging/pixel_budget.h"
 

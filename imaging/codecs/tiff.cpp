@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
+#include "imaging/codecs/tiff.h"
 #include "imaging/metadata.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
+#include "imaging/codecs/webp.h"
 #include "imaging/metadata.h"
 #include "imaging/pixel_budget.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/metafile/metafile.h"
 #include "imaging/metafile/metafile_data.h"
 #include "imaging/metafile/player.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/codec_types.h"
 #include "imaging/picture.h"
 
 namespace pixtrel::imaging::metafile {

@@ -25,7 +25,7 @@
 
 #include "engine/output.h"
 #include "engine/run_batch.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 

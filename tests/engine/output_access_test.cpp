@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/run_batch.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 

@@ -8,7 +8,8 @@
 #include "engine/resize_options.h"
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/jpeg.h"
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 

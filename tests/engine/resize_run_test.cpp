@@ -10,7 +10,7 @@
 #include "engine/pair_memory.h"
 #include "engine/resize_photo.h"
 #include "engine/run_batch.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 

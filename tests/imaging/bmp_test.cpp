@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
 #include "imaging/codecs/dib.h"
 #include "tests/support/test_support.h"
 

@@ -12,7 +12,10 @@
 
 #include <jpeglib.h>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/ico.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/png.h"
 #include "imaging/formats.h"
 #include "imaging/pixel_budget.h"
 #include "tests/support/test_support.h"

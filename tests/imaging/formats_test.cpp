@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "imaging/codecs/png.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/metadata.h"
 #include "tests/imaging/heif_files.h"
 #include "tests/imaging/modern_corpus.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/ico.h"
 #include "tests/imaging/flatten.h"
 #include "tests/support/test_support.h"
 

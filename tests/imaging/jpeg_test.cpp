@@ -16,8 +16,8 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/load_picture.h"
 #include "imaging/pixel_budget.h"
 #include "tests/support/jpeg_files.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/jxl.h"
 #include "tests/imaging/modern_corpus.h"
 
 namespace pixtrel::imaging {

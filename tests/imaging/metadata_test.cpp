@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/heif.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/jxl.h"
+#include "imaging/codecs/png.h"
+#include "imaging/codecs/tiff.h"
+#include "imaging/codecs/webp.h"
 #include "imaging/formats.h"
 #include "imaging/metadata.h"
 #include "tests/imaging/heif_files.h"

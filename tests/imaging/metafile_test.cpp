@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/metafile/metafile.h"
 #include "imaging/pixel_budget.h"
 #include "tests/support/emf_file.h"
 #include "tests/support/test_support.h"

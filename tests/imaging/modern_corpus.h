@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/png.h"
 #include "tests/imaging/flatten.h"
 #include "tests/support/test_support.h"
 

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/png.h"
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"
 

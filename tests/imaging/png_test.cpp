@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/png.h"
 #include "tests/support/test_support.h"
 
 namespace pixtrel::imaging {

@@ -9,7 +9,8 @@
 #include <random>
 #include <utility>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
+#include "imaging/codecs/webp.h"
 #include "imaging/picture.h"
 #include "imaging/simd.h"
 #include "tests/support/test_support.h"

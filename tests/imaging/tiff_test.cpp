@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/tiff.h"
 #include "tests/imaging/flatten.h"
 #include "tests/support/test_support.h"
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/png.h"
+#include "imaging/codecs/webp.h"
 #include "tests/imaging/modern_corpus.h"
 
 namespace pixtrel::imaging {
