@@ -2,18 +2,17 @@
 
 #include <string>
 
-// The only place that knows the path separator: the directory part of a path runs up to and
-// including its last "/", the file name part is the rest.
+#include "imaging/paths.h"
+
 namespace pixtrel::engine {
 
-inline constexpr char kPathSeparator = '/';
-
-std::string ExtractFileDir(const std::string& path);   // "/a/b.jpg" -> "/a/"; "b.jpg" -> ""
-std::string ExtractFileName(const std::string& path);  // "/a/b.jpg" -> "b.jpg"
-// The extension of the file name part from its last "." ("." included); "" when it has none.
-std::string ExtractFileExt(const std::string& path);
-// The file name part without its extension: "/a/arch.tar.gz" -> "arch.tar".
-std::string ExtractBaseName(const std::string& path);
+// The separator rule and the parts of a path, kept with the loader that picks a decoder by the
+// extension (imaging/paths.h).
+using imaging::ExtractBaseName;
+using imaging::ExtractFileDir;
+using imaging::ExtractFileExt;
+using imaging::ExtractFileName;
+using imaging::kPathSeparator;
 
 std::string ToLowerAscii(std::string text);
 

@@ -12,6 +12,7 @@
 #include "imaging/codecs/tiff.h"
 #include "imaging/codecs/webp.h"
 #include "imaging/metafile/metafile.h"
+#include "imaging/paths.h"
 
 namespace pixtrel::imaging {
 
@@ -114,6 +115,11 @@ const Format* FindFormat(std::string_view extension) {
     }
   }
   return nullptr;
+}
+
+const Format* FormatOfFile(const std::string& path) {
+  const std::string extension = ExtractFileExt(path);
+  return extension.empty() ? nullptr : FindFormat(std::string_view(extension).substr(1));
 }
 
 }  // namespace pixtrel::imaging

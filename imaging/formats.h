@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "imaging/codecs/codec_types.h"
@@ -75,5 +76,9 @@ std::span<const Format> Formats();
 
 // The format an extension (without the dot, any letter case) belongs to, or null.
 const Format* FindFormat(std::string_view extension);
+
+// The format of the file at `path` by the extension of its file name part (imaging/paths.h), or
+// null for a name without one or with one no format has.
+const Format* FormatOfFile(const std::string& path);
 
 }  // namespace pixtrel::imaging

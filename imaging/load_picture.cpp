@@ -1,30 +1,22 @@
 #include "imaging/load_picture.h"
 
 #include "imaging/formats.h"
+#include "imaging/paths.h"
 #include "imaging/photo_file.h"
 
 namespace pixtrel::imaging {
-
-namespace {
-
-// The extension as written (without the dot): the text after the last "." of the file name part.
-std::string ExtensionOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-}  // namespace
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path) { return LoadPicture(path, nullptr); }
 
 namespace {
 
 const Format& FormatOf(const std::string& path) {
-  const std::string extension = ExtensionOf(path);
-  const Format* format = FindFormat(extension);
-  if (format == nullptr) throw ImageError("Unknown picture file extension (." + extension + ")");
+  const Format* format = FormatOfFile(path);
+  if (format == nullptr) {
+    const std::string extension = ExtractFileExt(path);
+    throw ImageError("Unknown picture file extension (." +
+                     (extension.empty() ? extension : extension.substr(1)) + ")");
+  }
   return *format;
 }
 

@@ -237,9 +237,7 @@ class Scanner {
 }  // namespace
 
 bool HasPhotoExtension(std::string_view file_name) {
-  const auto dot = file_name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const imaging::Format* format = imaging::FindFormat(file_name.substr(dot + 1));
+  const imaging::Format* format = imaging::FormatOfFile(std::string(file_name));
   return format != nullptr && format->decode != nullptr;
 }
 

@@ -543,9 +543,7 @@ void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
   std::vector<PhotoAdder::Source> sources;
   for (const QString& path : paths) {
     const std::string file = S(path);
-    const std::string extension = engine::ExtractFileExt(file);
-    const imaging::Format* format =
-        extension.empty() ? nullptr : imaging::FindFormat(std::string_view(extension).substr(1));
+    const imaging::Format* format = imaging::FormatOfFile(file);
     if (QFileInfo(path).isDir()) {
       sources.push_back({S(QDir::cleanPath(path)), true});
     } else if (format != nullptr && format->OfferedIn(imaging::kOfferedForDrop)) {
