@@ -30,24 +30,10 @@ constexpr std::size_t kTempTagLength = 6;
 
 [[noreturn]] void ThrowErrno(int error) { throw WriteError(std::strerror(error)); }
 
-// 0, or the errno value of the write that failed.
-int WriteAll(int fd, const ByteBuffer& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 // The data must be on disk before a name points at it: after a crash of the machine, a name
 // linked to a file still in the page cache can show an empty or partial file.
 int WriteAndSync(int fd, const ByteBuffer& bytes) {
-  if (const int error = WriteAll(fd, bytes)) return error;
+  if (const int error = WriteAll(fd, bytes.data(), bytes.size())) return error;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,10 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes the `size` bytes at `data` to `fd` whole, going on after a short write or a signal; 0, or
+// the errno value of the write that failed.
+int WriteAll(int fd, const void* data, std::size_t size);
 
 enum class DirectoryWalk {
   kEnter,     // every level must be there

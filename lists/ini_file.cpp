@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/save_directory.h"
 #include "engine/utf8.h"
 #include "lists/list_files.h"
 
@@ -356,14 +357,8 @@ void IniFile::Save(const std::string& path) const {
     ThrowUnableToWrite(path, ErrnoText(errno));
   }
   const std::string text = ToText();
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(temp.fd(), text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowUnableToWrite(path, ErrnoText(errno));
-    }
-    written += static_cast<std::size_t>(n);
+  if (const int error = engine::WriteAll(temp.fd(), text.data(), text.size())) {
+    ThrowUnableToWrite(path, ErrnoText(error));
   }
   // The data must be on disk before the rename makes it the list, or a crash could leave an empty
   // file under the list's name.
