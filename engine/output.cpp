@@ -344,10 +344,11 @@ std::string ChooseOutputExtension(const std::string& photo_path, const std::stri
   return ToLowerAscii(IsFlagSet(same_format) ? ExtractFileExt(photo_path) : file_format);
 }
 
-const imaging::Format* OutputFormat(const std::string& extension) {
+const imaging::Format* OutputFormat(const std::string& extension, bool same_format) {
   if (extension.empty() || extension.front() != '.') return nullptr;
   const imaging::Format* format = imaging::FindFormat(std::string_view(extension).substr(1));
-  return format != nullptr && format->encode != nullptr ? format : nullptr;
+  if (format == nullptr || format->encode == nullptr) return nullptr;
+  return !same_format || format->OfferedIn(imaging::kOfferedForSameFormat) ? format : nullptr;
 }
 
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension,

@@ -27,14 +27,15 @@ class WriteError : public std::runtime_error {
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
 
-// The row of the table of formats with an encoder for `extension` (with its dot, as ".png"; letter
-// case ignored), or null.
-const imaging::Format* OutputFormat(const std::string& extension);
+// The row of the table of formats that writes a pair whose output extension is `extension` (with
+// its dot, as ".png"; letter case ignored), or null where none does ("Unsupport File Format"): a
+// row with an encoder, and with `same_format` (the extension is the photo's own) one that Same
+// file format may choose (kOfferedForSameFormat).
+const imaging::Format* OutputFormat(const std::string& extension, bool same_format = false);
 
-// Encodes `canvas` with `settings` by the encoder the table of formats has for `extension` (with
-// its dot, as
-// ".png"; letter case ignored), or returns false for an extension no encoder takes. Throws what
-// the encoder throws.
+// Encodes `canvas` with `settings` by the encoder the table of formats has for `extension` (as
+// OutputFormat takes it, not the photo's own), or returns false for an extension no encoder takes.
+// Throws what the encoder throws.
 bool EncodeForExtension(const Bitmap& canvas, const std::string& extension,
                         const imaging::EncodeSettings& settings, ByteBuffer& out);
 

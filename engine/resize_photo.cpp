@@ -144,7 +144,7 @@ bool MakeSaveDirectory(const std::string& save_path, UniqueFd& directory, std::s
 // them: an opaque raster photo drawn whole onto a canvas of its own size, for an encoder that
 // reads only the colour bytes. Null otherwise.
 const Bitmap* PhotoAsCanvas(const imaging::Picture& picture, int width, int height, const Rect& box,
-                            const std::string& extension) {
+                            const imaging::Format* format) {
   const auto* raster = dynamic_cast<const imaging::RasterPicture*>(&picture);
   if (raster == nullptr || raster->Image().alpha != imaging::Alpha::kNone) return nullptr;
   // A photo kept with fewer pixels than its size (reduced on loading) is always drawn.
@@ -153,7 +153,6 @@ const Bitmap* PhotoAsCanvas(const imaging::Picture& picture, int width, int heig
       height != picture.Height() || box != Rect{0, 0, width, height}) {
     return nullptr;
   }
-  const imaging::Format* format = OutputFormat(extension);
   return format != nullptr && format->encodes_colour_only ? &pixels : nullptr;
 }
 
@@ -226,9 +225,9 @@ bool DrawsInSrgb(const PairSettings& s, const std::string& photo_path,
   if (s.options.convert_to_srgb || s.options.metadata == MetadataKept::kNone) return true;
   // Only an RGB profile is carried (see imaging::MetadataForOutput).
   if (imaging::ProfileColourSpace(icc) != "RGB ") return true;
-  const imaging::Format* format =
-      OutputFormat(ChooseOutputExtension(photo_path, s.same_format, s.file_format));
-  return format == nullptr || !format->keeps_metadata;
+  const imaging::Format* format = OutputFormat(
+      ChooseOutputExtension(photo_path, s.same_format, s.file_format), IsFlagSet(s.same_format));
+  return format == nullptr || (format->metadata_kept & imaging::kIccProfilePart) == 0;
 }
 
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries) {
@@ -283,6 +282,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   const bool in_srgb = photo.srgb && DrawsInSrgb(s, photo_path, photo.metadata->icc);
   const imaging::Picture& picture = in_srgb ? *photo.srgb : *photo.picture;
   const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
+  const imaging::Format* format = OutputFormat(extension, IsFlagSet(s.same_format));
   Bitmap canvas;
   const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
   Placement place;
@@ -290,7 +290,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     place = PlacePhoto(s, picture.Width(), picture.Height());
     imaging::CheckPictureSize(place.width, place.height, "canvas");
     if (!dry_run) {
-      source = PhotoAsCanvas(picture, place.width, place.height, place.box, extension);
+      source = PhotoAsCanvas(picture, place.width, place.height, place.box, format);
       if (source == nullptr) {
         canvas = imaging::DrawOnBackground(
             picture, place.width, place.height, place.box, s.options.background,
@@ -306,10 +306,11 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   }
   pair.extension = extension;
   pair.mode = photo.mode;
-  if (dry_run) {
-    if (OutputFormat(pair.extension) == nullptr) pair.outcome = Outcome::kUnsupported;
+  if (format == nullptr) {
+    pair.outcome = Outcome::kUnsupported;
     return pair;
   }
+  if (dry_run) return pair;
   try {
     imaging::EncodeSettings encode{s.options.quality};
     imaging::PhotoMetadata kept;
@@ -321,11 +322,9 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     }
     const imaging::MemoryCharge encoding(EncodeCost(pair.extension, place.width, place.height));
     imaging::OutputCharge output;
-    const bool encoded = EncodeForExtension(*source, pair.extension, encode, pair.bytes);
+    pair.bytes = format->encode(*source, encode);
     pair.bytes_charge = output.Take(pair.bytes.capacity());
-    if (!encoded) {
-      pair.outcome = Outcome::kUnsupported;
-    } else if (pair.bytes.empty()) {
+    if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;
       pair.reason = "the encoder produced no data";
     }

@@ -1,6 +1,7 @@
 #include "imaging/formats.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "imaging/codecs/bmp.h"
 #include "imaging/codecs/gif.h"
@@ -42,7 +43,8 @@ std::unique_ptr<Picture> JpegWithProfile(Bytes data, const PixelNeed& need, Byte
 
 ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
 
-// The formats that hold metadata take it; the lossy ones take the quality too.
+// The formats that hold metadata take it; the lossy ones take the quality too (as their rows'
+// settings and metadata_kept say).
 template <ByteBuffer (*Encode)(const Bitmap&, const PhotoMetadata*)>
 ByteBuffer WithMetadata(const Bitmap& canvas, const EncodeSettings& settings) {
   return Encode(canvas, settings.metadata);
@@ -66,36 +68,112 @@ constexpr std::string_view kAvif[] = {"avif"};
 constexpr std::string_view kAvifs[] = {"avifs"};
 constexpr std::string_view kJxl[] = {"jxl"};
 
-constexpr unsigned kEverywhere = kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput;
-constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput;
+constexpr unsigned kEverywhere =
+    kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
+constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
+constexpr unsigned kAllMetadata = kExifPart | kIccProfilePart | kXmpPart;
+
+constexpr SettingRange kLossy[] = {{EncodeSetting::kQuality, 1, 100, kDefaultEncodeQuality}};
 
 // The dialogs list the formats in this order.
-// name, extensions, open dialog caption, decoder, encoder, where offered, reduced decoder, encodes
-// colour only, metadata reader, keeps metadata, decoder with the profile
 constexpr Format kFormats[] = {
-    {"png", kPng, "Portable Network Graphics", Raster<DecodePng>, WithMetadata<EncodePng>,
-     kEverywhere, nullptr, true, ReadPngMetadata, true},
-    {"jpeg", kJpeg, "JPEG Image File", Raster<DecodeJpeg>, WithQuality<EncodeJpeg>, kEverywhere,
-     Reduced<DecodeJpegReduced>, true, ReadJpegMetadata, true, JpegWithProfile},
-    {"bmp", kBmp, "Bitmaps", Raster<DecodeBmp>, WithoutSettings<EncodeBmp>, kEverywhere},
-    {"ico", kIco, "Icons", Raster<DecodeIco>, WithoutSettings<EncodeIcoOfCanvas>,
-     kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput},
-    {"gif", kGif, "", Raster<DecodeGif>, nullptr, kOfferedForDrop},
-    {"tiff", kTiff, "", Raster<DecodeTiff>, nullptr, kOfferedForDrop, nullptr, false,
-     ReadTiffMetadata},
-    {"wmf", kWmf, "", DecodeWmf, nullptr, kOfferedForDrop},
-    {"emf", kEmf, "", DecodeEmf, nullptr, kOfferedForDrop},
-    {"webp", kWebp, "", Raster<DecodeWebp>, WithQuality<EncodeWebp>, kDropAndOutput,
-     Reduced<DecodeWebpReduced>, false, ReadWebpMetadata, true},
-    {"heif", kHeif, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
-     ReadHeifMetadata},
-    {"avif", kAvif, "", Raster<DecodeHeif>, WithQuality<EncodeAvif>, kDropAndOutput, nullptr, false,
-     ReadHeifMetadata, true},
+    {.name = "png",
+     .extensions = kPng,
+     .display_name = "PNG",
+     .open_dialog_caption = "Portable Network Graphics",
+     .decode = Raster<DecodePng>,
+     .encode = WithMetadata<EncodePng>,
+     .offers = kEverywhere,
+     .encodes_colour_only = true,
+     .read_metadata = ReadPngMetadata,
+     .metadata_kept = kAllMetadata},
+    {.name = "jpeg",
+     .extensions = kJpeg,
+     .display_name = "JPEG",
+     .open_dialog_caption = "JPEG Image File",
+     .decode = Raster<DecodeJpeg>,
+     .encode = WithQuality<EncodeJpeg>,
+     .offers = kEverywhere,
+     .decode_reduced = Reduced<DecodeJpegReduced>,
+     .encodes_colour_only = true,
+     .read_metadata = ReadJpegMetadata,
+     .decode_with_profile = JpegWithProfile,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata},
+    {.name = "bmp",
+     .extensions = kBmp,
+     .display_name = "BMP",
+     .open_dialog_caption = "Bitmaps",
+     .decode = Raster<DecodeBmp>,
+     .encode = WithoutSettings<EncodeBmp>,
+     .offers = kEverywhere},
+    {.name = "ico",
+     .extensions = kIco,
+     .display_name = "ICO",
+     .open_dialog_caption = "Icons",
+     .decode = Raster<DecodeIco>,
+     .encode = WithoutSettings<EncodeIcoOfCanvas>,
+     .offers = kEverywhere},
+    {.name = "gif",
+     .extensions = kGif,
+     .display_name = "GIF",
+     .decode = Raster<DecodeGif>,
+     .offers = kOfferedForDrop},
+    {.name = "tiff",
+     .extensions = kTiff,
+     .display_name = "TIFF",
+     .decode = Raster<DecodeTiff>,
+     .offers = kOfferedForDrop,
+     .read_metadata = ReadTiffMetadata},
+    {.name = "wmf",
+     .extensions = kWmf,
+     .display_name = "WMF",
+     .decode = DecodeWmf,
+     .offers = kOfferedForDrop},
+    {.name = "emf",
+     .extensions = kEmf,
+     .display_name = "EMF",
+     .decode = DecodeEmf,
+     .offers = kOfferedForDrop},
+    {.name = "webp",
+     .extensions = kWebp,
+     .display_name = "WebP",
+     .decode = Raster<DecodeWebp>,
+     .encode = WithQuality<EncodeWebp>,
+     .offers = kDropAndOutput,
+     .decode_reduced = Reduced<DecodeWebpReduced>,
+     .read_metadata = ReadWebpMetadata,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata},
+    {.name = "heif",
+     .extensions = kHeif,
+     .display_name = "HEIF",
+     .decode = Raster<DecodeHeif>,
+     .offers = kOfferedForDrop,
+     .read_metadata = ReadHeifMetadata},
+    {.name = "avif",
+     .extensions = kAvif,
+     .display_name = "AVIF",
+     .decode = Raster<DecodeHeif>,
+     .encode = WithQuality<EncodeAvif>,
+     .offers = kDropAndOutput,
+     .read_metadata = ReadHeifMetadata,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata},
     // AVIF image sequences: their first frame, or the still image beside the frames. Apart from
     // "avif", which is written, so that no sequence is ever offered as an output format.
-    {"avifs", kAvifs, "", Raster<DecodeHeif>, nullptr, kOfferedForDrop, nullptr, false,
-     ReadHeifMetadata},
-    {"jxl", kJxl, "", Raster<DecodeJxl>, nullptr, kOfferedForDrop, nullptr, false, ReadJxlMetadata},
+    {.name = "avifs",
+     .extensions = kAvifs,
+     .display_name = "AVIF image sequence",
+     .decode = Raster<DecodeHeif>,
+     .offers = kOfferedForDrop,
+     .read_metadata = ReadHeifMetadata},
+    {.name = "jxl",
+     .extensions = kJxl,
+     .display_name = "JPEG XL",
+     .decode = Raster<DecodeJxl>,
+     .offers = kOfferedForDrop,
+     .read_metadata = ReadJxlMetadata},
 };
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -104,7 +182,29 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
                     [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+bool Picks(const Format& format, Written which) {
+  if (format.encode == nullptr) return false;
+  switch (which) {
+    case Written::kAll:
+      return true;
+    case Written::kTakingQuality:
+      return format.Takes(EncodeSetting::kQuality);
+    case Written::kKeepingMetadata:
+      return format.metadata_kept != 0;
+    case Written::kKeepingNoMetadata:
+      return format.metadata_kept == 0;
+  }
+  return false;
+}
+
 }  // namespace
+
+const SettingRange* Format::Setting(EncodeSetting setting) const {
+  for (const SettingRange& range : settings) {
+    if (range.setting == setting) return &range;
+  }
+  return nullptr;
+}
 
 std::span<const Format> Formats() { return kFormats; }
 
@@ -120,6 +220,27 @@ const Format* FindFormat(std::string_view extension) {
 const Format* FormatOfFile(const std::string& path) {
   const std::string extension = ExtractFileExt(path);
   return extension.empty() ? nullptr : FindFormat(std::string_view(extension).substr(1));
+}
+
+std::string SentenceList(std::span<const std::string> items, std::string_view last) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && i + 1 == items.size()) {
+      list.append(" ").append(last).append(" ");
+    } else if (i > 0) {
+      list.append(", ");
+    }
+    list.append(items[i]);
+  }
+  return list;
+}
+
+std::string WrittenFormatNames(Written which, std::string_view last) {
+  std::vector<std::string> names;
+  for (const Format& format : kFormats) {
+    if (Picks(format, which)) names.emplace_back(format.display_name);
+  }
+  return SentenceList(names, last);
 }
 
 }  // namespace pixtrel::imaging

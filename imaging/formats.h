@@ -1,8 +1,11 @@
 #pragma once
 
-// The table of photo formats: for each, the file extensions it goes by, its decoder, its encoder
-// when it is written, and where the windows offer it. The loader, the output dispatch, the dialogs
-// and the fuzz targets all read this table, so a format is added by its codec and one row here.
+// The table of photo formats: for each, the file extensions it goes by, its name for a person, its
+// decoder and metadata reader, its encoder when it is written with what that encoder takes, and
+// where the windows offer it. The loader, the output dispatch, the dialogs, pixtrel-batch, the
+// manual pages, the shell completion and the fuzz targets all read this table. A new format is its
+// codec (codecs/<name>.cpp and .h), its row in formats.cpp, and its cases in the tests (fuzz inputs
+// in tests/data/fuzz/<name>/ and, when it is written, its round-trip case).
 
 #include <memory>
 #include <span>
@@ -17,7 +20,6 @@ namespace pixtrel::imaging {
 
 // Where a format is offered to the user; a row's `offers` is a combination of these bits.
 enum Offer : unsigned {
-  kOfferedNowhere = 0,
   // The photo open dialog: a filter per extension, and the extensions in its "All" filter. (Its
   // first filter, "All pictures", lists every extension of the table.)
   kOfferedInOpenDialog = 1u << 0,
@@ -25,14 +27,39 @@ enum Offer : unsigned {
   kOfferedForDrop = 1u << 1,
   // The output formats of the Resize Setup dialog, one item per extension (needs an encoder).
   kOfferedAsOutput = 1u << 2,
+  // "Same file format" writes a photo of this format in its own format (needs an encoder). A photo
+  // of a format without it gets "Unsupport File Format" under that choice, even where the format
+  // could be written when an entry names it.
+  kOfferedForSameFormat = 1u << 3,
 };
 
-// What a run may set for an encoder; each encoder uses the settings that mean something to it.
+// The parts of a photo's metadata (PhotoMetadata) that a written file can carry; a row's
+// `metadata_kept` is a combination of these bits.
+enum MetadataPart : unsigned {
+  kExifPart = 1u << 0,
+  kIccProfilePart = 1u << 1,
+  kXmpPart = 1u << 2,
+};
+
+// The settings of EncodeSettings, other than the metadata, that an encoder may take.
+enum class EncodeSetting {
+  kQuality,  // EncodeSettings::quality
+};
+
+// One setting a format's encoder takes: the values it takes and the one it uses unless told.
+struct SettingRange {
+  EncodeSetting setting = EncodeSetting::kQuality;
+  int min = 0;
+  int max = 0;
+  int default_value = 0;
+};
+
+// What a run may set for an encoder; each encoder uses the settings its row lists.
 struct EncodeSettings {
   int quality = kDefaultEncodeQuality;  // 1 to 100, for the lossy encoders
   // What the output carries beside its pixels, already made fit for it (see MetadataForOutput);
-  // null or empty adds nothing, and the bytes are those of an encoder without it. The encoders of
-  // formats that hold no metadata leave it aside.
+  // null or empty adds nothing, and the bytes are those of an encoder without it. An encoder
+  // carries the parts its row's `metadata_kept` has, and leaves the others aside.
   const PhotoMetadata* metadata = nullptr;
 };
 
@@ -44,14 +71,17 @@ struct Format {
   using ProfileDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need, Bytes icc);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
-  std::string_view name;
+  std::string_view name = {};
   // Lower case, without the dot, in the order the dialogs list them.
-  std::span<const std::string_view> extensions;
+  std::span<const std::string_view> extensions = {};
+  // What texts for a person call the format ("JPEG", "WebP"), in lists of formats such as "JPEG,
+  // WebP and AVIF files".
+  std::string_view display_name = {};
   // The caption of the open dialog's filter of each extension ("Bitmaps" gives "Bitmaps (*.bmp)").
-  std::string_view open_dialog_caption;
-  Decoder decode;
-  Encoder encode;  // null for a format that is only read
-  unsigned offers;
+  std::string_view open_dialog_caption = {};
+  Decoder decode = nullptr;
+  Encoder encode = nullptr;  // null for a format that is only read
+  unsigned offers = 0;
   // Decodes straight to fewer pixels when the drawings need fewer (as JPEG's DCT scaling does);
   // null where the format has no such way.
   ReducedDecoder decode_reduced = nullptr;
@@ -61,14 +91,19 @@ struct Format {
   // The EXIF, ICC profile and XMP the file holds; null for a format that holds none we carry.
   // Never throws: what is missing or malformed is left empty.
   MetadataReader read_metadata = nullptr;
-  // The encoder writes the metadata it is given (EncodeSettings::metadata), the ICC profile with
-  // it.
-  bool keeps_metadata = false;
   // As decode_reduced (decode where `need` is null), given the photo's ICC profile, for a format
   // whose decoder makes RGB of other colours through it (a CMYK JPEG's inks); null for the others.
   ProfileDecoder decode_with_profile = nullptr;
+  // The settings the encoder takes, each once; empty for an encoder that takes none (and for a
+  // format that is only read).
+  std::span<const SettingRange> settings = {};
+  // The MetadataPart bits of what the encoder writes into the file when it is given them.
+  unsigned metadata_kept = 0;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
+  // The range of `setting` for this format's encoder, or null where it does not take it.
+  const SettingRange* Setting(EncodeSetting setting) const;
+  bool Takes(EncodeSetting setting) const { return Setting(setting) != nullptr; }
 };
 
 // Every format, in the order the dialogs list them. The rows live as long as the program.
@@ -80,5 +115,20 @@ const Format* FindFormat(std::string_view extension);
 // The format of the file at `path` by the extension of its file name part (imaging/paths.h), or
 // null for a name without one or with one no format has.
 const Format* FormatOfFile(const std::string& path);
+
+// Which of the written formats a list names.
+enum class Written {
+  kAll,
+  kTakingQuality,     // their encoders take EncodeSetting::kQuality
+  kKeepingMetadata,   // their files carry some part of the metadata
+  kKeepingNoMetadata  // their files carry none of it
+};
+
+// The display names of the written formats `which` picks, in the order of the table, as a sentence
+// lists them: "JPEG, WebP and AVIF" (`last` joins the last two: "and", "or").
+std::string WrittenFormatNames(Written which, std::string_view last = "and");
+
+// `items` as a sentence lists them: "a", "a and b", "a, b and c" (`last` joining the last two).
+std::string SentenceList(std::span<const std::string> items, std::string_view last = "and");
 
 }  // namespace pixtrel::imaging

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/run_batch.h"
 #include "imaging/formats.h"
@@ -63,6 +67,55 @@ TEST(FormatsRun, EveryPhotoFormatBecomesAPng) {
     // Nothing transparent survives into an output.
     for (std::size_t k = 3; k < b.pixels.size(); k += 4) ASSERT_EQ(b.pixels[k], 255) << base;
   }
+}
+
+// "Same file format" writes a photo in its own format only where the photo's row lets it: a photo
+// of any other format gets "Unsupport File Format" with its extension, even where an entry could
+// name a writer for that format. Every extension of every row is tried with the row's fuzz seed.
+TEST(FormatsRun, SameFileFormatWritesOnlyTheFormatsWhoseRowsLetIt) {
+  const fs::path seeds = fs::path(PIXTREL_SOURCE_DIR) / "tests/data/fuzz";
+  TempDir dir;
+  std::vector<PhotoEntry> rows;
+  std::vector<std::pair<const imaging::Format*, std::string>> photos;
+  for (const imaging::Format& format : imaging::Formats()) {
+    fs::path seed;
+    for (const auto& item : fs::directory_iterator(seeds / format.name)) {
+      if (item.path().filename().string().rfind("seed-", 0) == 0 &&
+          (seed.empty() || item.path() < seed)) {
+        seed = item.path();
+      }
+    }
+    ASSERT_FALSE(seed.empty()) << "no seed for " << format.name;
+    for (const std::string_view extension : format.extensions) {
+      const std::string path =
+          dir / ("photo_" + std::string(extension) + "." + std::string(extension));
+      fs::copy_file(seed, path);
+      rows.push_back({"p", path});
+      photos.emplace_back(&format, "." + std::string(extension));
+    }
+  }
+  RecordingLog log;
+  RunBatch(rows, {SizedEntry("4", "3").ToOriginal().SameFormat()}, log);
+  ASSERT_EQ(log.lines.size(), rows.size());
+  std::set<std::string_view> written;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& [format, extension] = photos[i];
+    const auto& line = log.lines[i];
+    SCOPED_TRACE(rows[i].path);
+    if (!format->OfferedIn(imaging::kOfferedForSameFormat)) {
+      EXPECT_EQ(line.status, PairStatus::kUnsupportedFormat) << line.text;
+      EXPECT_EQ(line.text, "Unsupport File Format: " + extension);
+      continue;
+    }
+    ASSERT_EQ(line.status, PairStatus::kWritten) << line.text;
+    EXPECT_EQ(fs::path(line.text).extension(), extension);
+    const auto picture = imaging::LoadPicture(line.text);
+    EXPECT_EQ(picture->Width(), 4);
+    EXPECT_EQ(picture->Height(), 3);
+    written.insert(format->name);
+  }
+  // What the choice has written so far; a format that gains a writer does not join by itself.
+  EXPECT_EQ(written, (std::set<std::string_view>{"png", "jpeg", "bmp", "ico", "webp", "avif"}));
 }
 
 // An empty or one-byte file under every photo extension is a red line, never a crash or a file.

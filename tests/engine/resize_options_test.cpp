@@ -10,6 +10,7 @@
 #include "engine/run_batch.h"
 #include "imaging/codecs/bmp.h"
 #include "imaging/codecs/jpeg.h"
+#include "imaging/formats.h"
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
@@ -158,6 +159,22 @@ INSTANTIATE_TEST_SUITE_P(
         OptionTextCase{"Metadata", "keepwithoutlocation", "KeepWithoutLocation"},
         OptionTextCase{"Metadata", "none", "None"},
         OptionTextCase{"Metadata", "Keep without location", nullptr}));
+
+// The Quality option hands every encoder that takes a quality only values in that encoder's range,
+// and its default is each encoder's own.
+TEST(QualityOption, FitsEveryEncoderThatTakesAQuality) {
+  const OptionKey& quality = FindOptionKey("Quality");
+  for (const imaging::Format& format : imaging::Formats()) {
+    const imaging::SettingRange* range = format.Setting(imaging::EncodeSetting::kQuality);
+    if (range == nullptr) continue;
+    SCOPED_TRACE(std::string(format.name));
+    EXPECT_EQ(ResizeOptions{}.quality, range->default_value);
+    for (const int outside : {range->min - 1, range->max + 1}) {
+      ResizeOptions options;
+      EXPECT_THROW(quality.parse(std::to_string(outside), options), OptionError) << outside;
+    }
+  }
+}
 
 TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {
   ResizeOptions o;

@@ -767,5 +767,36 @@ TEST(EncodedFile, IsChargedWhileItIsBuilt) {
   }
 }
 
+// Each encoder takes the settings its row lists and no others: the quality changes the file of
+// exactly the formats that take one, each end of their range decodes (the lower the quality, the
+// smaller the file), and the range's default is what an encoder writes unless told.
+TEST(RoundTrip, OnlyTheFormatsThatTakeAQualityChangeWithIt) {
+  const Bitmap canvas = SmoothBitmap(40, 30);
+  for (const Format& f : Formats()) {
+    if (f.encode == nullptr) continue;
+    SCOPED_TRACE(std::string(f.name));
+    const ByteBuffer unless_told = f.encode(canvas, {});
+    const SettingRange* quality = f.Setting(EncodeSetting::kQuality);
+    const auto at = [&](int value) {
+      EncodeSettings settings;
+      settings.quality = value;
+      return f.encode(canvas, settings);
+    };
+    if (quality == nullptr) {
+      for (const int value : {1, 100}) EXPECT_EQ(at(value), unless_told) << value;
+      continue;
+    }
+    EXPECT_EQ(at(quality->default_value), unless_told);
+    const ByteBuffer lowest = at(quality->min);
+    const ByteBuffer highest = at(quality->max);
+    EXPECT_LT(lowest.size(), highest.size());
+    for (const ByteBuffer* bytes : {&lowest, &highest}) {
+      const std::unique_ptr<Picture> picture = f.decode(*bytes);
+      EXPECT_EQ(picture->Width(), 40);
+      EXPECT_EQ(picture->Height(), 30);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pixtrel::imaging

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "imaging/codecs/png.h"
 #include "imaging/formats.h"
@@ -21,6 +23,7 @@ using testing::TempDir;
 TEST(Formats, RowsAreWellFormed) {
   std::set<std::string_view> names;
   std::set<std::string_view> extensions;
+  std::set<std::string_view> display_names;
   for (const Format& f : Formats()) {
     SCOPED_TRACE(std::string(f.name));
     EXPECT_TRUE(names.insert(f.name).second) << "name used twice";
@@ -35,8 +38,25 @@ TEST(Formats, RowsAreWellFormed) {
             << ext;
       }
     }
-    if (f.OfferedIn(kOfferedAsOutput)) {
+    EXPECT_FALSE(f.display_name.empty());
+    EXPECT_TRUE(display_names.insert(f.display_name).second) << "display name used twice";
+    if (f.OfferedIn(kOfferedAsOutput) || f.OfferedIn(kOfferedForSameFormat)) {
       EXPECT_NE(f.encode, nullptr) << "offered but not written";
+    }
+    if (f.encode == nullptr) {
+      EXPECT_TRUE(f.settings.empty()) << "settings without an encoder";
+      EXPECT_EQ(f.metadata_kept, 0u) << "metadata kept without an encoder";
+    }
+    EXPECT_EQ(f.metadata_kept & ~unsigned{kExifPart | kIccProfilePart | kXmpPart}, 0u);
+    std::set<EncodeSetting> taken;
+    for (const SettingRange& range : f.settings) {
+      EXPECT_TRUE(taken.insert(range.setting).second) << "a setting listed twice";
+      EXPECT_LE(range.min, range.default_value);
+      EXPECT_LE(range.default_value, range.max);
+    }
+    // The quality a run passes unless told is each encoder's own default.
+    if (const SettingRange* quality = f.Setting(EncodeSetting::kQuality)) {
+      EXPECT_EQ(quality->default_value, EncodeSettings{}.quality);
     }
     if (f.OfferedIn(kOfferedInOpenDialog)) {
       EXPECT_FALSE(f.open_dialog_caption.empty());
@@ -61,6 +81,14 @@ TEST(FindFormat, MatchesWholeExtensionsInAnyCase) {
   for (const char* unknown : {"", "jp", "pngx", ".png", "png ", "txt", "tar.png"}) {
     EXPECT_EQ(FindFormat(unknown), nullptr) << '"' << unknown << '"';
   }
+}
+
+TEST(FormatNames, ListsAsASentenceDoes) {
+  const std::string three[] = {"PNG", "JPEG", "BMP"};
+  EXPECT_EQ(SentenceList(std::span(three).first(0)), "");
+  EXPECT_EQ(SentenceList(std::span(three).first(1)), "PNG");
+  EXPECT_EQ(SentenceList(std::span(three).first(2), "or"), "PNG or JPEG");
+  EXPECT_EQ(SentenceList(three), "PNG, JPEG and BMP");
 }
 
 struct LoadCase {

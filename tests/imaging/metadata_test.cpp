@@ -270,6 +270,33 @@ TEST(MetadataReaders, FindWhatAnIndependentWriterAdded) {
 INSTANTIATE_TEST_SUITE_P(Formats, WrittenMetadata, ::testing::ValuesIn(kWritten),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every written format carries the parts of the metadata its row says, each given alone, and
+// leaves the others aside: a part it does not keep changes no byte of its file.
+TEST(WrittenMetadata, EveryWrittenFormatKeepsThePartsItsRowSays) {
+  const Bitmap canvas = testing::PatternBitmap(24, 16);
+  const PhotoMetadata full = FullMetadata();
+  const std::pair<MetadataPart, PhotoMetadata> parts[] = {{kExifPart, {full.exif, {}, {}}},
+                                                          {kIccProfilePart, {{}, full.icc, {}}},
+                                                          {kXmpPart, {{}, {}, full.xmp}}};
+  for (const Format& format : Formats()) {
+    if (format.encode == nullptr) continue;
+    SCOPED_TRACE(std::string(format.name));
+    const ByteBuffer plain = format.encode(canvas, {});
+    for (const auto& [part, metadata] : parts) {
+      SCOPED_TRACE(part);
+      EncodeSettings settings;
+      settings.metadata = &metadata;
+      const ByteBuffer bytes = format.encode(canvas, settings);
+      if ((format.metadata_kept & part) == 0) {
+        EXPECT_TRUE(bytes == plain) << "a part the row does not keep changed the file";
+        continue;
+      }
+      ASSERT_NE(format.read_metadata, nullptr);
+      EXPECT_EQ(format.read_metadata(bytes), metadata);
+    }
+  }
+}
+
 // Some writers keep JPEG's "Exif\0\0" in front of the TIFF stream in other formats too.
 TEST(ExifBlock, IdentifierInFrontIsDropped) {
   Buffer prefixed = {'E', 'x', 'i', 'f', 0, 0};
