@@ -20,8 +20,23 @@ set(pixtrel_generated ${CMAKE_BINARY_DIR}/packaging)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d "${PIXTREL_RELEASE_DATE} 12:00"
                 OUTPUT_VARIABLE PIXTREL_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
-foreach(file pixtrel.1 pixtrel-batch.1 changelog)
-  configure_file(packaging/${file}.in ${pixtrel_generated}/${file} @ONLY)
+configure_file(packaging/changelog.in ${pixtrel_generated}/changelog @ONLY)
+
+# The manual pages and the shell completion list formats: they are made at build time from the
+# table of formats, as pixtrel_format_table prints it, so that no list of formats is typed twice.
+set(pixtrel_format_texts ${pixtrel_generated}/format_table.cmake)
+add_custom_command(OUTPUT ${pixtrel_format_texts}
+                   COMMAND pixtrel_format_table --cmake ${pixtrel_format_texts}
+                   DEPENDS pixtrel_format_table VERBATIM)
+foreach(file pixtrel.1 pixtrel-batch.1 pixtrel-batch.bash-completion)
+  add_custom_command(OUTPUT ${pixtrel_generated}/${file}
+                     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/${file}.in
+                             -DOUTPUT=${pixtrel_generated}/${file} -DVALUES=${pixtrel_format_texts}
+                             -DPROJECT_VERSION=${PROJECT_VERSION}
+                             -DPIXTREL_RELEASE_DATE=${PIXTREL_RELEASE_DATE}
+                             -P ${CMAKE_SOURCE_DIR}/packaging/from_table.cmake
+                     DEPENDS packaging/${file}.in packaging/from_table.cmake ${pixtrel_format_texts}
+                     VERBATIM)
 endforeach()
 
 # Manual pages and the changelog are installed compressed, without a time stamp in the gzip header
@@ -33,7 +48,8 @@ foreach(file pixtrel.1 pixtrel-batch.1 changelog)
                      DEPENDS ${pixtrel_generated}/${file} VERBATIM)
   list(APPEND compressed ${pixtrel_generated}/${file}.gz)
 endforeach()
-add_custom_target(pixtrel_compressed_docs ALL DEPENDS ${compressed})
+add_custom_target(pixtrel_generated_files ALL
+                  DEPENDS ${compressed} ${pixtrel_generated}/pixtrel-batch.bash-completion)
 
 if(TARGET pixtrel)
   configure_file(packaging/org.example.pixtrel.metainfo.xml.in
@@ -53,7 +69,7 @@ endif()
 if(TARGET pixtrel-batch)
   install(TARGETS pixtrel-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${pixtrel_generated}/pixtrel-batch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/pixtrel-batch.bash-completion
+  install(FILES ${pixtrel_generated}/pixtrel-batch.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pixtrel-batch)
   install(DIRECTORY examples/ DESTINATION ${pixtrel_doc_dir}/examples)
 endif()

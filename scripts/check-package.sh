@@ -194,7 +194,8 @@ completion_cases=(
   "--shard 1/4 |E.INI d.ini sub"
   "-R --shard=0/2 -r d.ini |B.PNG F.TIF a.jpg sub"
   "--size=8x6 --fit |B.PNG F.TIF a.jpg sub"
-  "-s 8x6 --format=|avif bmp ico jpeg jpg png webp"
+  "-s 8x6 --format=|$("$build/pixtrel_format_table" PIXTREL_EXTENSION_WORDS_WRITTEN | tr ' ' '\n' |
+    LC_ALL=C sort | paste -s -d ' ')"
   "--sm|--smooth"
 )
 # Every case under the locale given (as VAR=value words for env), else the one the checks run in.

@@ -8,7 +8,8 @@
 #   FUZZ_SECONDS=60 FUZZ_TARGETS="bmp png" FUZZ_MAX_LEN=65536 scripts/run-fuzz.sh
 #
 # The photo formats, their targets and the extensions that seed them come from the table of
-# formats, which the program fuzz_formats prints (one line a format: its name, its extensions).
+# formats, which the program pixtrel_format_table prints (one line a format: its name, its
+# extensions).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,8 +22,8 @@ bash "$root/scripts/install-fuzz-deps.sh"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIXTREL_BUILD_GUI=OFF -DPIXTREL_SANITIZE=ON -DPIXTREL_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_formats
-formats=$("$build/fuzz/fuzz_formats")
+cmake --build "$build" -j "$(nproc)" --target pixtrel_format_table
+formats=$("$build/pixtrel_format_table")
 targets=${FUZZ_TARGETS:-"$(cut -d' ' -f1 <<<"$formats" | tr '\n' ' ')ini int exif xmp icc"}
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' $targets)
 

@@ -163,7 +163,10 @@ std::vector<QGroupBox*> TfrmResizeSetup::CreateOptionGroups() {
   options->addRow("Resampling:", ResamplingBox);
   options->addRow("Mode:", ModeBox);
   options->addRow(OnlyShrinkBox);
-  options->addRow("JPEG quality:", QualityEdit);
+  options->addRow("Quality:", QualityEdit);
+  QualityEdit->setToolTip(Text("The quality of " +
+                               imaging::WrittenFormatNames(imaging::Written::kTakingQuality) +
+                               " files, from 1 to 100; the other formats take none."));
   options->addRow("Background:", BackgroundEdit);
 
   MetadataGroup = new QGroupBox("Metadata", this);
@@ -172,11 +175,14 @@ std::vector<QGroupBox*> TfrmResizeSetup::CreateOptionGroups() {
   MetadataBox->setObjectName("MetadataBox");
   // In the order of engine::MetadataKept.
   MetadataBox->addItems({"None", "Keep", "Keep without location"});
-  MetadataBox->setToolTip(
+  MetadataBox->setToolTip(Text(
       "What the new file keeps of the photo's EXIF (date, camera, exposure), colour profile and "
-      "XMP. JPEG, PNG, WebP and AVIF files keep them; BMP and ICO files keep nothing.\n"
+      "XMP. " +
+      imaging::WrittenFormatNames(imaging::Written::kKeepingMetadata) + " files keep them; " +
+      imaging::WrittenFormatNames(imaging::Written::kKeepingNoMetadata) +
+      " files keep nothing.\n"
       "\"Keep without location\" leaves out where the photo was taken and what place it shows "
-      "(GPS position, coordinates, place names).");
+      "(GPS position, coordinates, place names)."));
   auto* metadata = new QFormLayout(MetadataGroup);
   metadata->addRow("Keep:", MetadataBox);
   LoadOptions({});
@@ -352,7 +358,7 @@ void TfrmResizeSetup::Button1Click() {
   }
   engine::ResizeOptions options;
   if (!SetOption(options, "Quality", QualityEdit->text())) {
-    return ui::ShowMessage(this, "JPEG quality must be 1 to 100!");
+    return ui::ShowMessage(this, "Quality must be 1 to 100!");
   }
   if (!SetOption(options, "Background", BackgroundEdit->text())) {
     return ui::ShowMessage(this, "Background must be #RRGGBB!");

@@ -191,11 +191,11 @@ void PrintHelp() {
       "      --only-shrink       never enlarge a photo smaller than the target\n"
       "  -f, --format=EXT        write EXT (one of the formats written, below) rather\n"
       "                            than the photo's own format\n"
-      "  -q, --quality=N         JPEG, WebP and AVIF quality from 1 to 100 (default\n"
+      "  -q, --quality=N         %3$s quality from 1 to 100 (default\n"
       "                            90)\n"
       "      --background=#RRGGBB  colour of the bars and under transparency\n"
       "                            (default #FFFFFF)\n"
-      "      --metadata=KEPT     what JPEG, PNG, WebP and AVIF files keep of the photo's\n"
+      "      --metadata=KEPT     what %4$s files keep of the photo's\n"
       "                            EXIF, colour profile and XMP: 'none' (the\n"
       "                            default), 'keep' or 'keepwithoutlocation' (no\n"
       "                            position or place)\n"
@@ -284,7 +284,9 @@ void PrintHelp() {
       "      out of the save path, or a Width or Height that is not a number (the run\n"
       "      stops there, naming the list file, the row and the key),\n"
       " 130  if stopped by Ctrl-C.\n",
-      kProgram, imaging::UsableCpus());
+      kProgram, imaging::UsableCpus(),
+      imaging::WrittenFormatNames(imaging::Written::kTakingQuality).c_str(),
+      imaging::WrittenFormatNames(imaging::Written::kKeepingMetadata).c_str());
   PrintFormats();
 }
 

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <span>
 #include <string>
@@ -89,6 +91,48 @@ TEST(FormatNames, ListsAsASentenceDoes) {
   EXPECT_EQ(SentenceList(std::span(three).first(1)), "PNG");
   EXPECT_EQ(SentenceList(std::span(three).first(2), "or"), "PNG or JPEG");
   EXPECT_EQ(SentenceList(three), "PNG, JPEG and BMP");
+}
+
+// The README's lists of formats read and written name the table's formats in its order, and its
+// lists of what takes a quality and keeps metadata are the ones the window and --help give.
+TEST(FormatNames, TheReadmeListsTheTablesFormats) {
+  std::ifstream in(std::string(PIXTREL_SOURCE_DIR) + "/README.md");
+  std::string readme;
+  for (std::string word; in >> word;) readme += word + " ";
+  // "Formats read: PNG, JPEG, WebP (lossy, ...) and JPEG XL (...)." as its names.
+  const auto names_after = [&](const std::string& head) {
+    const std::size_t start = readme.find(head);
+    if (start == std::string::npos) return std::vector<std::string>{"no " + head};
+    std::string list;
+    int depth = 0;
+    for (std::size_t i = start + head.size();
+         i < readme.size() && !(depth == 0 && readme[i] == '.'); ++i) {
+      depth += readme[i] == '(' ? 1 : readme[i] == ')' ? -1 : 0;
+      if (depth == 0 && readme[i] != ')') list += readme[i];
+    }
+    std::vector<std::string> names;
+    const std::regex separator(R"(\s*(,| and )\s*)");
+    for (std::sregex_token_iterator it(list.begin(), list.end(), separator, -1), end; it != end;
+         ++it) {
+      std::string name = *it;
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (!name.empty()) names.push_back(name);
+    }
+    return names;
+  };
+  std::vector<std::string> read;
+  std::vector<std::string> written;
+  for (const Format& f : Formats()) {
+    read.emplace_back(f.display_name);
+    if (f.encode != nullptr) written.emplace_back(f.display_name);
+  }
+  EXPECT_EQ(names_after("Formats read: "), read);
+  EXPECT_EQ(names_after("Formats written: "), written);
+  EXPECT_NE(readme.find(WrittenFormatNames(Written::kTakingQuality) + " files take"),
+            std::string::npos);
+  EXPECT_NE(readme.find(WrittenFormatNames(Written::kKeepingMetadata) + " files keep them; " +
+                        WrittenFormatNames(Written::kKeepingNoMetadata) + " files keep nothing."),
+            std::string::npos);
 }
 
 struct LoadCase {

@@ -29,9 +29,9 @@ QStringList DesktopListValue(const QString& key) {
   return match.captured(1).split(';', Qt::SkipEmptyParts);
 }
 
-// The photo extensions the completion hands to _filedir.
+// The photo extensions the completion, as the build makes it, hands to _filedir.
 QStringList CompletionPhotoExtensions() {
-  const QString text = ReadText(PIXTREL_SOURCE_DIR "/packaging/pixtrel-batch.bash-completion");
+  const QString text = ReadText(PIXTREL_BINARY_DIR "/packaging/pixtrel-batch.bash-completion");
   const QRegularExpressionMatch match = QRegularExpression("local photos='([^']*)'").match(text);
   if (!match.hasMatch()) qFatal("no photo extensions in the completion");
   return match.captured(1).split('|');

@@ -188,19 +188,19 @@ class ResizeListTest : public QObject {
                                      << "5"
                                      << "0"
                                      << "#FFFFFF"
-                                     << "JPEG quality must be 1 to 100!";
+                                     << "Quality must be 1 to 100!";
     QTest::newRow("quality above 100") << "Canvas"
                                        << "5"
                                        << "5"
                                        << "101"
                                        << "#FFFFFF"
-                                       << "JPEG quality must be 1 to 100!";
+                                       << "Quality must be 1 to 100!";
     QTest::newRow("empty quality") << "Canvas"
                                    << "5"
                                    << "5"
                                    << ""
                                    << "#FFFFFF"
-                                   << "JPEG quality must be 1 to 100!";
+                                   << "Quality must be 1 to 100!";
     QTest::newRow("background without #") << "Fill"
                                           << "5"
                                           << "5"

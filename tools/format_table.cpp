@@ -1,0 +1,133 @@
+// Prints what the table of formats gives the files made at build time and the scripts:
+//   pixtrel_format_table          one line per format, its name (the fuzz target fuzz_<name>) and
+//                                 then its extensions, separated by blanks (scripts/run-fuzz.sh)
+//   pixtrel_format_table NAME     the text named NAME of the list below
+//   pixtrel_format_table --cmake FILE
+//                                 every text of the list as set(NAME "text") lines into FILE, for
+//                                 the manual pages and the shell completion (packaging/)
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/formats.h"
+
+namespace {
+
+using pixtrel::imaging::Format;
+using pixtrel::imaging::Formats;
+using pixtrel::imaging::SentenceList;
+using pixtrel::imaging::Written;
+using pixtrel::imaging::WrittenFormatNames;
+
+bool IsWritten(const Format& format) { return format.encode != nullptr; }
+
+// Each extension of the formats `which` picks, after `prefix`.
+std::vector<std::string> Extensions(bool (*which)(const Format&), const char* prefix) {
+  std::vector<std::string> out;
+  for (const Format& format : Formats()) {
+    if (!which(format)) continue;
+    for (const std::string_view extension : format.extensions) {
+      out.push_back(prefix + std::string(extension));
+    }
+  }
+  return out;
+}
+
+// "JPEG (.jpg, .jpeg)" for each format `which` picks.
+std::vector<std::string> NamesWithExtensions(bool (*which)(const Format&)) {
+  std::vector<std::string> out;
+  for (const Format& format : Formats()) {
+    if (!which(format)) continue;
+    std::string text(format.display_name);
+    text += " (";
+    for (std::size_t i = 0; i < format.extensions.size(); ++i) {
+      text += (i == 0 ? "." : ", .") + std::string(format.extensions[i]);
+    }
+    out.push_back(text + ")");
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+bool Any(const Format&) { return true; }
+
+struct Text {
+  const char* name;
+  std::function<std::string()> make;
+};
+
+const Text kTexts[] = {
+    // "PNG (.png), JPEG (.jpg, .jpeg), ... and JPEG XL (.jxl)"
+    {"PIXTREL_FORMATS_READ", [] { return SentenceList(NamesWithExtensions(Any)); }},
+    // "PNG (.png), ... or AVIF (.avif)"
+    {"PIXTREL_FORMATS_WRITTEN", [] { return SentenceList(NamesWithExtensions(IsWritten), "or"); }},
+    // "PNG, JPEG, BMP, ICO, WebP or AVIF"
+    {"PIXTREL_NAMES_WRITTEN", [] { return WrittenFormatNames(Written::kAll, "or"); }},
+    {"PIXTREL_NAMES_TAKING_QUALITY", [] { return WrittenFormatNames(Written::kTakingQuality); }},
+    {"PIXTREL_NAMES_KEEPING_METADATA",
+     [] { return WrittenFormatNames(Written::kKeepingMetadata); }},
+    {"PIXTREL_NAMES_KEEPING_NO_METADATA",
+     [] { return WrittenFormatNames(Written::kKeepingNoMetadata); }},
+    // "png, jpg, ... or avif"
+    {"PIXTREL_EXTENSIONS_WRITTEN", [] { return SentenceList(Extensions(IsWritten, ""), "or"); }},
+    // ".png, .jpg, ... or .avif"
+    {"PIXTREL_DOTTED_EXTENSIONS_WRITTEN",
+     [] { return SentenceList(Extensions(IsWritten, "."), "or"); }},
+    // "png jpg ... avif": the words the completion offers after --format
+    {"PIXTREL_EXTENSION_WORDS_WRITTEN", [] { return Joined(Extensions(IsWritten, ""), " "); }},
+    // "png|jpg|...|jxl": the photo extensions the completion hands to _filedir
+    {"PIXTREL_EXTENSION_PATTERN_READ", [] { return Joined(Extensions(Any, ""), "|"); }},
+};
+
+// A CMake string holding `text`: quotes, backslashes, "$" and ";" escaped.
+std::string CMakeString(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\' || c == '$' || c == ';') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) {
+    for (const Format& format : Formats()) {
+      std::string line(format.name);
+      for (const std::string_view extension : format.extensions) line.append(" ").append(extension);
+      std::printf("%s\n", line.c_str());
+    }
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--cmake") == 0) {
+    std::ofstream out(argv[2]);
+    for (const Text& text : kTexts)
+      out << "set(" << text.name << ' ' << CMakeString(text.make()) << ")\n";
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "pixtrel_format_table: cannot write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
+  if (argc == 2) {
+    for (const Text& text : kTexts) {
+      if (std::strcmp(argv[1], text.name) == 0) {
+        std::printf("%s\n", text.make().c_str());
+        return 0;
+      }
+    }
+  }
+  std::fprintf(stderr, "usage: pixtrel_format_table [NAME | --cmake FILE]\n");
+  return 2;
+}
