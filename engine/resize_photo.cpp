@@ -160,6 +160,16 @@ std::string Reason(const std::exception& e) {
   return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
 }
 
+std::optional<imaging::ImageErrorKind> KindOf(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+    return imaging::ImageErrorKind::kOutOfMemory;
+  }
+  if (const auto* image_error = dynamic_cast<const imaging::ImageError*>(&e)) {
+    return image_error->Kind();
+  }
+  return std::nullopt;
+}
+
 // Converts the loaded photo to sRGB where its profile asks for it and an entry of `entries` draws
 // it so: in place when no entry needs its own colours, else as a copy beside it. A profile that
 // gives no conversion, or does not fit the pixels, leaves the photo as it is.
@@ -210,6 +220,7 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
     photo.error = Reason(e);
     photo.picture = nullptr;
     photo.srgb = nullptr;
+    photo.error_kind = KindOf(e);
   }
   return photo;
 }
@@ -277,6 +288,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   if (!photo.picture) {
     pair.outcome = Outcome::kReadFailed;
     pair.reason = photo.error;
+    pair.error_kind = photo.error_kind;
     return pair;
   }
   const bool in_srgb = photo.srgb && DrawsInSrgb(s, photo_path, photo.metadata->icc);
@@ -288,7 +300,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   Placement place;
   try {
     place = PlacePhoto(s, picture.Width(), picture.Height());
-    imaging::CheckPictureSize(place.width, place.height, "canvas");
+    imaging::CheckPictureSize(place.width, place.height, "canvas",
+                              imaging::ImageErrorKind::kUnsupported);
     if (!dry_run) {
       source = PhotoAsCanvas(picture, place.width, place.height, place.box, format);
       if (source == nullptr) {
@@ -302,6 +315,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kResizeFailed;
     pair.reason = Reason(e);
+    pair.error_kind = KindOf(e);
     return pair;
   }
   pair.extension = extension;
@@ -327,10 +341,12 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     if (pair.bytes.empty()) {
       pair.outcome = Outcome::kEncodeFailed;
       pair.reason = "the encoder produced no data";
+      pair.error_kind = imaging::ImageErrorKind::kUnsupported;
     }
   } catch (const std::exception& e) {
     pair.outcome = Outcome::kEncodeFailed;
     pair.reason = Reason(e);
+    pair.error_kind = KindOf(e);
   }
   return pair;
 }
@@ -354,6 +370,7 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
   outcome.photo_path = photo_path;
   outcome.extension = pair.extension;
   outcome.reason = pair.reason;
+  outcome.error_kind = pair.error_kind;
   const auto finish = [&](PairStatus status) {
     outcome.status = status;
     outcome.time = std::chrono::system_clock::now();
@@ -379,6 +396,7 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
     if (!made) {
       outcome.save_path = s.save_path;
       outcome.reason = why;  // an encoding error, if any, never came to matter
+      outcome.error_kind.reset();
       return finish(PairStatus::kSavePathInvalid);
     }
   }
@@ -399,6 +417,7 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
     SaveGraphicUnique(pair.bytes, outcome.output_path, {directory.Get(), pair.mode, memory});
   } catch (const std::exception& e) {
     outcome.reason = Reason(e);
+    outcome.error_kind = KindOf(e);
     return finish(PairStatus::kWriteFailed);
   }
   return finish(PairStatus::kWritten);

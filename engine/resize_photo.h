@@ -33,7 +33,8 @@ std::string OutputStem(const std::string& photo_path, int width, int height, boo
 // A photo loaded once for all the entries of a run, or the reason it could not be.
 struct LoadedPhoto {
   std::shared_ptr<const imaging::Picture> picture;
-  std::string error;  // set when picture is null
+  std::string error;                                  // set when picture is null
+  std::optional<imaging::ImageErrorKind> error_kind;  // with `error`, where the fault has a kind
   // What the photo records beside its pixels; read only when an entry of the run keeps it or may
   // convert the photo's colours.
   std::shared_ptr<const imaging::PhotoMetadata> metadata;
@@ -103,6 +104,7 @@ struct PreparedPair {
   enum class Outcome { kEncoded, kReadFailed, kResizeFailed, kUnsupported, kEncodeFailed };
   Outcome outcome = Outcome::kEncoded;
   std::string reason;
+  std::optional<imaging::ImageErrorKind> error_kind;  // with `reason`, where the fault has a kind
   std::string extension;
   ByteBuffer bytes;
   mode_t mode = 0666;  // the photo's, for the output file

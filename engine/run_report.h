@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "imaging/image_error.h"
 
 namespace pixtrel::engine {
 
@@ -34,6 +37,10 @@ struct PairOutcome {
   // Read, resize and write failures, and why a save path is not valid where that is known (the
   // directory that could not be made or entered, or the link not followed): for a person.
   std::string reason;
+  // kReadFailed, kResizeFailed, and kWriteFailed where the encoder failed: the kind of fault, for
+  // whoever tells faults apart without reading `reason` (running out of memory is kOutOfMemory
+  // whatever raised it). Empty for the other statuses, and where the fault has no kind.
+  std::optional<imaging::ImageErrorKind> error_kind;
   std::chrono::system_clock::time_point time;  // when the pair was finished
 };
 

@@ -8,15 +8,18 @@
 
 namespace pixtrel::imaging {
 
-void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what) {
+void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what,
+                      ImageErrorKind if_empty) {
   if (width <= 0 || height <= 0) {
     throw ImageError(std::string(what) + " size " + std::to_string(width) + " x " +
-                     std::to_string(height) + " has no pixels");
+                         std::to_string(height) + " has no pixels",
+                     if_empty);
   }
   if (width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels) {
     throw ImageError(std::string(what) + " size " + std::to_string(width) + " x " +
-                     std::to_string(height) + " is larger than the limit of " +
-                     std::to_string(kMaxPixels) + " pixels");
+                         std::to_string(height) + " is larger than the limit of " +
+                         std::to_string(kMaxPixels) + " pixels",
+                     ImageErrorKind::kTooLarge);
   }
 }
 

@@ -7,13 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace pixtrel::imaging {
+#include "imaging/image_error.h"
 
-// Raised for every picture that cannot be read, made or drawn; the message is meant for the user.
-class ImageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace pixtrel::imaging {
 
 // The largest picture or canvas we allocate: 2^28 pixels are 1 GiB at 4 bytes a pixel. That covers
 // every real photo (a 200-megapixel sensor is below it) while a hostile header claiming
@@ -26,9 +22,11 @@ inline constexpr std::int64_t kMaxPixels = PIXTREL_FUZZ_MAX_PIXELS;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 #endif
 
-// Throws ImageError unless width and height are positive and their product is within kMaxPixels.
-// `what` names the thing being sized in the message ("BMP image", "canvas").
-void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what);
+// Throws ImageError unless width and height are positive (of kind `if_empty` otherwise) and their
+// product is within kMaxPixels (kTooLarge otherwise). `what` names the thing being sized in the
+// message ("BMP image", "canvas").
+void CheckPictureSize(std::int64_t width, std::int64_t height, const char* what,
+                      ImageErrorKind if_empty = ImageErrorKind::kCorrupt);
 
 // Memory for pixels. Large blocks are kept by the thread that frees them and handed out again: a
 // fresh mapping costs a page fault per 4 KiB on first touch, which made decoding into new memory

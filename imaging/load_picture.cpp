@@ -15,7 +15,8 @@ const Format& FormatOf(const std::string& path) {
   if (format == nullptr) {
     const std::string extension = ExtractFileExt(path);
     throw ImageError("Unknown picture file extension (." +
-                     (extension.empty() ? extension : extension.substr(1)) + ")");
+                         (extension.empty() ? extension : extension.substr(1)) + ")",
+                     ImageErrorKind::kUnsupported);
   }
   return *format;
 }

@@ -128,7 +128,9 @@ class Fd {
   int fd_;
 };
 
-[[noreturn]] void ThrowErrno(int error) { throw ImageError(std::strerror(error)); }
+[[noreturn]] void ThrowErrno(int error) {
+  throw ImageError(std::strerror(error), ImageErrorKind::kUnreadable);
+}
 
 std::vector<std::uint8_t> ReadToEnd(int fd, off_t size_hint) {
   std::vector<std::uint8_t> bytes;
@@ -167,7 +169,7 @@ int OpenRegularFile(const std::string& path, struct stat& st) {
   }
   if (error == 0 && refusal == nullptr) return fd;
   ::close(fd);
-  if (refusal != nullptr) throw ImageError(refusal);
+  if (refusal != nullptr) throw ImageError(refusal, ImageErrorKind::kUnreadable);
   ThrowErrno(error);
 }
 
@@ -178,7 +180,7 @@ PhotoFile::PhotoFile(const std::string& path) {
   const Fd fd(OpenRegularFile(path, st));
   if (st.st_size <= 0) return;
   if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max() / 2) {
-    throw ImageError(std::strerror(EFBIG));
+    throw ImageError(std::strerror(EFBIG), ImageErrorKind::kTooLarge);
   }
   const auto size = static_cast<std::size_t>(st.st_size);
   if (InstallHandler()) {
@@ -210,7 +212,10 @@ PhotoFile::~PhotoFile() {
 bool PhotoFile::Intact() const { return slot_ < 0 || !g_slots[slot_].lost.load(); }
 
 void PhotoFile::CheckIntact() const {
-  if (!Intact()) throw ImageError("the file was cut short or became unreadable while it was read");
+  if (!Intact()) {
+    throw ImageError("the file was cut short or became unreadable while it was read",
+                     ImageErrorKind::kUnreadable);
+  }
 }
 
 }  // namespace pixtrel::imaging

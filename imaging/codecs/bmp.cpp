@@ -62,13 +62,15 @@ RasterImage DecodeBmp(Bytes data) {
 }
 
 ByteBuffer EncodeBmp(const Bitmap& canvas) {
-  if (canvas.Empty()) throw ImageError("BMP: the canvas has no pixels");
+  if (canvas.Empty()) {
+    throw ImageError("BMP: the canvas has no pixels", ImageErrorKind::kUnsupported);
+  }
   constexpr std::uint64_t kHeadersSize = kFileHeaderSize + kDibInfoHeaderSize;
   // 32-bit rows are always a multiple of 4 bytes, so the canvas rows need no padding.
   const std::uint64_t stride = canvas.Stride();
   const std::uint64_t image_size = stride * static_cast<std::uint64_t>(canvas.Height());
   if (kHeadersSize + image_size > std::numeric_limits<std::uint32_t>::max()) {
-    throw ImageError("BMP: the canvas is too large for a bitmap file");
+    throw ImageError("BMP: the canvas is too large for a bitmap file", ImageErrorKind::kTooLarge);
   }
   const auto file_size = static_cast<std::uint32_t>(kHeadersSize + image_size);
 

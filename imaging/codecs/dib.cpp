@@ -131,8 +131,9 @@ class DibDecoder {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& reason) const {
-    throw ImageError(std::string(o_.format) + " " + reason);
+  [[noreturn]] void Fail(const std::string& reason,
+                         ImageErrorKind kind = ImageErrorKind::kCorrupt) const {
+    throw ImageError(std::string(o_.format) + " " + reason, kind);
   }
 
   [[noreturn]] void Truncated() const { Fail("pixel data is truncated"); }
@@ -142,12 +143,14 @@ class DibDecoder {
     h_.method = MethodOf(os2);
     if (o_.icon && h_.method != Method::kRgb && h_.method != Method::kBitfields) {
       Fail("icon entry with compressed pixel data (compression " + std::to_string(h_.compression) +
-           ") is not supported");
+               ") is not supported",
+           ImageErrorKind::kUnsupported);
     }
     if (h_.method == Method::kJpeg || h_.method == Method::kPng) return;
     if (!DepthFits(h_.method, h_.bpp)) {
       Fail(std::to_string(h_.bpp) + " bits per pixel with compression " +
-           std::to_string(h_.compression) + " is not supported");
+               std::to_string(h_.compression) + " is not supported",
+           ImageErrorKind::kUnsupported);
     }
     if (h_.top_down &&
         (h_.method == Method::kRle8 || h_.method == Method::kRle4 || h_.method == Method::kRle24)) {
@@ -165,7 +168,10 @@ class DibDecoder {
     const bool known = s == kCoreHeaderSize ||
                        (s >= kOs2SmallestHeaderSize && s <= kOs2LargestHeaderSize) ||
                        s == kV4HeaderSize || s == kV5HeaderSize;
-    if (!known) Fail("info header size " + std::to_string(s) + " is not a known kind");
+    if (!known) {
+      Fail("info header size " + std::to_string(s) + " is not a known kind",
+           ImageErrorKind::kUnsupported);
+    }
     if (s > d_.size()) Fail("info header is truncated");
     const bool os2 = s != kCoreHeaderSize && s != kInfoHeaderSize && s != kV2HeaderSize &&
                      s != kV3HeaderSize && s != kV4HeaderSize && s != kV5HeaderSize;
@@ -214,7 +220,10 @@ class DibDecoder {
       case kBiRle4:
         return Method::kRle4;
       case kBiBitfields:  // kOs2Huffman1d
-        if (os2) Fail("pixel data with Huffman 1D compression is not supported");
+        if (os2) {
+          Fail("pixel data with Huffman 1D compression is not supported",
+               ImageErrorKind::kUnsupported);
+        }
         return Method::kBitfields;
       case kBiJpeg:  // kOs2Rle24
         return os2 ? Method::kRle24 : Method::kJpeg;
@@ -223,7 +232,8 @@ class DibDecoder {
       case kBiAlphaBitfields:
         return Method::kBitfields;
       default:
-        Fail("compression " + std::to_string(h_.compression) + " is not supported");
+        Fail("compression " + std::to_string(h_.compression) + " is not supported",
+             ImageErrorKind::kUnsupported);
     }
   }
 
@@ -301,7 +311,8 @@ class DibDecoder {
     const auto all = static_cast<std::int64_t>(PixelCount());
     if (UnfilledWithinLimit(pixels < 0 ? all : pixels, filled)) return;
     Fail("pixel data fills only " + std::to_string(filled) + " of its " + std::to_string(width_) +
-         " x " + std::to_string(height_) + " pixels");
+             " x " + std::to_string(height_) + " pixels",
+         ImageErrorKind::kTooLarge);
   }
 
   std::uint64_t Stride() const {

@@ -93,7 +93,8 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 // Refuses a screen too large for what its image fills; `image` says what that is.
 void CheckScreenFilled(const Screen& screen, std::int64_t filled, const std::string& image) {
   if (UnfilledWithinLimit(Area(screen), filled)) return;
-  throw ImageError("GIF logical screen " + SizeText(screen.width, screen.height) + " " + image);
+  throw ImageError("GIF logical screen " + SizeText(screen.width, screen.height) + " " + image,
+                   ImageErrorKind::kTooLarge);
 }
 
 // A screen with nothing on it.
@@ -337,7 +338,8 @@ RasterImage DecodeGif(Bytes data) {
   const Drawn drawn = DrawImage(gif.get(), reader, palette, left, top, rows);
   if (!UnfilledWithinLimit(Area(screen), drawn.pixels)) {
     throw ImageError("GIF image data ends after " + std::to_string(drawn.pixels) + " of its " +
-                     SizeText(desc.Width, desc.Height) + " pixels");
+                         SizeText(desc.Width, desc.Height) + " pixels",
+                     ImageErrorKind::kTooLarge);
   }
   return {rows.Finish(), drawn.any_transparent ? Alpha::kKey : Alpha::kNone};
 }

@@ -31,14 +31,25 @@ using HandleRelease = ReleasedBy<heif_image_handle_release>;
 using ImageRelease = ReleasedBy<heif_image_release>;
 using OptionsFree = ReleasedBy<heif_decoding_options_free>;
 
-// Throws ImageError("<reason>: <libheif's message>") unless `error` is heif_error_Ok.
-void ThrowOnError(const heif_error& error, const std::string& reason) {
+// Throws ImageError("<reason>: <libheif's message>") unless `error` is heif_error_Ok: of the kind
+// libheif's code says, or `otherwise` where it says none of ours.
+void ThrowOnError(const heif_error& error, const std::string& reason,
+                  ImageErrorKind otherwise = ImageErrorKind::kCorrupt) {
   if (error.code == heif_error_Ok) return;
   std::string message = reason;
   if (error.message != nullptr && error.message[0] != '\0') {
     message += std::string(": ") + error.message;
   }
-  throw ImageError(message);
+  ImageErrorKind kind = otherwise;
+  if (error.code == heif_error_Memory_allocation_error) {
+    kind = ImageErrorKind::kOutOfMemory;
+  } else if (error.code == heif_error_Unsupported_feature ||
+             error.code == heif_error_Unsupported_filetype) {
+    kind = ImageErrorKind::kUnsupported;
+  } else if (error.subcode == heif_suberror_Security_limit_exceeded) {
+    kind = ImageErrorKind::kTooLarge;
+  }
+  throw ImageError(message, kind);
 }
 
 // libheif bounds images by their sides alone and refuses a side equal to its limit. While it reads
@@ -212,7 +223,7 @@ RasterImage DecodeHandle(heif_context* context, const heif_image_handle* handle,
            : (has_alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
 
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) throw ImageError("HEIF decoder could not start");
+  if (!options) throw ImageError("HEIF decoder could not start", ImageErrorKind::kOutOfMemory);
   options->convert_hdr_to_8bit = 0;
   options->ignore_transformations = wide ? 1 : 0;
   // libheif decodes into planes of its own and converts them into an interleaved image before we
@@ -320,7 +331,8 @@ RasterImage ComposeOverlay(heif_context* context, const HeifFile& file, std::uin
   layers_left -= static_cast<int>(std::min<std::size_t>(overlay.layers.size(), INT_MAX / 2));
   if (layers_left < 0) {
     throw ImageError("HEIF file not supported: its overlays have more than " +
-                     std::to_string(kMaxOverlayLayers) + " layers");
+                         std::to_string(kMaxOverlayLayers) + " layers",
+                     ImageErrorKind::kUnsupported);
   }
   RasterImage result{
       Bitmap(static_cast<int>(overlay.width), static_cast<int>(overlay.height), Fill::kNone),
@@ -351,7 +363,8 @@ RasterImage DecodeItem(heif_context* context, const HeifFile& file, std::uint32_
                        int& layers_left) {
   if (depth > kMaxOverlayDepth) {
     throw ImageError("HEIF file not supported: its overlays nest more than " +
-                     std::to_string(kMaxOverlayDepth) + " deep");
+                         std::to_string(kMaxOverlayDepth) + " deep",
+                     ImageErrorKind::kUnsupported);
   }
   if (const std::unique_ptr<HeifOverlay> overlay = file.Overlay(id)) {
     return ComposeOverlay(context, file, id, *overlay, depth, layers_left);
@@ -367,7 +380,7 @@ RasterImage DecodeItem(heif_context* context, const HeifFile& file, std::uint32_
 RasterImage DecodeFile(const HeifFile& file) {
   const Bytes input = file.Data();
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-  if (!context) throw ImageError("HEIF decoder could not start");
+  if (!context) throw ImageError("HEIF decoder could not start", ImageErrorKind::kOutOfMemory);
   heif_context_set_maximum_image_size_limit(context.get(), kReadingSideLimit);
   ThrowOnDecodeError(heif_context_read_from_memory_without_copy(context.get(), input.data(),
                                                                 input.size(), nullptr),
@@ -410,14 +423,18 @@ heif_error AppendToBuffer(heif_context*, const void* data, std::size_t size, voi
   return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-void ThrowOnEncodeError(const heif_error& error) { ThrowOnError(error, "AVIF encoder failed"); }
+void ThrowOnEncodeError(const heif_error& error) {
+  ThrowOnError(error, "AVIF encoder failed", ImageErrorKind::kUnsupported);
+}
 
 }  // namespace
 
 ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
-  if (canvas.Empty()) throw ImageError("Cannot write an empty AVIF picture");
+  if (canvas.Empty()) {
+    throw ImageError("Cannot write an empty AVIF picture", ImageErrorKind::kUnsupported);
+  }
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-  if (!context) throw ImageError("AVIF encoder could not start");
+  if (!context) throw ImageError("AVIF encoder could not start", ImageErrorKind::kOutOfMemory);
   heif_encoder* raw_encoder = nullptr;
   ThrowOnEncodeError(
       heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &raw_encoder));
@@ -433,7 +450,9 @@ ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* me
                                           canvas.Height(), 8));
   int stride = 0;
   std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
-  if (plane == nullptr) throw ImageError("AVIF encoder: out of memory");
+  if (plane == nullptr) {
+    throw ImageError("AVIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+  }
   for (int y = 0; y < canvas.Height(); ++y) {
     const std::uint8_t* in = canvas.Row(y);
     std::uint8_t* out = plane + static_cast<std::size_t>(stride) * y;

@@ -425,7 +425,8 @@ void CheckCodedSize(Size coded, const std::optional<Size>& stated, std::uint32_t
   if (coded.width > 0 && coded.height > 0 &&
       (coded.width > static_cast<std::uint64_t>(kMaxPixels) / coded.height)) {
     throw ImageError(kCannotDecode + ("item " + std::to_string(id) + " codes a " + size +
-                                      " picture, larger than the limit"));
+                                      " picture, larger than the limit"),
+                     ImageErrorKind::kTooLarge);
   }
   const auto larger = [exact](std::uint64_t coded_side, std::uint64_t stated_side) {
     return exact ? coded_side > stated_side : FarLarger(coded_side, stated_side);
@@ -804,7 +805,8 @@ HeifFile::HeifFile(Bytes data, Source source) : data_(data) {
       const char c = static_cast<char>(type >> shift);
       name += c >= 0x20 && c < 0x7F ? c : '?';
     }
-    throw ImageError(kNotSupported + ("its image is an item of type '" + name + "'"));
+    throw ImageError(kNotSupported + ("its image is an item of type '" + name + "'"),
+                     ImageErrorKind::kUnsupported);
   }
   if (shown_ != 0) CheckUsedItems(r, items, shown_);
 

@@ -136,7 +136,9 @@ std::uint32_t Rgb(const std::uint8_t* pixel) {
 }  // namespace
 
 IconImage BitmapToIcon(const Bitmap& canvas) {
-  if (canvas.Empty()) throw ImageError("ICO: the canvas has no pixels");
+  if (canvas.Empty()) {
+    throw ImageError("ICO: the canvas has no pixels", ImageErrorKind::kUnsupported);
+  }
   const int width = canvas.Width();
   const int height = canvas.Height();
   // The colour key is the bottom-left pixel, whatever else the picture holds.
@@ -162,11 +164,11 @@ IconImage BitmapToIcon(const Bitmap& canvas) {
 
 ByteBuffer EncodeIco(const IconImage& icon) {
   const Bitmap& color = icon.color;
-  if (color.Empty()) throw ImageError("ICO: the icon has no pixels");
+  if (color.Empty()) throw ImageError("ICO: the icon has no pixels", ImageErrorKind::kUnsupported);
   const std::uint64_t width = static_cast<std::uint64_t>(color.Width());
   const std::uint64_t height = static_cast<std::uint64_t>(color.Height());
   if (icon.mask.size() != width * height) {
-    throw ImageError("ICO: the mask does not match the colour image");
+    throw ImageError("ICO: the mask does not match the colour image", ImageErrorKind::kUnsupported);
   }
   const std::uint64_t color_stride = width * 4;
   const std::uint64_t color_bytes = color_stride * height;
@@ -176,7 +178,7 @@ ByteBuffer EncodeIco(const IconImage& icon) {
   // The stored height (colour rows plus mask rows) is a signed 32-bit field.
   if (kIconDirSize + image_bytes > std::numeric_limits<std::uint32_t>::max() ||
       2 * height > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw ImageError("ICO: the icon is too large for an icon file");
+    throw ImageError("ICO: the icon is too large for an icon file", ImageErrorKind::kTooLarge);
   }
 
   ByteBuffer out;

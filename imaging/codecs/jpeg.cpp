@@ -283,11 +283,31 @@ void ReadPixels(JpegJob& job) {
   jpeg_finish_decompress(&cinfo);
 }
 
+// The kind of fault libjpeg's message `code` tells of.
+ImageErrorKind KindOf(int code) {
+  switch (code) {
+    case JERR_OUT_OF_MEMORY:
+      return ImageErrorKind::kOutOfMemory;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+      return ImageErrorKind::kTooLarge;
+    case JERR_BAD_PRECISION:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_ARITH_NOTIMPL:
+      return ImageErrorKind::kUnsupported;
+    default:
+      return ImageErrorKind::kCorrupt;
+  }
+}
+
 [[noreturn]] void ThrowFailure(const JpegJob& job) {
   // Data that ends inside the headers shows up as a missing image or table; say what it is.
   if (job.supplied_eoi) throw ImageError("JPEG data is truncated");
   if (job.too_many_scans) {
-    throw ImageError("JPEG file has more than " + std::to_string(kMaxScans) + " scans");
+    throw ImageError("JPEG file has more than " + std::to_string(kMaxScans) + " scans",
+                     ImageErrorKind::kTooLarge);
   }
   // The library refuses sides above 65500 pixels while reading the header; a size beyond our own
   // limit gets the same message as every other picture.
@@ -296,13 +316,15 @@ void ReadPixels(JpegJob& job) {
   }
   if (job.err.msg_code == JERR_NO_BACKING_STORE) {
     throw ImageError("JPEG image needs more than " + std::to_string(kJpegMemoryBudget >> 20) +
-                     " MiB of working memory");
+                         " MiB of working memory",
+                     ImageErrorKind::kTooLarge);
   }
   // The library's texts say "JPEG" where it matters ("Not a JPEG file: starts with 0x89 0x50");
   // the others ("Bogus marker length") get told what they are about.
   const std::string message = job.message;
-  if (message.find("JPEG") != std::string::npos) throw ImageError(message);
-  throw ImageError("Cannot read JPEG file: " + message);
+  const ImageErrorKind kind = KindOf(job.err.msg_code);
+  if (message.find("JPEG") != std::string::npos) throw ImageError(message, kind);
+  throw ImageError("Cannot read JPEG file: " + message, kind);
 }
 
 }  // namespace
@@ -656,13 +678,17 @@ ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality, const PhotoMetadata* me
   if (canvas.Empty()) return {};
   if (canvas.Width() > kMaxJpegSide || canvas.Height() > kMaxJpegSide) {
     throw ImageError("JPEG: a canvas of " + std::to_string(canvas.Width()) + " x " +
-                     std::to_string(canvas.Height()) + " is too large (at most " +
-                     std::to_string(kMaxJpegSide) + " pixels a side)");
+                         std::to_string(canvas.Height()) + " is too large (at most " +
+                         std::to_string(kMaxJpegSide) + " pixels a side)",
+                     ImageErrorKind::kTooLarge);
   }
   const std::vector<Segment> segments = MetadataSegments(metadata);
   Compressor c;
-  if (!Compress(c, canvas, quality, segments))
-    throw ImageError(std::string("JPEG: ") + c.err.message);
+  if (!Compress(c, canvas, quality, segments)) {
+    throw ImageError(std::string("JPEG: ") + c.err.message, c.err.pub.msg_code == JERR_OUT_OF_MEMORY
+                                                                ? ImageErrorKind::kOutOfMemory
+                                                                : ImageErrorKind::kUnsupported);
+  }
   return std::move(c.stream);
 }
 

@@ -55,7 +55,7 @@ RasterImage DecodeJxl(Bytes data) {
     throw ImageError("Not a JPEG XL file: it has no JPEG XL signature");
   }
   std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
-  if (!decoder) throw ImageError("JPEG XL decoder could not start");
+  if (!decoder) throw ImageError("JPEG XL decoder could not start", ImageErrorKind::kOutOfMemory);
   JxlDecoder* dec = decoder.get();
   // The runner works on the calling thread until it is given threads, which only a picture large
   // enough to gain from them gets.
@@ -66,7 +66,7 @@ RasterImage DecodeJxl(Bytes data) {
       JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS) {
-    throw ImageError("JPEG XL decoder could not start");
+    throw ImageError("JPEG XL decoder could not start", ImageErrorKind::kOutOfMemory);
   }
   JxlDecoderCloseInput(dec);
 

@@ -328,7 +328,10 @@ Alpha BuildPixelMap(const PngJob& job, std::uint32_t gamma_value, PixelMap& m) {
 
 [[noreturn]] void ThrowFailure(const PngJob& job) {
   if (job.truncated) throw ImageError("PNG data is truncated");
-  throw ImageError(std::string("PNG file is damaged: ") + job.message);
+  // libpng tells running out of memory by its message alone.
+  const bool memory = std::strstr(job.message, "memory") != nullptr;
+  throw ImageError(std::string("PNG file is damaged: ") + job.message,
+                   memory ? ImageErrorKind::kOutOfMemory : ImageErrorKind::kCorrupt);
 }
 
 int Channels(int color_type) {
@@ -353,8 +356,9 @@ void CheckRowsAgainstData(const PngJob& job, const ChunkScan& scan) {
       std::uint64_t{job.width} * channels * (job.bit_depth == 16 ? 2 : 1);  // as libpng holds it
   if (row_bytes > kMaxRowBytes) {
     throw ImageError("PNG image width " + std::to_string(job.width) + " needs rows of " +
-                     std::to_string(row_bytes) + " bytes, more than the limit of " +
-                     std::to_string(kMaxRowBytes));
+                         std::to_string(row_bytes) + " bytes, more than the limit of " +
+                         std::to_string(kMaxRowBytes),
+                     ImageErrorKind::kTooLarge);
   }
   // Every stored row is a filter byte and its packed samples; interlaced passes have rows of their
   // own width.
@@ -398,9 +402,13 @@ RasterImage DecodePng(Bytes data) {
   PngJob job;
   job.data = data.first(scan.readable);
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, ErrorFn, WarningFn);
-  if (job.png == nullptr) throw ImageError("PNG decoder could not start");
+  if (job.png == nullptr) {
+    throw ImageError("PNG decoder could not start", ImageErrorKind::kOutOfMemory);
+  }
   job.info = png_create_info_struct(job.png);
-  if (job.info == nullptr) throw ImageError("PNG decoder could not start");
+  if (job.info == nullptr) {
+    throw ImageError("PNG decoder could not start", ImageErrorKind::kOutOfMemory);
+  }
 
   if (!Guarded(job, ReadHeader)) ThrowFailure(job);
   CheckPictureSize(job.width, job.height, "PNG image");
@@ -569,7 +577,8 @@ class Deflater {
   Deflater() {
     // Level 7, a 32 KiB window and memory level 8 give the stream header 0x78 0xDA.
     if (deflateInit2(&z_, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw ImageError("PNG: cannot start the compressor (out of memory)");
+      throw ImageError("PNG: cannot start the compressor (out of memory)",
+                       ImageErrorKind::kOutOfMemory);
     }
   }
   ~Deflater() { deflateEnd(&z_); }
@@ -650,7 +659,8 @@ void SubFilterRow(const std::uint8_t* src, int width, std::uint8_t* dst) {
 
 [[noreturn]] void ThrowDeflateError(const z_stream& z, int rc) {
   throw ImageError(std::string("PNG: compression failed (") +
-                   (z.msg != nullptr ? z.msg : std::to_string(rc).c_str()) + ")");
+                       (z.msg != nullptr ? z.msg : std::to_string(rc).c_str()) + ")",
+                   rc == Z_MEM_ERROR ? ImageErrorKind::kOutOfMemory : ImageErrorKind::kUnsupported);
 }
 
 // The iCCP, eXIf and iTXt chunks of `metadata`. A part too large for a chunk is left out.
@@ -685,7 +695,9 @@ void PutMetadataChunks(ByteBuffer& out, const PhotoMetadata& metadata) {
 }  // namespace
 
 ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
-  if (canvas.Empty()) throw ImageError("PNG: the canvas has no pixels");
+  if (canvas.Empty()) {
+    throw ImageError("PNG: the canvas has no pixels", ImageErrorKind::kUnsupported);
+  }
   const int width = canvas.Width();
   const int height = canvas.Height();
 

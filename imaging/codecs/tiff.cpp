@@ -143,8 +143,11 @@ TiffPtr OpenTiff(MemoryFile& file, tmsize_t max_alloc, const char* mode = "r") {
 }
 
 [[noreturn]] void ThrowTiffError(const MemoryFile& file, const char* fallback) {
+  // libtiff tells an allocation refused by kMaxLibtiffAlloc by its message alone.
+  const bool limit = file.last_error.find("limit") != std::string::npos;
   throw ImageError(std::string("TIFF file cannot be decoded: ") +
-                   (file.last_error.empty() ? fallback : file.last_error.c_str()));
+                       (file.last_error.empty() ? fallback : file.last_error.c_str()),
+                   limit ? ImageErrorKind::kTooLarge : ImageErrorKind::kCorrupt);
 }
 
 // Refuses a strip or tile above kMinCheckedStrile bytes whose stored bytes cannot decode to it.
@@ -195,7 +198,8 @@ RasterImage DecodeTiff(Bytes data) {
 
   char reason[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), reason)) {
-    throw ImageError(std::string("TIFF image cannot be converted to colour: ") + reason);
+    throw ImageError(std::string("TIFF image cannot be converted to colour: ") + reason,
+                     ImageErrorKind::kUnsupported);
   }
 
   CheckStrilesAgainstData(tif.get(), height);

@@ -50,7 +50,11 @@ const char* StatusText(VP8StatusCode status) {
 }
 
 [[noreturn]] void ThrowWebpError(VP8StatusCode status) {
-  throw ImageError(std::string("WebP file cannot be decoded: ") + StatusText(status));
+  const ImageErrorKind kind = status == VP8_STATUS_OUT_OF_MEMORY ? ImageErrorKind::kOutOfMemory
+                              : status == VP8_STATUS_UNSUPPORTED_FEATURE
+                                  ? ImageErrorKind::kUnsupported
+                                  : ImageErrorKind::kCorrupt;
+  throw ImageError(std::string("WebP file cannot be decoded: ") + StatusText(status), kind);
 }
 
 // The straight-alpha BGRA rows at `bgra` (rows `stride` bytes apart) as a raster image.
@@ -68,7 +72,9 @@ RasterImage FromBgra(const std::uint8_t* bgra, int width, int height, std::size_
 RasterImage DecodeFirstFrame(Bytes data) {
   WebPData webp_data{data.data(), data.size()};
   WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) throw ImageError("WebP decoder could not start");
+  if (!WebPAnimDecoderOptionsInit(&options)) {
+    throw ImageError("WebP decoder could not start", ImageErrorKind::kUnsupported);
+  }
   options.color_mode = MODE_BGRA;
   options.use_threads = 0;
   std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
@@ -106,7 +112,9 @@ ReducedImage DecodeWebpReduced(Bytes data, const PixelNeed& need) {
   if (features.has_animation) return {DecodeFirstFrame(data), features.width, features.height};
 
   WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) throw ImageError("WebP decoder could not start");
+  if (!WebPInitDecoderConfig(&config)) {
+    throw ImageError("WebP decoder could not start", ImageErrorKind::kUnsupported);
+  }
   config.output.colorspace = MODE_BGRA;
   if (need) {
     // The library scales while it decodes, by an area average that leaves more aliasing than
@@ -176,7 +184,7 @@ using DataClear = ReleasedBy<WebPDataClear>;
 // the VP8X flags of the chunks it adds.
 ByteBuffer WithMetadataChunks(const WebPMemoryWriter& image, const PhotoMetadata& metadata) {
   std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxNew());
-  if (!mux) throw ImageError("WebP encoder: out of memory");
+  if (!mux) throw ImageError("WebP encoder: out of memory", ImageErrorKind::kOutOfMemory);
   const WebPData bitstream{image.mem, image.size};
   bool added = WebPMuxSetImage(mux.get(), &bitstream, 1) == WEBP_MUX_OK;
   const auto set = [&](const char* fourcc, const std::uint8_t* bytes, std::size_t size) {
@@ -190,7 +198,7 @@ ByteBuffer WithMetadataChunks(const WebPMemoryWriter& image, const PhotoMetadata
   WebPData assembled{nullptr, 0};
   std::unique_ptr<WebPData, DataClear> owned(&assembled);
   if (!added || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
-    throw ImageError("WebP encoder could not add the metadata");
+    throw ImageError("WebP encoder could not add the metadata", ImageErrorKind::kUnsupported);
   }
   return ByteBuffer(assembled.bytes, assembled.bytes + assembled.size);
 }
@@ -198,22 +206,27 @@ ByteBuffer WithMetadataChunks(const WebPMemoryWriter& image, const PhotoMetadata
 }  // namespace
 
 ByteBuffer EncodeWebp(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
-  if (canvas.Empty()) throw ImageError("Cannot write an empty WebP picture");
+  if (canvas.Empty()) {
+    throw ImageError("Cannot write an empty WebP picture", ImageErrorKind::kUnsupported);
+  }
   if (canvas.Width() > WEBP_MAX_DIMENSION || canvas.Height() > WEBP_MAX_DIMENSION) {
-    throw ImageError("WebP pictures cannot be wider or higher than 16383 pixels");
+    throw ImageError("WebP pictures cannot be wider or higher than 16383 pixels",
+                     ImageErrorKind::kTooLarge);
   }
   WebPConfig config;
   if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality))) {
-    throw ImageError("WebP encoder could not start");
+    throw ImageError("WebP encoder could not start", ImageErrorKind::kUnsupported);
   }
   WebPPicture picture;
-  if (!WebPPictureInit(&picture)) throw ImageError("WebP encoder could not start");
+  if (!WebPPictureInit(&picture)) {
+    throw ImageError("WebP encoder could not start", ImageErrorKind::kUnsupported);
+  }
   std::unique_ptr<WebPPicture, PictureFree> owned_picture(&picture);
   picture.width = canvas.Width();
   picture.height = canvas.Height();
   // The canvas is opaque: its fourth byte is not alpha, so no alpha plane is written.
   if (!WebPPictureImportBGRX(&picture, canvas.Data(), static_cast<int>(canvas.Stride()))) {
-    throw ImageError("WebP encoder: out of memory");
+    throw ImageError("WebP encoder: out of memory", ImageErrorKind::kOutOfMemory);
   }
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
@@ -221,7 +234,10 @@ ByteBuffer EncodeWebp(const Bitmap& canvas, int quality, const PhotoMetadata* me
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &writer;
   if (!WebPEncode(&config, &picture)) {
-    throw ImageError("WebP encoder failed (error " + std::to_string(picture.error_code) + ")");
+    throw ImageError("WebP encoder failed (error " + std::to_string(picture.error_code) + ")",
+                     picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY
+                         ? ImageErrorKind::kOutOfMemory
+                         : ImageErrorKind::kUnsupported);
   }
   if (metadata != nullptr && !metadata->Empty()) return WithMetadataChunks(writer, *metadata);
   return ByteBuffer(writer.mem, writer.mem + writer.size);

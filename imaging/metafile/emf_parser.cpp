@@ -197,7 +197,7 @@ class EmfParser {
     double width = std::round(width_mm * 96 / 25.4);
     double height = std::round(height_mm * 96 / 25.4);
     if (width > double(kMaxPixels) || height > double(kMaxPixels)) {
-      Fail("EMF frame of %.0f x %.0f pixels is too large", width, height);
+      FailTooLarge("EMF frame of %.0f x %.0f pixels is too large", width, height);
     }
     mf_.width = std::max(1, static_cast<int>(width));
     mf_.height = std::max(1, static_cast<int>(height));

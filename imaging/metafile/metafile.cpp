@@ -37,7 +37,8 @@ void Play(const Metafile& mf, Bitmap& canvas, const Rect& dest) {
       CairoPtr<cairo_surface_t> surface(cairo_image_surface_create_for_data(
           canvas.Pixel(tx, ty), CAIRO_FORMAT_ARGB32, tw, th, static_cast<int>(canvas.Stride())));
       if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        throw ImageError("Cannot draw the metafile: the canvas is refused by the drawing library");
+        throw ImageError("Cannot draw the metafile: the canvas is refused by the drawing library",
+                         ImageErrorKind::kOutOfMemory);
       }
       {
         CairoPtr<cairo_t> cr(cairo_create(surface.get()));

@@ -12,13 +12,30 @@
 
 namespace pixtrel::imaging::metafile {
 
-void Fail(const char* format, ...) {
+namespace {
+
+std::string Formatted(const char* format, va_list args) {
   char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  return text;
+}
+
+}  // namespace
+
+void Fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  const std::string text = Formatted(format, args);
   va_end(args);
   throw ImageError(text);
+}
+
+void FailTooLarge(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = Formatted(format, args);
+  va_end(args);
+  throw ImageError(text, ImageErrorKind::kTooLarge);
 }
 
 std::u32string FromUtf16(const ByteReader& record, std::size_t at, std::size_t units) {
@@ -214,7 +231,8 @@ int AddDib(Metafile& metafile, Bytes bmi, Bytes bits, std::uint32_t usage, bool 
     used += std::int64_t{image.pixels.Width()} * image.pixels.Height();
   }
   if (width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels - used) {
-    Fail("The metafile's bitmaps together exceed %lld pixels", static_cast<long long>(kMaxPixels));
+    FailTooLarge("The metafile's bitmaps together exceed %lld pixels",
+                 static_cast<long long>(kMaxPixels));
   }
 
   // The decoder wants the info header followed by the bits; records keep them apart.

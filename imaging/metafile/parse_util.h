@@ -13,8 +13,9 @@
 
 namespace pixtrel::imaging::metafile {
 
-// printf-style ImageError.
+// printf-style ImageError: of kind kCorrupt, or kTooLarge for a size beyond a limit.
 [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void FailTooLarge(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Text from UTF-16LE code units (unpaired surrogates become U+FFFD).
 std::u32string FromUtf16(const ByteReader& record, std::size_t at, std::size_t units);

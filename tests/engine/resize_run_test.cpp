@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 
 #include "engine/int_conversion.h"
 #include "engine/output.h"
@@ -223,6 +224,48 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
     EXPECT_EQ(log.lines[0].text.substr(0, c.expected_prefix.size()), c.expected_prefix)
         << c.name << ": " << log.lines[0].text;
     EXPECT_EQ(testing::ListFiles(dir.Path()), before) << c.name;
+  }
+}
+
+// Each failed pair's outcome says the kind of fault where the photo, the canvas or the encoder met
+// one; a save path, a format or a write that failed has none, nor has a pair written.
+TEST_P(RunTest, OutcomesSayTheKindOfFault) {
+  using Kind = imaging::ImageErrorKind;
+  TempDir dir;
+  const std::string photo = dir / "p.bmp";
+  WritePhoto(photo, Gradient(8, 6));
+  testing::WriteBytes(dir / "notes.txt", {'h', 'i'});
+  testing::WriteBytes(dir / "broken.bmp", {'B', 'M', 1, 2, 3});
+  fs::create_directory(dir / "folder.bmp");
+  testing::WriteBytes(dir / "a_file", {'x'});
+  struct KindCase {
+    const char* name;
+    std::string photo;
+    ResizeEntry entry;
+    PairStatus status;
+    std::optional<Kind> kind;
+  };
+  using enum PairStatus;
+  const KindCase cases[] = {
+      {"unknown extension", dir / "notes.txt", Entry("4", "4", "No", ""), kReadFailed,
+       Kind::kUnsupported},
+      {"corrupt photo", dir / "broken.bmp", Entry("4", "4", "No", ""), kReadFailed, Kind::kCorrupt},
+      {"huge canvas", photo, Entry("70000", "70000", "No", ""), kResizeFailed, Kind::kTooLarge},
+      {"canvas of no pixels", photo, Entry("0", "4", "No", ""), kResizeFailed, Kind::kUnsupported},
+      {"too wide for JPEG", photo, Entry("65501", "1", "No", "", ".jpg"), kWriteFailed,
+       Kind::kTooLarge},
+      {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"), kSavePathInvalid,
+       std::nullopt},
+      {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"), kUnsupportedFormat,
+       std::nullopt},
+      {"written", photo, Entry("4", "4", "No", ""), kWritten, std::nullopt},
+  };
+  for (const KindCase& c : cases) {
+    RecordingLog log;
+    Run({{"x", c.photo}}, {c.entry}, log);
+    ASSERT_EQ(log.outcomes.size(), 1u) << c.name;
+    EXPECT_EQ(log.outcomes[0].status, c.status) << c.name << ": " << log.lines[0].text;
+    EXPECT_EQ(log.outcomes[0].error_kind, c.kind) << c.name;
   }
 }
 

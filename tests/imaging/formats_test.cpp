@@ -5,13 +5,18 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "imaging/codecs/bmp.h"
+#include "imaging/codecs/heif.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/png.h"
+#include "imaging/codecs/webp.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "tests/support/test_support.h"
@@ -169,6 +174,80 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"no_extension", "d.png/noext", "Unknown picture file extension (.)"},
                       LoadCase{"trailing_dot", "a.png.", "Unknown picture file extension (.)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every refusal says what kind of fault it is, by loading and by encoding, so that a log or a
+// window can tell them apart without reading the message.
+struct KindCase {
+  const char* name;
+  const char* file;  // in the test's folder, or under tests/data/hostile/ with "hostile/"
+  ImageErrorKind kind;
+};
+
+class ErrorKindTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ErrorKindTest, LoadingSaysTheKindOfFault) {
+  const KindCase& c = GetParam();
+  TempDir dir;
+  const ByteBuffer png = EncodePng(testing::PatternBitmap(2, 1));
+  testing::WriteBytes(dir / "png_named.jpg", png);
+  testing::WriteBytes(dir / "cut.png", ByteBuffer(png.begin(), png.begin() + 20));
+  ByteBuffer bmp = EncodeBmp(testing::PatternBitmap(2, 1));
+  bmp[30] = 9;  // the compression field: no such compression
+  testing::WriteBytes(dir / "compression_9.bmp", bmp);
+  bmp = EncodeBmp(testing::PatternBitmap(2, 1));
+  for (const int at : {18, 22}) bmp[at] = bmp[at + 1] = 0xFF;  // 65535 x 65535
+  testing::WriteBytes(dir / "claims_65535_square.bmp", bmp);
+  fs::create_directories(dir / "folder.png");
+  const std::string file = c.file;
+  const std::string path = file.starts_with("hostile/")
+                               ? std::string(PIXTREL_SOURCE_DIR) + "/tests/data/" + file
+                               : dir / file;
+  try {
+    LoadPicture(path);
+    FAIL() << "loaded";
+  } catch (const ImageError& e) {
+    EXPECT_EQ(e.Kind(), c.kind) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorKindTest,
+    ::testing::Values(
+        KindCase{"unknown_extension", "notes.txt", ImageErrorKind::kUnsupported},
+        KindCase{"missing_file", "missing.png", ImageErrorKind::kUnreadable},
+        KindCase{"folder", "folder.png", ImageErrorKind::kUnreadable},
+        KindCase{"png_named_jpg", "png_named.jpg", ImageErrorKind::kCorrupt},
+        KindCase{"cut_png", "cut.png", ImageErrorKind::kCorrupt},
+        KindCase{"bmp_compression_9", "compression_9.bmp", ImageErrorKind::kUnsupported},
+        KindCase{"bmp_claims_65535_square", "claims_65535_square.bmp", ImageErrorKind::kTooLarge},
+        KindCase{"png_rows_of_2_gib", "hostile/png_268435456x1_rgba16.png",
+                 ImageErrorKind::kTooLarge},
+        KindCase{"gif_screen_around_nothing",
+                 "hostile/gif_4080x65535_screen_around_an_empty_image.gif",
+                 ImageErrorKind::kTooLarge},
+        KindCase{"bmp_data_for_16_rows", "hostile/bmp_256x1048576_data_for_16_rows.bmp",
+                 ImageErrorKind::kTooLarge},
+        KindCase{"avif_grid_canvas",
+                 "hostile/avif_grid_canvas_32855x28004_over_two_64x64_tiles.avif",
+                 ImageErrorKind::kTooLarge},
+        KindCase{"jpeg_cut", "hostile/jpeg_16384x16384_baseline_cut.jpg",
+                 ImageErrorKind::kCorrupt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ErrorKind, EncodersSayTheKindOfFault) {
+  const auto kind_of = [](const auto& encode) {
+    try {
+      encode();
+    } catch (const ImageError& e) {
+      return std::optional(e.Kind());
+    }
+    return std::optional<ImageErrorKind>();
+  };
+  EXPECT_EQ(kind_of([] { EncodeBmp(Bitmap()); }), ImageErrorKind::kUnsupported);
+  EXPECT_EQ(kind_of([] { EncodeJpeg(Bitmap(65501, 1)); }), ImageErrorKind::kTooLarge);
+  EXPECT_EQ(kind_of([] { EncodeWebp(Bitmap(16384, 1)); }), ImageErrorKind::kTooLarge);
+  EXPECT_EQ(kind_of([] { EncodeAvif(Bitmap()); }), ImageErrorKind::kUnsupported);
+}
 
 TEST(LoadPicture, UnknownExtensionWinsOverAMissingFile) {
   try {
