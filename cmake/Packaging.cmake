@@ -22,38 +22,30 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d "${PIXTRE
                 COMMAND_ERROR_IS_FATAL ANY)
 configure_file(packaging/changelog.in ${pixtrel_generated}/changelog @ONLY)
 
-# The manual pages and the shell completion list formats: they are made at build time from the
-# table of formats, as pixtrel_format_table prints it, so that no list of formats is typed twice.
+# The manual pages, the shell completion and the AppStream metadata list formats: they are made at
+# build time from the table of formats, as pixtrel_format_table prints it, so that no list of
+# formats is typed twice.
 set(pixtrel_format_texts ${pixtrel_generated}/format_table.cmake)
 add_custom_command(OUTPUT ${pixtrel_format_texts}
                    COMMAND pixtrel_format_table --cmake ${pixtrel_format_texts}
                    DEPENDS pixtrel_format_table VERBATIM)
-foreach(file pixtrel.1 pixtrel-batch.1 pixtrel-batch.bash-completion)
+set(pixtrel_from_table)
+foreach(file pixtrel.1 pixtrel-batch.1 pixtrel-batch.bash-completion org.example.pixtrel.metainfo.xml)
   add_custom_command(OUTPUT ${pixtrel_generated}/${file}
                      COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/${file}.in
                              -DOUTPUT=${pixtrel_generated}/${file} -DVALUES=${pixtrel_format_texts}
                              -DPROJECT_VERSION=${PROJECT_VERSION}
                              -DPIXTREL_RELEASE_DATE=${PIXTREL_RELEASE_DATE}
+                             -DPIXTREL_PRODUCT_URL=${PIXTREL_PRODUCT_URL}
+                             -DPIXTREL_SUPPORT_URL=${PIXTREL_SUPPORT_URL}
                              -P ${CMAKE_SOURCE_DIR}/packaging/from_table.cmake
                      DEPENDS packaging/${file}.in packaging/from_table.cmake ${pixtrel_format_texts}
                      VERBATIM)
+  list(APPEND pixtrel_from_table ${pixtrel_generated}/${file})
 endforeach()
-
-# Manual pages and the changelog are installed compressed, without a time stamp in the gzip header
-# so that two builds give the same package.
-set(compressed)
-foreach(file pixtrel.1 pixtrel-batch.1 changelog)
-  add_custom_command(OUTPUT ${pixtrel_generated}/${file}.gz
-                     COMMAND gzip -9 -n -k -f ${pixtrel_generated}/${file}
-                     DEPENDS ${pixtrel_generated}/${file} VERBATIM)
-  list(APPEND compressed ${pixtrel_generated}/${file}.gz)
-endforeach()
-add_custom_target(pixtrel_generated_files ALL
-                  DEPENDS ${compressed} ${pixtrel_generated}/pixtrel-batch.bash-completion)
+add_custom_target(pixtrel_generated_files ALL DEPENDS ${compressed} ${pixtrel_from_table})
 
 if(TARGET pixtrel)
-  configure_file(packaging/org.example.pixtrel.metainfo.xml.in
-                 ${pixtrel_generated}/org.example.pixtrel.metainfo.xml @ONLY)
   install(TARGETS pixtrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES shell/pixtrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${pixtrel_generated}/org.example.pixtrel.metainfo.xml

@@ -1,9 +1,9 @@
 #pragma once
 
 // The options a resize entry has beyond its eight fixed fields: how the photo is sampled and sized,
-// the JPEG quality, the background colour and the metadata kept. Each has a default that gives the
-// fixed behaviour; list files store an option under its own key only when it is away from its
-// default.
+// the quality of the formats that take one, the background colour and the metadata kept. Each has a
+// default that gives the fixed behaviour; list files store an option under its own key only when it
+// is away from its default.
 
 #include <cstdint>
 #include <span>

@@ -70,6 +70,13 @@ const Text kTexts[] = {
     {"PIXTREL_FORMATS_READ", [] { return SentenceList(NamesWithExtensions(Any)); }},
     // "PNG (.png), ... or AVIF (.avif)"
     {"PIXTREL_FORMATS_WRITTEN", [] { return SentenceList(NamesWithExtensions(IsWritten), "or"); }},
+    // "PNG, JPEG, BMP, ..., AVIF image sequence and JPEG XL"
+    {"PIXTREL_NAMES_READ",
+     [] {
+       std::vector<std::string> names;
+       for (const Format& format : Formats()) names.emplace_back(format.display_name);
+       return SentenceList(names);
+     }},
     // "PNG, JPEG, BMP, ICO, WebP or AVIF"
     {"PIXTREL_NAMES_WRITTEN", [] { return WrittenFormatNames(Written::kAll, "or"); }},
     {"PIXTREL_NAMES_TAKING_QUALITY", [] { return WrittenFormatNames(Written::kTakingQuality); }},
