@@ -1,9 +1,5 @@
 #include "engine/pair_memory.h"
 
-#include <string_view>
-
-#include "engine/output.h"
-
 namespace pixtrel::engine {
 
 namespace {
@@ -20,29 +16,15 @@ constexpr std::uint64_t kEncoderState = std::uint64_t{512} << 10;
 // downsampled copies (about 72 bytes a column at 2 x 2 subsampling); a PNG row takes 3.
 constexpr std::uint64_t kEncoderRowBytes = 128;
 
-// What the libraries that encode a copy of the canvas of their own take per pixel, measured as the
-// peak resident size of a 6000 x 4000 photo written at its own size, less the photo and the file:
-// WebP (its ARGB and YUV copies, the analysis and the growing file) about 9.3 bytes, AVIF (the
-// interleaved plane, libheif's YUV planes and the AV1 encoder's frames) about 25.7.
-struct LibraryCopy {
-  std::string_view format;
-  std::uint64_t bytes_per_pixel;
-};
-constexpr LibraryCopy kLibraryCopies[] = {{"webp", 10}, {"avif", 28}};
-
 }  // namespace
 
 std::uint64_t LoadCost(std::uint64_t file_size) { return file_size + kDecoderState; }
 
-std::uint64_t EncodeCost(const std::string& extension, int width, int height) {
+std::uint64_t EncodeCost(const imaging::Format* format, int width, int height) {
   const auto columns = static_cast<std::uint64_t>(width > 0 ? width : 0);
   const auto rows = static_cast<std::uint64_t>(height > 0 ? height : 0);
   std::uint64_t cost = kEncoderState + kEncoderRowBytes * columns;
-  if (const imaging::Format* format = OutputFormat(extension)) {
-    for (const LibraryCopy& copy : kLibraryCopies) {
-      if (copy.format == format->name) cost += copy.bytes_per_pixel * columns * rows;
-    }
-  }
+  if (format != nullptr) cost += format->encoder_bytes_per_pixel * columns * rows;
   return cost;
 }
 

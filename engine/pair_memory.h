@@ -13,15 +13,16 @@
 // Figures that are estimates say so, with what they are measured on.
 
 #include <cstdint>
-#include <string>
+
+#include "imaging/formats.h"
 
 namespace pixtrel::engine {
 
 // Charged while a photo file of `file_size` bytes is read and decoded.
 std::uint64_t LoadCost(std::uint64_t file_size);
 
-// Charged while a width x height canvas is encoded in the format of `extension` ("" or an
-// extension no format writes: the least any encoder takes).
-std::uint64_t EncodeCost(const std::string& extension, int width, int height);
+// Charged while a width x height canvas is encoded by `format`'s encoder (null: the least any
+// encoder takes).
+std::uint64_t EncodeCost(const imaging::Format* format, int width, int height);
 
 }  // namespace pixtrel::engine

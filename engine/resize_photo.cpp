@@ -334,7 +334,7 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
       if (in_srgb && !kept.icc.empty()) kept.icc = imaging::SrgbProfile();
       encode.metadata = &kept;
     }
-    const imaging::MemoryCharge encoding(EncodeCost(pair.extension, place.width, place.height));
+    const imaging::MemoryCharge encoding(EncodeCost(format, place.width, place.height));
     imaging::OutputCharge output;
     pair.bytes = format->encode(*source, encode);
     pair.bytes_charge = output.Take(pair.bytes.capacity());

@@ -144,7 +144,9 @@ constexpr Format kFormats[] = {
      .decode_reduced = Reduced<DecodeWebpReduced>,
      .read_metadata = ReadWebpMetadata,
      .settings = kLossy,
-     .metadata_kept = kAllMetadata},
+     .metadata_kept = kAllMetadata,
+     // Its ARGB and YUV copies, the analysis and the growing file: about 9.3 bytes.
+     .encoder_bytes_per_pixel = 10},
     {.name = "heif",
      .extensions = kHeif,
      .display_name = "HEIF",
@@ -159,7 +161,9 @@ constexpr Format kFormats[] = {
      .offers = kDropAndOutput,
      .read_metadata = ReadHeifMetadata,
      .settings = kLossy,
-     .metadata_kept = kAllMetadata},
+     .metadata_kept = kAllMetadata,
+     // The interleaved plane, libheif's YUV planes and the AV1 encoder's frames: about 25.7 bytes.
+     .encoder_bytes_per_pixel = 28},
     // AVIF image sequences: their first frame, or the still image beside the frames. Apart from
     // "avif", which is written, so that no sequence is ever offered as an output format.
     {.name = "avifs",

@@ -99,6 +99,11 @@ struct Format {
   std::span<const SettingRange> settings = {};
   // The MetadataPart bits of what the encoder writes into the file when it is given them.
   unsigned metadata_kept = 0;
+  // What the encoder's library takes per canvas pixel while it encodes (copies of the canvas in
+  // its own layouts, its analysis), beyond a few rows; 0 for an encoder that works row by row.
+  // Measured as the peak resident size of a 6000 x 4000 photo written at its own size, less the
+  // photo and the file, for a run's memory budget.
+  unsigned encoder_bytes_per_pixel = 0;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
   // The range of `setting` for this format's encoder, or null where it does not take it.

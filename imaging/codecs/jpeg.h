@@ -22,9 +22,9 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need, Bytes icc);
 
 // The EXIF, ICC profile and XMP, found without decoding the pixels: the first APP1 "Exif" block,
 // the APP2 "ICC_PROFILE" chunks (none unless every chunk is there once and all agree on their
-// count, and none but a CMYK one for a four-component file), the first APP1 XMP packet. Never throws and never reads outside the data; a part that is
-// missing, malformed or larger than a few MiB is left empty. Memory and work are bounded by the
-// size of the data.
+// count, and none but a CMYK one for a four-component file), the first APP1 XMP packet. Never
+// throws and never reads outside the data; a part that is missing, malformed or larger than a few
+// MiB is left empty. Memory and work are bounded by the size of the data.
 PhotoMetadata ReadJpegMetadata(Bytes data);
 
 // Baseline JFIF 1.01, 4:2:0, float DCT, standard Huffman tables, no other markers; quality 1 to 100

@@ -22,10 +22,10 @@
 
 #include "engine/run_batch.h"
 #include "imaging/codecs/bmp.h"
+#include "imaging/codecs/heif.h"
 #include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/png.h"
 #include "imaging/codecs/tiff.h"
-#include "imaging/codecs/heif.h"
 #include "imaging/colour.h"
 #include "imaging/metadata.h"
 #include "tests/imaging/heif_files.h"
