@@ -43,6 +43,15 @@ foreach(file pixtrel.1 pixtrel-batch.1 pixtrel-batch.bash-completion org.example
                      VERBATIM)
   list(APPEND pixtrel_from_table ${pixtrel_generated}/${file})
 endforeach()
+# Manual pages and the changelog are installed compressed, without a time stamp in the gzip header
+# so that two builds give the same package.
+set(compressed)
+foreach(file pixtrel.1 pixtrel-batch.1 changelog)
+  add_custom_command(OUTPUT ${pixtrel_generated}/${file}.gz
+                     COMMAND gzip -9 -n -k -f ${pixtrel_generated}/${file}
+                     DEPENDS ${pixtrel_generated}/${file} VERBATIM)
+  list(APPEND compressed ${pixtrel_generated}/${file}.gz)
+endforeach()
 add_custom_target(pixtrel_generated_files ALL DEPENDS ${compressed} ${pixtrel_from_table})
 
 if(TARGET pixtrel)
