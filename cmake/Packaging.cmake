@@ -73,6 +73,14 @@ if(TARGET pixtrel-batch)
   install(FILES ${pixtrel_generated}/pixtrel-batch.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pixtrel-batch)
   install(DIRECTORY examples/ DESTINATION ${pixtrel_doc_dir}/examples)
+  # "Resize with Pixtrel" in the file managers, with the paths of the prefix installed to.
+  install(CODE "set(PIXTREL_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+    set(PIXTREL_STAGE_DIR \"${pixtrel_generated}\")
+    set(PIXTREL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(PIXTREL_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
+    set(PIXTREL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+  install(SCRIPT cmake/FileManagerActions.cmake)
+  install(FILES packaging/file-manager/README.file-managers DESTINATION ${pixtrel_doc_dir})
 endif()
 install(FILES packaging/copyright ${pixtrel_generated}/changelog.gz DESTINATION ${pixtrel_doc_dir})
 

@@ -63,6 +63,32 @@ echo "== desktop entry and AppStream metadata"
 desktop-file-validate "$root/usr/share/applications/pixtrel.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli"
 
+echo "== Resize with Pixtrel in the file managers"
+# The runner, its presets and the menus of each file manager (tests/tools/file_manager_actions.sh
+# runs them); the service menu is of KDE's type Service, for which the specification knows no
+# MimeType and no Actions: everything else of it must pass.
+for file in usr/libexec/pixtrel/resize-selection usr/share/kio/servicemenus/pixtrel-resize.desktop \
+  usr/share/pixtrel/thunar/uca.xml usr/share/doc/pixtrel/README.file-managers; do
+  [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+[ -x "$root/usr/libexec/pixtrel/resize-selection" ] || fail "the runner is not executable"
+while IFS=$'\t' read -r preset caption; do
+  [[ $preset == \#* || -z $preset ]] && continue
+  [ -f "$root/usr/share/pixtrel/presets/$preset.ini" ] || fail "the package lacks preset $preset"
+  [ -x "$root/usr/share/pixtrel/nautilus-scripts/Resize with Pixtrel/$caption" ] ||
+    fail "the package lacks the Nautilus script '$caption'"
+  grep -q "^Exec=/usr/libexec/pixtrel/resize-selection $preset %F$" \
+    "$root/usr/share/kio/servicemenus/pixtrel-resize.desktop" || fail "no Dolphin action $preset"
+  grep -q "<command>/usr/libexec/pixtrel/resize-selection $preset %F</command>" \
+    "$root/usr/share/pixtrel/thunar/uca.xml" || fail "no Thunar action $preset"
+done < "$(dirname "$0")/../packaging/presets/captions"
+desktop-file-validate "$root/usr/share/kio/servicemenus/pixtrel-resize.desktop" \
+  > "$work/service-menu.log" 2>&1 || :
+if grep -v -E 'key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service"' \
+  "$work/service-menu.log" | grep .; then
+  fail "desktop-file-validate of the service menu"
+fi
+
 echo "== one version everywhere"
 expect_line() {  # WHAT EXPECTED ACTUAL
   [ "$2" = "$3" ] || fail "$1: '$3', expected '$2'"
