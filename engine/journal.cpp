@@ -69,6 +69,11 @@ std::int64_t Nanoseconds(const timespec& t) {
   return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// One spelling for each path: "out//a.jpg" and "out/./a.jpg" are "out/a.jpg".
+std::string NormalPath(const std::string& path) {
+  return fs::path(path).lexically_normal().string();
+}
+
 std::optional<PairStatus> StatusOf(const std::string& name) {
   static const std::map<std::string, PairStatus, std::less<>> kStatuses = {
       {"written", PairStatus::kWritten},
@@ -199,10 +204,11 @@ class JournalReader {
       contents_.finished = false;
       return true;
     }
-    if (*status == "directory_made") {
+    if (*status == "directory_made" || *status == "directory_missing") {
       const auto path = line.PathBytes("path");
       if (!path) return false;
-      contents_.directories.push_back(*path);
+      (*status == "directory_made" ? contents_.directories : contents_.missing_directories)
+          .push_back(*path);
       return true;
     }
     if (*status == "photo_added") {
@@ -485,6 +491,14 @@ void JournalWriter::DirectoryMade(const std::string& path) {
              .Done());
 }
 
+void JournalWriter::DirectoryMissing(const std::string& path) {
+  Append(JsonObjectWriter()
+             .Text("status", "directory_missing")
+             .Path("path", path)
+             .Text("time", JsonTime(std::chrono::system_clock::now()))
+             .Done());
+}
+
 void JournalWriter::PhotoAdded(const JournalPhoto& photo) {
   Append(JsonObjectWriter()
              .Text("status", "photo_added")
@@ -508,9 +522,63 @@ void JournalWriter::Finished(std::size_t files_written, std::size_t pairs_failed
   Sync();
 }
 
+namespace {
+
+// `path` absolute against the working directory, lexically normal, without a separator at its
+// end: the spelling directories are compared in.
+std::string NormalDirectory(const std::string& path) {
+  std::string normal = fs::path(AbsoluteIn(WorkingDirectory(), path)).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == kPathSeparator) normal.pop_back();
+  return normal;
+}
+
+}  // namespace
+
+void JournalReport::NoteMissingDirectories(const std::vector<PhotoEntry>& photos,
+                                           const std::vector<ResizeEntry>& entries) {
+  std::set<std::string> folders;
+  for (const PhotoEntry& photo : photos) folders.insert(photo.folder);
+  for (const ResizeEntry& entry : entries) {
+    if (IsFlagSet(entry.save_to_original) || entry.save_path.empty()) continue;
+    for (const std::string& folder : folders) {
+      std::string dir =
+          NormalDirectory(folder.empty() ? entry.save_path : JoinPath(entry.save_path, folder));
+      // Up to the first level that is there.
+      for (struct stat st{}; dir.size() > 1 && ::lstat(dir.c_str(), &st) != 0 && errno == ENOENT;
+           dir = NormalDirectory(ExtractFileDir(dir))) {
+        if (missing_.insert(dir).second) journal_.DirectoryMissing(dir);
+      }
+    }
+  }
+}
+
+void JournalReport::NoteMissingDirectories(const JournalContents& contents) {
+  const std::string& started_in = contents.header.working_directory;
+  for (const std::string& dir : contents.missing_directories) {
+    missing_.insert(NormalDirectory(AbsoluteIn(started_in, dir)));
+  }
+  for (const std::string& dir : contents.directories) {
+    missing_.erase(NormalDirectory(AbsoluteIn(started_in, dir)));
+  }
+}
+
 void JournalReport::PairFinished(const PairOutcome& outcome) {
   std::optional<FileFacts> facts;
-  if (outcome.status == PairStatus::kWritten && !dry_run_) facts = FactsOfFile(outcome.output_path);
+  if (outcome.status == PairStatus::kWritten && !dry_run_) {
+    facts = FactsOfFile(outcome.output_path);
+    if (plan_ != nullptr) plan_->Written(outcome.output_path);
+    // The levels above the file that were not there before the run, outermost first.
+    std::vector<std::string> made;
+    for (std::string dir = NormalDirectory(ExtractFileDir(outcome.output_path));
+         !missing_.empty() && missing_.count(dir) != 0;
+         dir = NormalDirectory(ExtractFileDir(dir))) {
+      made.push_back(dir);
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      journal_.DirectoryMade(*it);
+      missing_.erase(*it);
+    }
+  }
   journal_.Pair(outcome, RowOf(outcome.photo_index), dry_run_, facts);
   next_.PairFinished(outcome);
 }
@@ -563,7 +631,7 @@ ResumePlan::ResumePlan(const JournalContents& contents, JournalKind kind,
   for (const JournalPair& pair : contents.pairs) {
     if (pair.status != PairStatus::kWritten || !pair.facts) continue;
     const std::string path = AbsoluteIn(working_directory_, pair.output);
-    recorded_.push_back(path);
+    recorded_.insert(NormalPath(path));
     if (pair.entry_index >= entries_) continue;
     const std::size_t at = pair.photo_index * entries_ + pair.entry_index;
     if (done_[at]) continue;
@@ -572,7 +640,10 @@ ResumePlan::ResumePlan(const JournalContents& contents, JournalKind kind,
       ++done_count_;
     }
   }
-  std::sort(recorded_.begin(), recorded_.end());
+}
+
+void ResumePlan::Written(const std::string& path) {
+  recorded_.insert(NormalPath(AbsoluteIn(WorkingDirectory(), path)));
 }
 
 bool ResumePlan::Done(std::size_t row, std::size_t entry) const {
@@ -582,7 +653,7 @@ bool ResumePlan::Done(std::size_t row, std::size_t entry) const {
 
 bool ResumePlan::MayAdopt(const std::string& path, const FileFacts& facts) const {
   const std::string absolute = AbsoluteIn(working_directory_, path);
-  if (std::binary_search(recorded_.begin(), recorded_.end(), absolute)) return false;
+  if (recorded_.count(NormalPath(absolute)) != 0) return false;
   struct stat st {};
   if (::lstat(absolute.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uint64_t>(st.st_size) != facts.size) {
@@ -593,6 +664,53 @@ bool ResumePlan::MayAdopt(const std::string& path, const FileFacts& facts) const
           std::chrono::nanoseconds(Nanoseconds(st.st_ctim))));
   if (changed < after_ || changed > before_) return false;
   return FactsOfFile(absolute) == facts;
+}
+
+void ResumeWith(const ResumePlan& plan, RunOptions& options, std::vector<std::size_t> rows) {
+  options.skip = [&plan, rows = std::move(rows)](std::size_t photo, std::size_t entry) {
+    return plan.Done(rows.empty() ? photo : rows[photo], entry);
+  };
+  options.adopt = [&plan](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    return plan.MayAdopt(name, FileFacts{bytes.size(), Sha256Hex(bytes.data(), bytes.size())});
+  };
+}
+
+RunResult RunJournaled(const std::string& journal_path, bool resume,
+                       const std::vector<PhotoEntry>& photos,
+                       const std::vector<ResizeEntry>& entries, RunReport& report,
+                       RunOptions options, const std::vector<std::size_t>& rows,
+                       std::function<std::string(const std::string&)> missing_reason) {
+  const std::string fingerprint = ListsFingerprint(photos, entries, rows);
+  std::optional<JournalWriter> journal;
+  std::optional<ResumePlan> plan;
+  std::optional<JournalContents> contents;
+  if (resume) {
+    contents = ReadJournal(journal_path);
+    plan.emplace(*contents, JournalKind::kRun, fingerprint, UsesRelativePaths(photos, entries),
+                 entries.size());
+    journal.emplace(journal_path, *contents);
+    ResumeWith(*plan, options, rows);
+  } else {
+    JournalHeader header;
+    header.kind = JournalKind::kRun;
+    header.fingerprint = fingerprint;
+    header.photos = photos.size();
+    header.entries = entries.size();
+    header.working_directory = WorkingDirectory();
+    header.started = std::chrono::system_clock::now();
+    journal.emplace(journal_path, header);
+  }
+  JournalReport journaled(report, *journal, options.dry_run, rows);
+  journaled.missing_reason = std::move(missing_reason);
+  journaled.total_pairs = photos.size() * entries.size();
+  if (contents) {
+    journaled.NoteMissingDirectories(*contents);
+    journaled.Resuming(*plan);
+  }
+  journaled.NoteMissingDirectories(photos, entries);
+  const RunResult result = RunBatch(photos, entries, journaled, options);
+  if (!result.stopped) journal->Finished(result.files_written, result.pairs_failed);
+  return result;
 }
 
 namespace {

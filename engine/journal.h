@@ -23,11 +23,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/entries.h"
+#include "engine/run_batch.h"
 #include "engine/run_report.h"
 
 namespace pixtrel::engine {
@@ -118,9 +121,12 @@ struct JournalContents {
   std::vector<JournalPair> pairs;        // in the order recorded
   std::vector<JournalPhoto> photos;      // kWatch: in the order taken in
   std::vector<std::string> directories;  // made by the run, in the order made
-  bool finished = false;                 // the last attempt ran to its end
-  bool undone = false;                   // an undo took the run back
-  bool cut_short = false;                // the last line was incomplete and is left out
+  // Not there when an attempt started, and where it was to save: made by the run once a file it
+  // wrote lies below.
+  std::vector<std::string> missing_directories;
+  bool finished = false;   // the last attempt ran to its end
+  bool undone = false;     // an undo took the run back
+  bool cut_short = false;  // the last line was incomplete and is left out
   // The end of the last complete line, the check it ends with and the time of the last line: where
   // and how a writer that goes on appends, and when the run last recorded anything.
   std::uint64_t complete_size = 0;
@@ -155,6 +161,7 @@ class JournalWriter {
                     const std::string& reason, bool dry_run);
   void Stopped(const std::string& reason, bool dry_run);
   void DirectoryMade(const std::string& path);
+  void DirectoryMissing(const std::string& path);
   void PhotoAdded(const JournalPhoto& photo);
   void Finished(std::size_t files_written, std::size_t pairs_failed);
 
@@ -172,13 +179,26 @@ class JournalWriter {
   std::chrono::steady_clock::time_point last_sync_;
 };
 
+class ResumePlan;
+
 // Passes every outcome on to `next` and records it in `journal`: a file written with its size and
-// SHA-256, read back from the disk. `rows[i]` is photo i's row (empty: row i).
+// SHA-256, read back from the disk, and each directory the run made on the way to it. `rows[i]` is
+// photo i's row (empty: row i).
 class JournalReport : public RunReport {
  public:
   JournalReport(RunReport& next, JournalWriter& journal, bool dry_run,
                 std::vector<std::size_t> rows = {})
       : next_(next), journal_(journal), dry_run_(dry_run), rows_(std::move(rows)) {}
+
+  // Before a run of these lists: records the directories their entries save into (each photo
+  // folder below each save path, and the levels above) that are not there yet. One of them that
+  // later holds a file the run wrote was made by the run.
+  void NoteMissingDirectories(const std::vector<PhotoEntry>& photos,
+                              const std::vector<ResizeEntry>& entries);
+  // Going on with a journal: the directories it noted as missing and does not record as made.
+  void NoteMissingDirectories(const JournalContents& contents);
+  // Going on with a journal: each file written is told to `plan`, which must outlive the run.
+  void Resuming(ResumePlan& plan) { plan_ = &plan; }
 
   void PairFinished(const PairOutcome& outcome) override;
   void PhotoMissing(std::size_t photo_index, const std::string& photo_path) override;
@@ -196,6 +216,8 @@ class JournalReport : public RunReport {
   JournalWriter& journal_;
   const bool dry_run_;
   const std::vector<std::size_t> rows_;
+  std::set<std::string> missing_;  // normal absolute paths, until recorded as made
+  ResumePlan* plan_ = nullptr;
 };
 
 // What resuming a journal needs to know of each pair: whether its file is there as written.
@@ -214,18 +236,36 @@ class ResumePlan {
 
   // True when the file at `path` may be taken as the one a pair of the killed run wrote without
   // recording it: a regular file changed last (its inode) after the journal's last line but
-  // before now, whose name no line of the journal records, with exactly `facts`.
+  // before the plan was made, whose name no line of the journal records nor the resumed run
+  // wrote, with exactly `facts`.
   bool MayAdopt(const std::string& path, const FileFacts& facts) const;
+  // A file the resumed run wrote (or took over), which is never taken over again.
+  void Written(const std::string& path);
 
  private:
   std::size_t entries_ = 0;
   std::vector<bool> done_;  // by row * entries + entry
   std::size_t done_count_ = 0;
-  std::vector<std::string> recorded_;  // absolute paths of every file recorded, sorted
+  std::unordered_set<std::string> recorded_;  // normal absolute paths of every file recorded
   std::chrono::system_clock::time_point after_;
   std::chrono::system_clock::time_point before_;
   std::string working_directory_;
 };
+
+// Sets `options` to go on with the run `plan` was made for: its done pairs left out, a file the
+// killed run wrote without recording it taken over. `rows` as for ListsFingerprint.
+void ResumeWith(const ResumePlan& plan, RunOptions& options, std::vector<std::size_t> rows = {});
+
+// RunBatch with a journal at `journal_path`: a new one (never replacing a file), or with `resume`
+// the one there, gone on with from where it ended (see ResumeWith). "finished" is recorded when
+// the run was not stopped. `rows` as for ListsFingerprint; `missing_reason` as for JournalReport.
+// Throws JournalError before anything is written when the journal cannot be made, read or
+// resumed, and what RunBatch throws.
+RunResult RunJournaled(const std::string& journal_path, bool resume,
+                       const std::vector<PhotoEntry>& photos,
+                       const std::vector<ResizeEntry>& entries, RunReport& report,
+                       RunOptions options, const std::vector<std::size_t>& rows = {},
+                       std::function<std::string(const std::string&)> missing_reason = {});
 
 // What an undo did with one file or directory of the journal.
 struct UndoItem {

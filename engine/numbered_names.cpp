@@ -126,6 +126,28 @@ void NumberMemory::Took(const std::string& name, long long n) {
   next = std::max(next, n + 1);
 }
 
+std::optional<std::string> FindTakenName(const std::string& name, NumberMemory* memory, int dir_fd,
+                                         const std::function<bool(const std::string&)>& accept) {
+  const auto taken = [dir_fd](const std::string& candidate) {
+    struct stat st {};
+    const std::string leaf = ExtractFileName(candidate);
+    return dir_fd >= 0 ? ::fstatat(dir_fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                       : ::lstat(candidate.c_str(), &st) == 0;
+  };
+  if (!taken(name)) return std::nullopt;
+  if (accept(name)) return name;
+  // Numbered one by one, without the directory's listing, which would leave out the taken names.
+  const NumberedNames numbered(name, 0, dir_fd);
+  for (long long n = memory != nullptr ? memory->First(name) : 2;; ++n) {
+    std::string candidate = numbered.Name(n);
+    if (!taken(candidate)) return std::nullopt;
+    if (accept(candidate)) {
+      if (memory != nullptr) memory->Took(name, n);
+      return candidate;
+    }
+  }
+}
+
 std::string TakeFreeName(const std::string& name, NumberMemory* memory, int dir_fd,
                          const std::function<bool(const std::string&)>& take) {
   if (take(name)) return name;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -35,5 +36,13 @@ class NumberMemory {
 // `take` throws. Thread safe where `take` is.
 std::string TakeFreeName(const std::string& name, NumberMemory* memory, int dir_fd,
                          const std::function<bool(const std::string&)>& take);
+
+// The name of the "(n)" search for `name` that `accept` takes, among the names that search would
+// find taken one after another from its start (`name`, then "(n)" from memory->First(name) or 2):
+// nothing when it meets a free name first. `accept` is given each taken name; where it takes one,
+// `memory` learns where the search ended as after TakeFreeName. Names are looked at through
+// `dir_fd` when it is an open or O_PATH descriptor of their directory, else by their text.
+std::optional<std::string> FindTakenName(const std::string& name, NumberMemory* memory, int dir_fd,
+                                         const std::function<bool(const std::string&)>& accept);
 
 }  // namespace pixtrel::engine

@@ -380,6 +380,14 @@ void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name, const SaveTar
     }
     dir_fd = entered.Get();
   }
+  if (target.memory != nullptr && target.memory->adopt) {
+    if (std::optional<std::string> own = FindTakenName(
+            name, &target.memory->numbers, dir_fd,
+            [&](const std::string& candidate) { return target.memory->adopt(candidate, bytes); })) {
+      name = *own;
+      return;
+    }
+  }
   StagedFile file(dir_fd, bytes, target.mode, target.memory);
   name = TakeFreeName(
       name, target.memory != nullptr ? &target.memory->numbers : nullptr, dir_fd,

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -52,6 +53,12 @@ class SaveMemory {
   bool LinksRefused(dev_t device) const;
   void RefuseLinks(dev_t device);
 
+  // Resuming a run killed after a file was named but before it was recorded: a file met under a
+  // name the "(n)" search for a save finds taken, before the first free one, that this accepts
+  // (given the name and the bytes to save) is taken as the save's own: nothing is written and the
+  // save reports that name. Set before the first save.
+  std::function<bool(const std::string& name, const ByteBuffer& bytes)> adopt;
+
  private:
   std::atomic<bool> unnamed_refused_{false};
   mutable std::mutex mutex_;
@@ -85,7 +92,8 @@ struct SaveTarget {
 // says why an unnamed file could not be named where that led to the error.
 // The file is on disk before it gets its name (but where each name is created exclusively), and
 // the name before the call returns. It is created with target.mode, so the process's umask is
-// never changed. Where the file system has no unnamed
+// never changed. With target.memory->adopt, a file that it accepts stands for the save (see
+// SaveMemory::adopt). Where the file system has no unnamed
 // files, the temporary ".pixtrel-<pid>-XXXXXX.part" files that killed runs left in the directory
 // are removed first. Safe to call from several threads at once.
 void SaveGraphicUnique(const ByteBuffer& bytes, std::string& name, const SaveTarget& target = {});

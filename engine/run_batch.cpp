@@ -95,9 +95,47 @@ class Tally {
     report_.RunStopped(result_.pairs_done);
   }
 
+  void Skipped(std::size_t pairs) {
+    result_.pairs_done += pairs;
+    result_.pairs_skipped += pairs;
+  }
+
  private:
   RunReport& report_;
   RunResult& result_;
+};
+
+// The pairs RunOptions::skip leaves out, asked once before the run. Pair i is photo i / E with
+// entry i % E.
+class LeftOut {
+ public:
+  LeftOut(const RunOptions& options, std::size_t photos, std::size_t entries)
+      : entries_(entries), first_(photos, 0), count_(photos, 0) {
+    if (!options.skip) return;
+    pairs_.assign(photos * entries, false);
+    for (std::size_t p = 0; p < photos; ++p) {
+      for (std::size_t e = entries; e-- > 0;) {
+        if (!options.skip(p, e)) {
+          first_[p] = e;
+          continue;
+        }
+        pairs_[p * entries + e] = true;
+        ++count_[p];
+      }
+      if (count_[p] == entries) first_[p] = entries;
+    }
+  }
+  bool Pair(std::size_t i) const { return !pairs_.empty() && pairs_[i]; }
+  bool WholePhoto(std::size_t p) const { return entries_ > 0 && count_[p] == entries_; }
+  // The entry of the photo's first pair that is not left out.
+  std::size_t First(std::size_t p) const { return first_[p]; }
+  std::size_t Count(std::size_t p) const { return count_[p]; }
+
+ private:
+  std::size_t entries_;
+  std::vector<bool> pairs_;  // empty when nothing is left out
+  std::vector<std::size_t> first_;
+  std::vector<std::size_t> count_;
 };
 
 std::vector<ConvertedEntry> ConvertEntries(const std::vector<ResizeEntry>& entries) {
@@ -120,14 +158,18 @@ LoadedPhoto LoadCharged(const std::string& path, const FileIdentity& file,
 // run.
 bool RunPhotoPairs(std::size_t p, const PhotoEntry& photo, const FileIdentity& file,
                    const std::vector<ConvertedEntry>& entries, const RunOptions& options,
-                   DryRunDisk* dry_disk, SaveMemory& memory, Tally& tally, Progress& progress,
-                   const RunResult& result) {
+                   const LeftOut& left_out, DryRunDisk* dry_disk, SaveMemory& memory, Tally& tally,
+                   Progress& progress, const RunResult& result) {
   const std::string& path = photo.path;
   std::optional<LoadedPhoto> loaded;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     if (StopRequested(options)) {
       tally.Stopped();
       return false;
+    }
+    if (left_out.Pair(p * entries.size() + e)) {
+      tally.Skipped(1);
+      continue;
     }
     const ConvertedEntry& entry = entries[e];
     if (entry.error) throw *entry.error;
@@ -150,11 +192,17 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
   DryRunDisk disk;
   DryRunDisk* const dry_disk = options.dry_run ? &disk : nullptr;
   SaveMemory memory;
+  memory.adopt = options.adopt;
+  const LeftOut left_out(options, photos.size(), entries.size());
   for (std::size_t p = 0; p < photos.size(); ++p) {
     const std::string& path = photos[p].path;
     if (StopRequested(options)) {
       tally.Stopped();
       return result;
+    }
+    if (left_out.WholePhoto(p)) {
+      tally.Skipped(entries.size());
+      continue;
     }
     progress.Report(result.pairs_done, path);
     const std::optional<FileIdentity> file = FindPhotoFile(path);
@@ -163,8 +211,8 @@ RunResult RunSequential(const std::vector<PhotoEntry>& photos,
       progress.Report(result.pairs_done, path);
       continue;
     }
-    if (!RunPhotoPairs(p, photos[p], *file, entries, options, dry_disk, memory, tally, progress,
-                       result)) {
+    if (!RunPhotoPairs(p, photos[p], *file, entries, options, left_out, dry_disk, memory, tally,
+                       progress, result)) {
       return result;
     }
   }
@@ -203,7 +251,10 @@ class ParallelRun {
         total_(photos.size() * entries.size()),
         window_(2 * static_cast<std::size_t>(jobs) +
                 std::min(entries.size(), 2 * static_cast<std::size_t>(jobs))),
-        max_photos_(static_cast<std::size_t>(jobs) + 1) {}
+        max_photos_(static_cast<std::size_t>(jobs) + 1),
+        left_out_(options, photos.size(), entries.size()) {
+    memory_.adopt = options.adopt;
+  }
 
   RunResult Run() {
     std::vector<std::jthread> workers;
@@ -271,7 +322,7 @@ class ParallelRun {
     std::size_t chosen = end;
     std::size_t waiting = end;
     for (std::size_t k = committed_; k < end; ++k) {
-      if (claimed_.count(k) != 0) continue;
+      if (claimed_.count(k) != 0 || left_out_.Pair(k)) continue;
       const auto it = slots_.find(k / per_photo_);
       if (it == slots_.end()) {
         if (slots_.size() < max_photos_) {
@@ -293,6 +344,7 @@ class ParallelRun {
     claim.load = !slot;
     if (!slot) {
       slot = std::make_shared<PhotoSlot>();
+      slot->claims = left_out_.Count(p);
       // Photos start in list order, so each waits for the ones before it to know their size.
       budget_.Expect(p * per_photo_);
     }
@@ -389,7 +441,12 @@ class ParallelRun {
       }
       const std::size_t p = i / per_photo_;
       const std::string& path = photos_[p].path;
-      if (i % per_photo_ == 0) progress.Report(result.pairs_done, path);
+      if (left_out_.Pair(i)) {
+        tally.Skipped(1);
+        Advance(++i);
+        continue;
+      }
+      if (i % per_photo_ == left_out_.First(p)) progress.Report(result.pairs_done, path);
       Prepared prepared;
       {
         std::unique_lock lock(mutex_);
@@ -397,13 +454,13 @@ class ParallelRun {
         prepared = std::move(results_[i]);
         results_.erase(i);
       }
-      const bool first_pair = i % per_photo_ == 0;
+      const bool first_pair = i % per_photo_ == left_out_.First(p);
       const std::optional<FileIdentity> file = first_pair ? FindPhotoFile(path) : prepared.file;
       if (file && file != prepared.file) {
         prepared = {};
         // At the front: counted, and never waiting.
         const imaging::PixelBudget::Scope scope(budget_, i);
-        if (!RunPhotoPairs(p, photos_[p], *file, entries_, options_,
+        if (!RunPhotoPairs(p, photos_[p], *file, entries_, options_, left_out_,
                            options_.dry_run ? &dry_disk_ : nullptr, memory_, tally, progress,
                            result)) {
           break;
@@ -456,6 +513,7 @@ class ParallelRun {
   std::map<std::size_t, Prepared> results_;
   DryRunDisk dry_disk_;  // used by the committing thread only
   SaveMemory memory_;
+  const LeftOut left_out_;
 };
 
 }  // namespace

@@ -40,6 +40,14 @@ struct RunOptions {
   // (and its photo), which always proceeds, while nothing behind it that does not fit does: a
   // pair larger than the budget runs alone. One job holds one pair at a time anyway.
   std::uint64_t memory_budget = 0;
+  // Resuming a run (engine/journal.h): when skip(photo index, entry index) is true the pair is
+  // left out as done before, neither prepared nor reported, and counted in pairs_done and
+  // pairs_skipped; a photo all of whose pairs are left out is not looked at. Called before the
+  // run starts, once for each pair.
+  std::function<bool(std::size_t photo, std::size_t entry)> skip;
+  // Resuming a run killed after a file was written but before it was recorded: see
+  // SaveMemory::adopt. Called on the run's thread.
+  std::function<bool(const std::string& name, const std::vector<std::uint8_t>& bytes)> adopt;
 };
 
 struct RunResult {
@@ -47,6 +55,7 @@ struct RunResult {
   std::size_t files_written = 0;   // pairs reported kWritten
   std::size_t pairs_failed = 0;    // pairs reported with any other status
   std::size_t photos_missing = 0;  // photo rows reported missing
+  std::size_t pairs_skipped = 0;   // pairs left out by RunOptions::skip
   bool stopped = false;
   // With several jobs, the most bytes the memory budget counted at once (see memory_budget); 0
   // with one job.

@@ -489,10 +489,10 @@ TEST(UndoTest, RemovesWhatTheRunWroteAndKeepsWhatChangedSince) {
             (std::map<std::string, std::string>{{"out/deep/er", "removed"},
                                                 {root.string() + "/out/deep/", "removed"},
                                                 {"out", "not empty"}}));
-  for (const UndoItem& item : result.files) {
-    if (item.path == "out/changed") EXPECT_EQ(item.reason, "its size is not the one written");
-    if (item.path == "out/linked") EXPECT_EQ(item.reason, "a symbolic link is there now");
-  }
+  std::map<std::string, std::string> reasons;
+  for (const UndoItem& item : result.files) reasons[item.path] = item.reason;
+  EXPECT_EQ(reasons["out/changed"], "its size is not the one written");
+  EXPECT_EQ(reasons["out/linked"], "a symbolic link is there now");
 
   std::map<std::string, std::string> expected = before;
   expected["out"] = "/";

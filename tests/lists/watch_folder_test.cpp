@@ -224,7 +224,10 @@ TEST(WatchFolderTest, TenThousandPhotosArrivingAtOnceAreEachGivenOnce) {
   constexpr int kPhotos = 10000;
   const std::string photo = testing::TinyBmp(1, 1, 1);
   for (int i = 0; i < kPhotos; ++i) {
-    Write(dir.Path() / ("p" + std::to_string(i) + ".bmp"), photo);
+    // Built piece by piece: GCC 12 takes "p" + std::to_string(i) for an overlapping copy.
+    std::string name = std::to_string(i);
+    name += ".bmp";
+    Write(dir.Path() / ("p" + name), photo);
   }
   std::vector<ArrivedPhoto> given = GiveCount(watch, kPhotos);
   for (ArrivedPhoto& more : GiveMore(watch, options.settle)) given.push_back(std::move(more));
