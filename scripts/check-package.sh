@@ -212,7 +212,7 @@ completion_cases=(
   "--resize-list=d.ini a.jpg |B.PNG F.TIF a.jpg sub"
   "--resize-list=|E.INI d.ini sub"
   "-j 2 -- --help |E.INI d.ini sub"
-  "--re|--recursive --resize-list="
+  "--re|--recursive --resize-list= --resume"
   "--k|--keep-aspect --keep-tree"
   "--d|--dry-run"
   "--log-format=|json text"

@@ -26,6 +26,7 @@
 #include "engine/activity_log.h"
 #include "engine/entries.h"
 #include "engine/int_conversion.h"
+#include "engine/journal.h"
 #include "engine/output.h"
 #include "engine/paths.h"
 #include "engine/resize_options.h"
@@ -35,6 +36,7 @@
 #include "imaging/process_limits.h"
 #include "lists/folder_scan.h"
 #include "lists/list_files.h"
+#include "lists/watch_run.h"
 #include "tools/json_log.h"
 
 #ifndef PIXTREL_VERSION
@@ -59,14 +61,14 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a si
 
 extern "C" void OnInterrupt(int) { g_stop.store(true); }
 
-void InstallInterruptHandler() {
+void InstallInterruptHandler(int signal = SIGINT) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   // The first Ctrl-C asks the run to stop after the pair in progress; SA_RESETHAND lets a second
   // one end the program at once.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
+  sigaction(signal, &action, nullptr);
 }
 
 // The length of the printable UTF-8 character at text[at], or 0 for a control character (C0, DEL
@@ -234,6 +236,22 @@ void PrintHelp() {
       "                            1024^3 (e.g. 512M, 1G); default: half of the\n"
       "                            memory available at the start. A picture larger\n"
       "                            than SIZE still runs, alone\n"
+      "      --journal=FILE      record every outcome in FILE (made, never replaced),\n"
+      "                            with the size and SHA-256 of each file written\n"
+      "      --resume            with --journal, go on with the run FILE records:\n"
+      "                            pairs whose files are still there as written are\n"
+      "                            not done again, so the files are those of a run\n"
+      "                            that was never stopped\n"
+      "      --undo=FILE         remove the files the journal FILE records as\n"
+      "                            written, each only while its bytes are the ones\n"
+      "                            written, and the folders the run made once empty;\n"
+      "                            print what was removed and what kept (with -n,\n"
+      "                            what would be)\n"
+      "      --watch=DIR         run every photo that lands in DIR (with -R, in its\n"
+      "                            sub-folders too) once it is complete, until\n"
+      "                            SIGINT or SIGTERM; the journal (--journal, else\n"
+      "                            one of its own in $XDG_STATE_HOME/pixtrel/watches)\n"
+      "                            keeps a restarted watch from doing a photo twice\n"
       "      --help              display this help and exit\n"
       "      --version           output version information and exit\n"
       "\n"
@@ -550,6 +568,10 @@ struct Arguments {
   bool keep_tree = false;
   Shard shard;
   std::uint64_t memory = 0;  // 0: the run's default
+  std::string journal;       // --journal
+  bool resume = false;
+  std::string undo;   // --undo: the journal to take back
+  std::string watch;  // --watch: the folder
 };
 
 // A whole decimal number above zero, as the sizes of an entry take it.
@@ -679,6 +701,25 @@ LogFormat ParseLogFormat(const char* arg) {
   UsageError("invalid log format '" + format + "': expected 'text' or 'json'");
 }
 
+// --undo stands alone; --resume goes on with a --journal; a watch always goes on with its journal
+// and writes.
+void CheckJournalOptions(const Arguments& args) {
+  if (!args.undo.empty()) {
+    if (!args.operands.empty()) UsageError("extra operand '" + args.operands[0] + "'");
+    if (args.has_resize_list || !args.entries.empty() || !args.journal.empty() || args.resume ||
+        !args.watch.empty()) {
+      UsageError("option '--undo' takes the journal's files back and runs nothing else");
+    }
+  }
+  if (args.resume && args.journal.empty()) UsageError("option '--resume' needs '--journal'");
+  if (!args.watch.empty()) {
+    if (args.resume) UsageError("a watch goes on with its journal without '--resume'");
+    if (args.dry_run) UsageError("options '--watch' and '--dry-run' cannot be used together");
+    if (args.shard.count != 1)
+      UsageError("options '--watch' and '--shard' cannot be used together");
+  }
+}
+
 Arguments ParseArguments(int argc, char** argv) {
   enum {
     kColorOption = 256,
@@ -695,6 +736,10 @@ Arguments ParseArguments(int argc, char** argv) {
     kOnlyShrinkOption,
     kBackgroundOption,
     kMetadataOption,
+    kJournalOption,
+    kResumeOption,
+    kUndoOption,
+    kWatchOption,
   };
   static const option kLongOptions[] = {
       {"resize-list", required_argument, nullptr, 'r'},
@@ -718,6 +763,10 @@ Arguments ParseArguments(int argc, char** argv) {
       {"metadata", required_argument, nullptr, kMetadataOption},
       {"out", required_argument, nullptr, 'o'},
       {"color", optional_argument, nullptr, kColorOption},
+      {"journal", required_argument, nullptr, kJournalOption},
+      {"resume", no_argument, nullptr, kResumeOption},
+      {"undo", required_argument, nullptr, kUndoOption},
+      {"watch", required_argument, nullptr, kWatchOption},
       {"help", no_argument, nullptr, kHelpOption},
       {"version", no_argument, nullptr, kVersionOption},
       {nullptr, 0, nullptr, 0},
@@ -823,6 +872,21 @@ Arguments ParseArguments(int argc, char** argv) {
       case kMemoryOption:
         args.memory = ParseMemory(optarg);
         break;
+      case kJournalOption:
+        if (*optarg == '\0') UsageError("option '--journal' needs a file");
+        args.journal = optarg;
+        break;
+      case kResumeOption:
+        args.resume = true;
+        break;
+      case kUndoOption:
+        if (*optarg == '\0') UsageError("option '--undo' needs a journal file");
+        args.undo = optarg;
+        break;
+      case kWatchOption:
+        if (*optarg == '\0') UsageError("option '--watch' needs a folder");
+        args.watch = optarg;
+        break;
       case kHelpOption:
         PrintHelp();
         std::exit(kExitAllWritten);
@@ -850,10 +914,17 @@ Arguments ParseArguments(int argc, char** argv) {
   }
   for (int i = optind; i < argc; ++i) args.operands.push_back(argv[i]);
 
+  CheckJournalOptions(args);
+  if (!args.undo.empty()) return args;
   if (args.has_resize_list && !args.entries.empty()) {
     UsageError("entries come from --resize-list or from --size and --percent, not both");
   }
-  if (args.has_resize_list) {
+  if (!args.watch.empty()) {
+    if (!args.has_resize_list && args.entries.empty()) {
+      UsageError("option '--watch' needs '--resize-list' or entries");
+    }
+    if (!args.operands.empty()) UsageError("extra operand '" + args.operands[0] + "'");
+  } else if (args.has_resize_list) {
     if (args.operands.empty()) UsageError("missing photo operand after the resize list");
   } else if (!args.entries.empty()) {
     if (args.operands.empty()) UsageError("missing photo operand after the entries");
@@ -864,7 +935,7 @@ Arguments ParseArguments(int argc, char** argv) {
   } else if (args.operands.size() > 2) {
     UsageError("extra operand '" + args.operands[2] + "'");
   }
-  if (args.recursive && !args.has_resize_list && args.entries.empty()) {
+  if (args.recursive && !args.has_resize_list && args.entries.empty() && args.watch.empty()) {
     UsageError(
         "option '--recursive' takes folders among PHOTO operands, which come with "
         "'--resize-list' or entries");
@@ -962,12 +1033,101 @@ std::string ConversionPlace(const engine::ConversionError& error,
   return "";
 }
 
+// --undo: each file and directory of the journal on standard output, as it was taken back or
+// kept and why. All of them removed (or gone before): exit 0; some kept: 1.
+int Undo(const Arguments& args) {
+  engine::UndoResult undone;
+  try {
+    undone = engine::UndoJournal(args.undo, args.dry_run);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  using Result = engine::UndoItem::Result;
+  std::size_t removed = 0;
+  std::size_t kept = 0;
+  const auto print = [&](const engine::UndoItem& item, const char* what) {
+    std::string line;
+    switch (item.result) {
+      case Result::kRemoved:
+        ++removed;
+        line = "removed ";
+        break;
+      case Result::kWouldRemove:
+        ++removed;
+        line = "would remove ";
+        break;
+      case Result::kGone:
+        line = "gone ";
+        break;
+      case Result::kChanged:
+      case Result::kNotEmpty:
+      case Result::kFailed:
+        ++kept;
+        line = "kept ";
+        break;
+    }
+    line += what + ("'" + item.path + "'");
+    if (!item.reason.empty()) {
+      line += ": " + item.reason;
+    } else if (item.result == Result::kGone) {
+      line += ": moved or removed since the run";
+    } else if (item.result == Result::kNotEmpty) {
+      line += ": it holds files the run did not write";
+    }
+    std::printf("%s\n", Shown(line).c_str());
+  };
+  for (const engine::UndoItem& item : undone.files) print(item, "");
+  std::size_t files_kept = kept;
+  for (const engine::UndoItem& item : undone.directories) print(item, "directory ");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail("write error on standard output");
+  if (files_kept != 0) {
+    PrintProblem("kept " + std::to_string(files_kept) + " of " +
+                 std::to_string(undone.files.size()) + " files: changed since the run");
+  }
+  return kept == 0 ? kExitAllWritten : kExitSomeFailed;
+}
+
+// --watch: runs what lands in the folder until SIGINT or SIGTERM, with the journal given or the
+// watch's own under the state directory.
+int Watch(const Arguments& args, const std::vector<engine::ResizeEntry>& entries,
+          engine::RunReport& log, engine::RunOptions options) {
+  lists::WatchRun run;
+  run.folder = args.watch;
+  run.recursive = args.recursive;
+  run.keep_tree = args.keep_tree;
+  run.entries = entries;
+  run.journal = args.journal;
+  options.on_progress = {};
+  run.options = std::move(options);
+  run.on_problem = [](const lists::WatchProblem& problem) {
+    PrintProblem("'" + problem.path + "' " + problem.message);
+  };
+  InstallInterruptHandler(SIGTERM);
+  try {
+    if (run.journal.empty()) {
+      run.journal = lists::DefaultWatchJournal(run.folder, run.recursive, run.keep_tree, entries);
+      if (run.journal.empty()) {
+        Fail("give the watch a '--journal': neither XDG_STATE_HOME nor HOME names a folder");
+      }
+      lists::MakeStateDirectory(engine::ExtractFileDir(run.journal));
+    }
+    const lists::WatchResult result = lists::RunWatch(run, log);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) Fail("write error on standard output");
+    PrintProblem("stopped watching '" + args.watch + "': " + std::to_string(result.photos) +
+                 " photos taken in, " + std::to_string(result.files_written) + " files written");
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  return kExitAllWritten;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Log stamps use the user's date and time format; nothing else depends on the locale.
   std::setlocale(LC_TIME, "");
   const Arguments args = ParseArguments(argc, argv);
+  if (!args.undo.empty()) return Undo(args);
 
   std::vector<engine::PhotoEntry> photos;
   std::vector<engine::ResizeEntry> entries;
@@ -988,6 +1148,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     Fail(e.what());
   }
+  std::vector<std::size_t> rows;
+  if (args.shard.count != 1) {
+    for (std::size_t i = args.shard.index; i < photos.size(); i += args.shard.count) {
+      rows.push_back(i);
+    }
+  }
   photos = TakeShard(std::move(photos), args.shard);
   const std::vector<bool> named_missing = WarnAboutMissingPhotos(photos);
 
@@ -1004,13 +1170,20 @@ int main(int argc, char** argv) {
   options.dry_run = args.dry_run;
   options.memory_budget = args.memory;
   InstallInterruptHandler();
+  if (!args.watch.empty()) return Watch(args, entries, log, std::move(options));
 
   engine::RunResult result;
   try {
-    result = engine::RunBatch(photos, entries, log, options);
+    result = args.journal.empty()
+                 ? engine::RunBatch(photos, entries, log, options)
+                 : engine::RunJournaled(
+                       args.journal, args.resume, photos, entries, log, options, rows,
+                       [](const std::string& path) { return std::string(SkippedReason(path)); });
   } catch (const engine::ConversionError& e) {
     bar.Erase();
     Fail(ConversionPlace(e, entries, resize_list) + e.what());
+  } catch (const engine::JournalExistsError& e) {
+    Fail(std::string(e.what()) + " (--resume goes on with it)");
   } catch (const std::exception& e) {
     bar.Erase();
     Fail(e.what());
@@ -1023,6 +1196,8 @@ int main(int argc, char** argv) {
                  std::to_string(photos.size() * entries.size()) + " photo and entry pairs");
     return kExitInterrupted;
   }
-  const bool all_written = left_out == 0 && result.files_written == photos.size() * entries.size();
+  // A resumed run's pairs done before count as written.
+  const bool all_written = left_out == 0 && result.files_written + result.pairs_skipped ==
+                                                photos.size() * entries.size();
   return all_written ? kExitAllWritten : kExitSomeFailed;
 }
