@@ -40,6 +40,7 @@
 #include "lists/list_files.h"
 #include "shell/UnitAbout.h"
 #include "shell/UnitResizeSetup.h"
+#include "shell/accessible_names.h"
 #include "shell/contrast.h"
 #include "shell/fit_image.h"
 #include "shell/message_dialogs.h"
@@ -538,6 +539,7 @@ void TFrmMain::FormCreate() {
   }
   CountPhotos();
   CreateShortcuts();
+  NameFieldsByTheirLabels(this);
 }
 
 // The keys beside the buttons' own (Load and Save): they press the buttons, so that a key does
