@@ -120,20 +120,12 @@ void ReportListView::startDrag(Qt::DropActions) {
   ShowDropRow(-1);
 }
 
-void ReportListView::dragEnterEvent(QDragEnterEvent* event) {
-  std::vector<int> rows;
-  if (DraggedRows(event->mimeData(), &rows)) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    ShowDropRow(DropRow(event->position().toPoint()));
-  } else if (CarriesFiles(event)) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
+void ReportListView::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event); }
 
-void ReportListView::dragMoveEvent(QDragMoveEvent* event) {
+void ReportListView::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event); }
+
+// An enter and a move are answered alike: rows of this list move, files are taken, the rest not.
+void ReportListView::AnswerDrag(QDragMoveEvent* event) {
   std::vector<int> rows;
   if (DraggedRows(event->mimeData(), &rows)) {
     event->setDropAction(Qt::MoveAction);

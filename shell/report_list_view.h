@@ -51,6 +51,7 @@ class ReportListView : public QTableView {
  private:
   // The rows a drag of this list carries; false for anything else.
   bool DraggedRows(const QMimeData* data, std::vector<int>* rows) const;
+  void AnswerDrag(QDragMoveEvent* event);
   void ShowDropRow(int row);
 
   QString empty_hint_;
