@@ -1,11 +1,17 @@
 #include "shell/UnitAbout.h"
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "about_links.h"
+#include "shell/contrast.h"
 #include "shell/fit_image.h"
 
 namespace pixtrel::shell {
@@ -29,21 +35,43 @@ void MakeLink(QLabel* label) {
   QFont font = label->font();
   font.setUnderline(true);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::blue);
-  label->setPalette(palette);
   label->setCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace
 
-LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {}
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit Clicked();
   }
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      event->accept();
+      emit Clicked();
+      return;
+    default:
+      QLabel::keyPressEvent(event);
+  }
+}
+
+void LinkLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  // A label draws no focus of its own; a keyboard user must see which link Enter opens.
+  QStylePainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.rect = contentsRect().adjusted(2, 1, -2, -1);
+  option.backgroundColor = palette().color(QPalette::Window);
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
@@ -67,6 +95,15 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   MakeLink(lblSupport);
   MakeLink(lblEmail);
 
+  // The platform's dialogs close with a button at the bottom.
+  ButtonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  ButtonBox->setObjectName("ButtonBox");
+  ButtonBox->setContentsMargins(8, 0, 8, 0);
+  QPushButton* close = ButtonBox->button(QDialogButtonBox::Close);
+  close->setDefault(true);
+  close->setAccessibleDescription("Closes the About box");
+  connect(ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
   layout->setSpacing(0);
@@ -76,6 +113,14 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
                         static_cast<QLabel*>(lblEmail)}) {
     layout->addWidget(label, 1);
   }
+  layout->addWidget(ButtonBox);
+
+  Image1->setAccessibleName("Pixtrel logo");
+  Image1->setAccessibleDescription("The program's logo");
+  lblProductName->setAccessibleDescription("Opens the product page in the web browser");
+  lblAbout->setAccessibleDescription("Opens the support page in the web browser");
+  lblSupport->setAccessibleDescription("Opens the product page in the web browser");
+  lblEmail->setAccessibleDescription("Writes a mail to the support address");
 
   connect(lblProductName, &LinkLabel::Clicked, this, [this] { lblProductNameClick(); });
   connect(lblAbout, &LinkLabel::Clicked, this, [this] { lblAboutClick(); });
@@ -89,14 +134,28 @@ QString TfrmAbout::SupportAddress() { return PIXTREL_SUPPORT_EMAIL; }
 
 QString TfrmAbout::MailLink() { return "mailto:" + SupportAddress() + "?subject=Pixtrel"; }
 
+QString TfrmAbout::VersionText() { return QStringLiteral("Version: " PIXTREL_VERSION); }
+
 void TfrmAbout::showEvent(QShowEvent* event) {
   FormShow();
   QDialog::showEvent(event);
 }
 
+void TfrmAbout::ColourLinks() {
+  const QColor link = ReadableOn(Qt::blue, palette().color(QPalette::Window));
+  for (QLabel* label : {lblAbout, lblSupport, lblEmail}) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, link);
+    label->setPalette(colours);
+  }
+}
+
 void TfrmAbout::FormShow() {
+  // Enter closes the box, as in the platform's own dialogs; Tab goes on to the links.
+  ButtonBox->button(QDialogButtonBox::Close)->setFocus();
+  ColourLinks();
   lblProductName->setText("Pixtrel");
-  lblVersion->setText("Version: 11.8.0.0");
+  lblVersion->setText(VersionText());
   lblCopyright->setText(QString::fromUtf8("Copyright \u00A9 2026 The Pixtrel developers"));
   lblAbout->setText("About: " + SupportPage());
   lblSupport->setText("Support: " + ProductPage());

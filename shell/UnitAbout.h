@@ -3,13 +3,17 @@
 #include <QDialog>
 #include <QLabel>
 
+class QDialogButtonBox;
+class QKeyEvent;
 class QMouseEvent;
+class QPaintEvent;
 
 namespace pixtrel::shell {
 
 class FitImage;
 
-// A label that reports left clicks, for the About box's links.
+// A label that reports left clicks, for the About box's links. It takes the keyboard focus by Tab,
+// shows it, and reports Enter and Space as clicks.
 class LinkLabel : public QLabel {
   Q_OBJECT
 
@@ -21,9 +25,12 @@ class LinkLabel : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
-// The About box: logo, product name, version, copyright and three links opened by the desktop.
+// The About box: logo, product name, version, copyright and three links opened by the desktop, and
+// a Close button; Escape closes it too.
 class TfrmAbout : public QDialog {
   Q_OBJECT
 
@@ -51,9 +58,17 @@ class TfrmAbout : public QDialog {
   LinkLabel* lblAbout;
   LinkLabel* lblSupport;
   LinkLabel* lblEmail;
+  QDialogButtonBox* ButtonBox;
+
+  // "Version: " and the program's own version.
+  static QString VersionText();
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  // The links in blue, or in a tint of it that reads on the dialog's background.
+  void ColourLinks();
 };
 
 }  // namespace pixtrel::shell

@@ -17,6 +17,7 @@
 #include "engine/int_conversion.h"
 #include "engine/resize_options.h"
 #include "imaging/formats.h"
+#include "shell/accessible_names.h"
 #include "shell/message_dialogs.h"
 
 namespace pixtrel::shell {
@@ -77,6 +78,33 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
   const std::vector<QGroupBox*> groups = CreateOptionGroups();
   LayOut(fixed, groups);
   ConnectHandlers();
+  DescribeControls();
+}
+
+// What a screen reader says of each control beside its caption or label.
+void TfrmResizeSetup::DescribeControls() {
+  const std::pair<QWidget*, const char*> descriptions[] = {
+      {CheckBox1, "Writes each photo at its own size; Width and Height are not used"},
+      {Edit1, "The width of the new picture in pixels; in the Percent mode, the percentage"},
+      {Edit2, "The height of the new picture in pixels"},
+      {CheckBox2, "Keeps the photo's proportions inside the width and height"},
+      {CheckBox3, "Writes each new file into the folder of its photo"},
+      {Edit3, "The folder the new files are written into"},
+      {Button3, "Chooses the save folder in a folder dialog"},
+      {CheckBox4, "Writes each new file in the format of its photo"},
+      {ComboBox1, "The format of the new files"},
+      {Button1, "Checks the entry and closes the dialog with it"},
+      {Button2, "Closes the dialog and leaves the entry as it was"},
+      {ResamplingBox, "How the photo's pixels are sampled: nearest pixel, or smooth"},
+      {ModeBox, "How the photo is placed in the size: on a canvas, fitted, filled, or by percent"},
+      {OnlyShrinkBox, "Leaves a photo smaller than the size at its own size"},
+      {QualityEdit, "The quality of JPEG, WebP and AVIF files, 1 to 100"},
+      {BackgroundEdit, "The colour around the photo on the canvas, as #RRGGBB"},
+  };
+  for (const auto& [control, description] : descriptions) {
+    control->setAccessibleDescription(description);
+  }
+  NameFieldsByTheirLabels(this);
 }
 
 // The controls of the eight fixed fields, with OK and Cancel, in their grid.

@@ -84,6 +84,7 @@ class TfrmResizeSetup : public QDialog {
   std::vector<QGroupBox*> CreateOptionGroups();
   void LayOut(QGridLayout* fixed, const std::vector<QGroupBox*>& groups);
   void ConnectHandlers();
+  void DescribeControls();
 
   // The control that edits a fixed field (one of engine::kFixedFields).
   QWidget* FieldControl(std::string engine::ResizeEntry::*field) const;

@@ -67,6 +67,24 @@ class EntryListModel : public QAbstractTableModel {
     emit dataChanged(index(std::min(a, b), 0), index(std::max(a, b), columns_ - 1));
   }
 
+  // Puts the contents of row order[i] into row i, `order` holding every row once; as Swap, the rows
+  // themselves stay in place.
+  void Rearrange(const std::vector<int>& order) {
+    std::vector<Entry> rearranged;
+    rearranged.reserve(rows_.size());
+    int first = rowCount();
+    int last = -1;
+    for (std::size_t row = 0; row < order.size(); ++row) {
+      rearranged.push_back(std::move(rows_[static_cast<std::size_t>(order[row])]));
+      if (order[row] != static_cast<int>(row)) {
+        first = std::min(first, static_cast<int>(row));
+        last = static_cast<int>(row);
+      }
+    }
+    rows_ = std::move(rearranged);
+    if (last >= 0) emit dataChanged(index(first, 0), index(last, columns_ - 1));
+  }
+
  private:
   const int columns_;
   bool has_columns_ = false;

@@ -1,13 +1,15 @@
 #include "shell/main.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QColor>
-#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,14 +17,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -33,6 +40,8 @@
 #include "lists/list_files.h"
 #include "shell/UnitAbout.h"
 #include "shell/UnitResizeSetup.h"
+#include "shell/accessible_names.h"
+#include "shell/contrast.h"
 #include "shell/fit_image.h"
 #include "shell/message_dialogs.h"
 #include "shell/photo_list_model.h"
@@ -40,6 +49,7 @@
 #include "shell/report_list_view.h"
 #include "shell/resize_list_model.h"
 #include "shell/run_controller.h"
+#include "shell/thumbnail_loader.h"
 
 namespace pixtrel::shell {
 
@@ -89,45 +99,78 @@ void SetItemIndex(QAbstractItemView* view, int row) {
                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-// The log pane shows a file written in blue and a problem in red.
-QColor LogColour(engine::PairStatus status) {
-  return status == engine::PairStatus::kWritten ? QColor(Qt::blue) : QColor(Qt::red);
+// The log pane shows a file written in blue and a problem in red, each in the tint or shade of its
+// hue that reads on the pane's background (pure red falls short even on white).
+QColor LogColour(bool written, const QColor& background) {
+  return ReadableOn(written ? QColor(Qt::blue) : QColor(Qt::red), background);
 }
 
+constexpr const char* kLogDescription =
+    "One line for each file written (blue) and each problem met (red) by the last run";
+
+// A log block's user state: how its pair ended. The default, -1, is a line the user typed.
+constexpr int kLineWritten = 1;
+constexpr int kLineProblem = 2;
+
+// The outcome in words, for those who cannot tell the colours apart or cannot see them.
+QString OutcomeWord(bool written) { return written ? "Written" : "Problem"; }
+
 // A button of a tool bar: the window's member for it, its name and caption, the handler a click
-// runs, and whether it changes a list or starts a run (then it waits while one is going).
+// runs, and whether it changes a list or starts a run (then it waits while one is going); what a
+// screen reader says of it (the captions alone repeat between the two bars), and its key.
 struct ToolButtonRow {
   QToolButton* TFrmMain::*button;
   const char* name;
   const char* caption;
   void (TFrmMain::*handler)();
   bool changes_lists;
+  const char* accessible_name;
+  const char* description;
+  const char* shortcut;  // or null
 };
 
 // The buttons of tlb1 and tlb2 from left to right, a separator between each two.
 const ToolButtonRow kPhotoTools[] = {
-    {&TFrmMain::btn1, "btn1", "Add", &TFrmMain::AddPhotoClick, true},
-    {&TFrmMain::btn5, "btn5", "Delete", &TFrmMain::DeletePhotoClick, true},
-    {&TFrmMain::btn26, "btn26", "Up", &TFrmMain::btn26Click, true},
-    {&TFrmMain::btn27, "btn27", "Down", &TFrmMain::btn27Click, true},
-    {&TFrmMain::btn3, "btn3", "Clear", &TFrmMain::btn3Click, true},
-    {&TFrmMain::ToolButton2, "ToolButton2", "Load Photo List", &TFrmMain::ToolButton2Click, true},
-    {&TFrmMain::ToolButton4, "ToolButton4", "Save Photo List", &TFrmMain::ToolButton4Click, false},
+    {&TFrmMain::btn1, "btn1", "Add", &TFrmMain::AddPhotoClick, true, "Add photos",
+     "Adds photo files chosen in a dialog to the photo list", nullptr},
+    {&TFrmMain::btn5, "btn5", "Delete", &TFrmMain::DeletePhotoClick, true, "Delete photos",
+     "Removes the selected photos from the photo list", nullptr},
+    {&TFrmMain::btn26, "btn26", "Up", &TFrmMain::btn26Click, true, "Move photos up",
+     "Moves the selected photos up by one row", nullptr},
+    {&TFrmMain::btn27, "btn27", "Down", &TFrmMain::btn27Click, true, "Move photos down",
+     "Moves the selected photos down by one row", nullptr},
+    {&TFrmMain::btn3, "btn3", "Clear", &TFrmMain::btn3Click, true, "Clear the photo list",
+     "Removes every photo from the photo list", nullptr},
+    {&TFrmMain::ToolButton2, "ToolButton2", "Load Photo List", &TFrmMain::ToolButton2Click, true,
+     "Load Photo List", "Adds the photos of a photo list file to the photo list", "Ctrl+O"},
+    {&TFrmMain::ToolButton4, "ToolButton4", "Save Photo List", &TFrmMain::ToolButton4Click, false,
+     "Save Photo List", "Writes the photo list into a photo list file", "Ctrl+S"},
 };
 const ToolButtonRow kResizeTools[] = {
-    {&TFrmMain::btn7, "btn7", "Add", &TFrmMain::btn7Click, true},
-    {&TFrmMain::ToolButton10, "ToolButton10", "Edit", &TFrmMain::ToolButton10Click, true},
-    {&TFrmMain::btn11, "btn11", "Delete", &TFrmMain::btn11Click, true},
-    {&TFrmMain::btn29, "btn29", "Up", &TFrmMain::btn29Click, true},
-    {&TFrmMain::btn30, "btn30", "Down", &TFrmMain::btn30Click, true},
-    {&TFrmMain::btn10, "btn10", "Clear", &TFrmMain::btn10Click, true},
-    {&TFrmMain::ToolButton6, "ToolButton6", "Load Resize List", &TFrmMain::ToolButton6Click, true},
-    {&TFrmMain::ToolButton8, "ToolButton8", "Save Resize List", &TFrmMain::ToolButton8Click, false},
+    {&TFrmMain::btn7, "btn7", "Add", &TFrmMain::btn7Click, true, "Add a size",
+     "Adds a size to the resize list through the Resize Setup dialog", nullptr},
+    {&TFrmMain::ToolButton10, "ToolButton10", "Edit", &TFrmMain::ToolButton10Click, true,
+     "Edit the size", "Changes the selected size in the Resize Setup dialog", nullptr},
+    {&TFrmMain::btn11, "btn11", "Delete", &TFrmMain::btn11Click, true, "Delete the size",
+     "Removes the selected size from the resize list", nullptr},
+    {&TFrmMain::btn29, "btn29", "Up", &TFrmMain::btn29Click, true, "Move the size up",
+     "Moves the selected size up by one row", nullptr},
+    {&TFrmMain::btn30, "btn30", "Down", &TFrmMain::btn30Click, true, "Move the size down",
+     "Moves the selected size down by one row", nullptr},
+    {&TFrmMain::btn10, "btn10", "Clear", &TFrmMain::btn10Click, true, "Clear the resize list",
+     "Removes every size from the resize list", nullptr},
+    {&TFrmMain::ToolButton6, "ToolButton6", "Load Resize List", &TFrmMain::ToolButton6Click, true,
+     "Load Resize List", "Adds the sizes of a resize list file to the resize list", "Ctrl+Shift+O"},
+    {&TFrmMain::ToolButton8, "ToolButton8", "Save Resize List", &TFrmMain::ToolButton8Click, false,
+     "Save Resize List", "Writes the resize list into a resize list file", "Ctrl+Shift+S"},
 };
 const std::span<const ToolButtonRow> kToolBars[] = {kPhotoTools, kResizeTools};
 
-QLabel* HeaderBar(const QString& caption, QWidget* parent) {
+// A bold bar over a list; its caption's mnemonic (Alt and the underlined letter) moves the focus
+// into the list, and names the list to a screen reader.
+QLabel* HeaderBar(const QString& caption, QWidget* list, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
+  label->setBuddy(list);
   QFont font = label->font();
   font.setBold(true);
   label->setFont(font);
@@ -153,6 +196,14 @@ QToolBar* MakeToolBar(TFrmMain& window, const char* name, std::span<const ToolBu
     auto* button = new QToolButton(bar);
     button->setObjectName(row.name);
     button->setText(row.caption);
+    button->setAccessibleName(row.accessible_name);
+    button->setAccessibleDescription(row.description);
+    QString tip = row.description;
+    if (row.shortcut != nullptr) {
+      button->setShortcut(QKeySequence(row.shortcut));
+      tip += " (" + button->shortcut().toString(QKeySequence::NativeText) + ")";
+    }
+    button->setToolTip(tip);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumSize(width, 21);
     button->setAutoRaise(false);
@@ -162,9 +213,17 @@ QToolBar* MakeToolBar(TFrmMain& window, const char* name, std::span<const ToolBu
   return bar;
 }
 
-ui::FileQuestion ListFileQuestion(const QString& proposed_name) {
+// The list-file dialogs start where the user keeps files: the folder of the list file chosen last,
+// else the documents folder, else home. Never the program's own folder, which on this platform is
+// a system folder the user cannot write to.
+ui::FileQuestion ListFileQuestion(const QString& last_folder, const QString& proposed_name) {
   ui::FileQuestion question;
-  question.directory = QCoreApplication::applicationDirPath();
+  question.directory = last_folder;
+  if (question.directory.isEmpty()) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    question.directory =
+        !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  }
   question.name_filters = QStringList{"ini (*.ini)"};
   question.default_suffix = "ini";
   question.proposed_name = proposed_name;
@@ -172,19 +231,24 @@ ui::FileQuestion ListFileQuestion(const QString& proposed_name) {
 }
 
 // Appends the rows of the list file chosen in the open dialog (its first file), or nothing when it
-// was cancelled. What `load` throws leaves the list as it was.
+// was cancelled. What `load` throws leaves the list as it was. `last_folder` becomes the chosen
+// file's folder.
 template <typename Model, typename Load>
-void AppendListFile(QWidget* parent, Model* model, const QString& proposed_name, Load load) {
-  const QStringList files = ui::AskOpenFiles(parent, ListFileQuestion(proposed_name));
-  if (files.isEmpty()) return;
+void AppendListFile(QWidget* parent, QString& last_folder, Model* model,
+                    const QString& proposed_name, Load load) {
+  const QStringList files = ui::AskOpenFiles(parent, ListFileQuestion(last_folder, proposed_name));
+  if (files.isEmpty() || files.first().isEmpty()) return;
+  last_folder = QFileInfo(files.first()).absolutePath();
   for (const auto& row : load(S(files.first()))) model->Append(row);
 }
 
 // Writes every row into the list file chosen in the save dialog, or nothing when it was cancelled.
 template <typename Model, typename Save>
-void SaveListFile(QWidget* parent, const Model* model, const QString& proposed_name, Save save) {
-  const QString file = ui::AskSaveFile(parent, ListFileQuestion(proposed_name));
+void SaveListFile(QWidget* parent, QString& last_folder, const Model* model,
+                  const QString& proposed_name, Save save) {
+  const QString file = ui::AskSaveFile(parent, ListFileQuestion(last_folder, proposed_name));
   if (file.isEmpty()) return;
+  last_folder = QFileInfo(file).absolutePath();
   save(S(file), model->Rows());
 }
 
@@ -218,7 +282,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
   list_actions_ = {AddPhoto1,      AddFolder1, AddResize1, pm2AddPhoto,
                    pm2DeletePhoto, pm3Add,     pm3Edit,    pm3Delete};
 
-  adder_ = new PhotoAdder(this, [this](const engine::PhotoEntry& row) { AppendPhotoRow(row); });
+  adder_ = new PhotoAdder(this, [this](const engine::PhotoEntry& row) { AppendNewPhoto(row); });
   connect(adder_, &PhotoAdder::Finished, this, [this](bool cancelled, const QStringList& left_out) {
     ui::RunHandler([&] { FinishAdding(cancelled, left_out); });
   });
@@ -237,36 +301,39 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
       this);
   run_ = std::make_unique<RunController>(
       [this](const QString& line, engine::PairStatus status) {
-        AppendLogLine(line, LogColour(status));
+        AppendLogLine(line, status == engine::PairStatus::kWritten);
       },
       [this](std::size_t done, std::size_t total, const QString& photo) {
         ShowProgress(done, total, photo);
       },
-      [this](std::exception_ptr error) { FinishRun(error); });
+      [this](const RunSummary& summary, std::exception_ptr error) { FinishRun(summary, error); });
 
   FormCreate();
 }
 
+// The captions carry their mnemonics: Alt+F opens File, and in a menu the underlined letter
+// chooses.
 void TFrmMain::CreateMenus() {
-  File1 = menuBar()->addMenu("File");
+  File1 = menuBar()->addMenu("&File");
   File1->setObjectName("File1");
-  AddPhoto1 = File1->addAction("Add Photo");
-  AddFolder1 = File1->addAction("Add Folder…");
-  KeepTree1 = File1->addAction("Keep Folder Tree");
+  AddPhoto1 = File1->addAction("&Add Photo");
+  AddFolder1 = File1->addAction("Add &Folder…");
+  KeepTree1 = File1->addAction("&Keep Folder Tree");
   KeepTree1->setCheckable(true);
   File1->addSeparator();
-  AddResize1 = File1->addAction("Add Resize");
-  Exit1 = File1->addAction("Exit");
-  Ablout1 = menuBar()->addAction("About");
+  AddResize1 = File1->addAction("Add &Resize");
+  Exit1 = File1->addAction("E&xit");
+  Exit1->setShortcut(QKeySequence("Ctrl+Q"));
+  Ablout1 = menuBar()->addAction("&About");
   pm2 = new QMenu(this);
   pm2->setObjectName("pm2");
-  pm2AddPhoto = pm2->addAction("Add Photo");
-  pm2DeletePhoto = pm2->addAction("Delete Photo");
+  pm2AddPhoto = pm2->addAction("&Add Photo");
+  pm2DeletePhoto = pm2->addAction("&Delete Photo");
   pm3 = new QMenu(this);
   pm3->setObjectName("pm3");
-  pm3Add = pm3->addAction("Add");
-  pm3Edit = pm3->addAction("Edit");
-  pm3Delete = pm3->addAction("Delete");
+  pm3Add = pm3->addAction("&Add");
+  pm3Edit = pm3->addAction("&Edit");
+  pm3Delete = pm3->addAction("&Delete");
 
   const std::pair<QAction*, const char*> action_names[] = {{AddPhoto1, "AddPhoto1"},
                                                            {AddFolder1, "AddFolder1"},
@@ -290,21 +357,42 @@ QWidget* TFrmMain::CreatePhotoArea() {
   auto* photo_layout = new QVBoxLayout(photo_area);
   photo_layout->setContentsMargins(0, 0, 0, 0);
   photo_layout->setSpacing(0);
-  photo_layout->addWidget(HeaderBar("Photo List", photo_area));
+  lv1 = new ReportListView(photo_area);
+  photo_layout->addWidget(HeaderBar("&Photo List", lv1, photo_area));
   tlb1 = MakeToolBar(*this, "tlb1", kPhotoTools, kButtonWidth, photo_area);
   photo_layout->addWidget(tlb1);
   auto* photo_row = new QHBoxLayout;
   photo_row->setSpacing(0);
   photo_model_ = new PhotoListModel(this);
-  lv1 = new ReportListView(photo_area);
+  thumbnails_ = new ThumbnailLoader(kThumbnailSide, devicePixelRatioF(), ReadPhotoFacts, this);
+  photo_model_->SetThumbnails(thumbnails_);
   lv1->setObjectName("lv1");
   lv1->setModel(photo_model_);
   lv1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lv1->setFixedWidth(650);
   lv1->setContextMenuPolicy(Qt::CustomContextMenu);
+  lv1->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
+  lv1->verticalHeader()->setDefaultSectionSize(
+      std::max(lv1->verticalHeader()->defaultSectionSize(), kThumbnailSide + 2));
+  lv1->SetEmptyHint("Drop photos or folders here");
+  lv1->SetRowsDraggable(true);
+  lv1->setAccessibleName("Photo list");
+  lv1->setAccessibleDescription(
+      "The photos to resize, in the order they are done. Drop photos or folders here; drag rows "
+      "to reorder them. Delete removes the selected photos.");
+  PhotoCount = new QLabel(photo_area);
+  PhotoCount->setObjectName("PhotoCount");
+  PhotoCount->setContentsMargins(4, 1, 4, 1);
+  PhotoCount->setAccessibleDescription("How many photos the photo list holds");
+  auto* list_column = new QVBoxLayout;
+  list_column->setSpacing(0);
+  list_column->addWidget(lv1, 1);
+  list_column->addWidget(PhotoCount);
   Image1 = new FitImage(photo_area);
   Image1->setObjectName("Image1");
-  photo_row->addWidget(lv1);
+  Image1->setAccessibleName("Photo preview");
+  Image1->setAccessibleDescription("The photo clicked last in the photo list");
+  photo_row->addLayout(list_column);
   photo_row->addWidget(Image1, 1);
   photo_layout->addLayout(photo_row, 1);
   return photo_area;
@@ -318,12 +406,17 @@ QWidget* TFrmMain::CreateResizeArea() {
   auto* resize_layout = new QVBoxLayout(resize_area);
   resize_layout->setContentsMargins(0, 0, 0, 0);
   resize_layout->setSpacing(0);
-  resize_layout->addWidget(HeaderBar("Resize List", resize_area));
+  lv2 = new ReportListView(resize_area);
+  resize_layout->addWidget(HeaderBar("Resize &List", lv2, resize_area));
   tlb2 = MakeToolBar(*this, "tlb2", kResizeTools, kButtonWidth, resize_area);
   resize_layout->addWidget(tlb2);
   resize_model_ = new ResizeListModel(this);
-  lv2 = new ReportListView(resize_area);
   lv2->setObjectName("lv2");
+  lv2->SetEmptyHint("Add a size with Add, or pick a preset");
+  lv2->setAccessibleName("Resize list");
+  lv2->setAccessibleDescription(
+      "The sizes every photo is resized to, one file each. Double-click a size to edit it; Delete "
+      "removes the selected size.");
   lv2->setModel(resize_model_);
   lv2->setSelectionMode(QAbstractItemView::SingleSelection);
   lv2->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -344,6 +437,10 @@ QWidget* TFrmMain::CreateRunBar(QWidget* parent) {
   QFont bold = Button3->font();
   bold.setBold(true);
   Button3->setFont(bold);
+  Button3->setAccessibleDescription(
+      "Resizes every photo by every size (Ctrl+R or F5); during a run, stops it after the photo "
+      "in progress (Escape)");
+  Button3->setToolTip(Button3->accessibleDescription());
   run_layout->addWidget(Button3);
   run_layout->addStretch(1);
   return run_bar;
@@ -356,6 +453,9 @@ void TFrmMain::CreateLog() {
   RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setAccessibleName("Activity log");
+  RichEdit1->setAccessibleDescription(kLogDescription);
+  RichEdit1->installEventFilter(this);
 }
 
 void TFrmMain::CreateStatusBar() {
@@ -365,6 +465,10 @@ void TFrmMain::CreateStatusBar() {
   StatusPanel1 = new QLabel;
   StatusPanel1->setObjectName("StatusPanel1");
   StatusPanel1->setFixedWidth(500);
+  // A label's text is its name to a screen reader; the description says what it counts.
+  StatusPanel0->setAccessibleDescription("Pairs of a photo and a size done, of all");
+  StatusPanel1->setAccessibleDescription(
+      "The photo being resized; after a run, what it did in words");
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1);
 }
@@ -422,10 +526,47 @@ void TFrmMain::FormCreate() {
           [this](const QStringList& paths) { ui::RunHandler([&] { AppMessage(lv1, paths); }); });
   connect(lv2, &ReportListView::FilesDropped, this,
           [this](const QStringList& paths) { ui::RunHandler([&] { AppMessage(lv2, paths); }); });
+  connect(lv1, &ReportListView::RowsDropped, this,
+          [this](const std::vector<int>& rows, int before) {
+            ui::RunHandler([&] { DragPhotos(rows, before); });
+          });
   connect(lv1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pm2->popup(lv1->viewport()->mapToGlobal(at)); });
   connect(lv2, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pm3->popup(lv2->viewport()->mapToGlobal(at)); });
+  for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(photo_model_, signal, this, [this] { CountPhotos(); });
+  }
+  CountPhotos();
+  CreateShortcuts();
+  NameFieldsByTheirLabels(this);
+}
+
+// The keys beside the buttons' own (Load and Save): they press the buttons, so that a key does
+// nothing while its button waits for a run to end.
+void TFrmMain::CreateShortcuts() {
+  const auto shortcut = [this](QKeySequence keys, QWidget* where, Qt::ShortcutContext context,
+                               auto action) {
+    auto* key = new QShortcut(keys, where, this, action, context);
+    key->setObjectName("Shortcut " + keys.toString());
+  };
+  for (const QKeySequence& keys : {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}) {
+    shortcut(keys, this, Qt::WindowShortcut, [this] {
+      if (!Running()) Button3->click();
+    });
+  }
+  shortcut(QKeySequence(Qt::Key_Escape), this, Qt::WindowShortcut, [this] {
+    if (Running()) Button3->click();
+  });
+  shortcut(QKeySequence::Delete, lv1, Qt::WidgetWithChildrenShortcut, [this] { btn5->click(); });
+  shortcut(QKeySequence::Delete, lv2, Qt::WidgetWithChildrenShortcut, [this] { btn11->click(); });
+}
+
+void TFrmMain::CountPhotos() {
+  const int count = photo_model_->rowCount();
+  PhotoCount->setText(count == 0   ? QString("No photos")
+                      : count == 1 ? QString("1 photo")
+                                   : QString("%1 photos").arg(count));
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -440,6 +581,8 @@ void TFrmMain::FormShow() {
   photo_model_->ShowColumns();
   lv1->setColumnWidth(0, 180);
   lv1->setColumnWidth(1, 800);
+  lv1->setColumnWidth(PhotoListModel::kPixelSizeColumn, 110);
+  lv1->setColumnWidth(PhotoListModel::kFileSizeColumn, 90);
   resize_model_->ShowColumns();
   for (int column = 0; column < resize_model_->columnCount(); ++column) {
     lv2->setColumnWidth(column, column < ResizeListModel::kFixedColumns ? 280 : 110);
@@ -490,14 +633,14 @@ QStringList TFrmMain::PictureFilters() {
 
 // Photo list.
 
-// Add (photos): the files chosen in the picture dialog, in the order it gives them.
+// Add (photos): the files chosen in the picture dialog, in the order it gives them, but for those
+// already in the list.
 void TFrmMain::AddPhotoClick() {
   ui::FileQuestion question;
   question.name_filters = PictureFilters();
-  for (const QString& path : ui::AskOpenFiles(this, question)) {
-    const std::string file = S(path);
-    AppendPhotoRow({engine::ExtractFileName(file), file});
-  }
+  std::vector<PhotoAdder::Source> sources;
+  for (const QString& path : ui::AskOpenFiles(this, question)) sources.push_back({S(path), false});
+  AddPhotoSources(std::move(sources));
 }
 
 void TFrmMain::AddFolderClick() {
@@ -514,10 +657,12 @@ void TFrmMain::AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringL
   if (Running() || adder_->Busy()) return;
   const bool folders = std::any_of(sources.begin(), sources.end(),
                                    [](const PhotoAdder::Source& source) { return source.folder; });
+  StartAdding();
   if (!folders) {
     for (const PhotoAdder::Source& source : sources) {
-      AppendPhotoRow({engine::ExtractFileName(source.path), source.path});
+      AppendNewPhoto({engine::ExtractFileName(source.path), source.path});
     }
+    left_out.append(std::exchange(already_listed_, {}));
     if (!left_out.isEmpty()) ui::ShowMessage(this, NotAddedMessage(left_out));
     return;
   }
@@ -528,13 +673,39 @@ void TFrmMain::AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringL
   EnableControls();
 }
 
-void TFrmMain::FinishAdding(bool cancelled, const QStringList& left_out) {
+void TFrmMain::FinishAdding(bool cancelled, QStringList left_out) {
   if (cancelled) {
     photo_model_->RemoveRun(adding_from_row_, photo_model_->rowCount() - adding_from_row_);
   }
+  left_out.append(std::exchange(already_listed_, {}));
   EnableControls();
   if (!cancelled && !left_out.isEmpty()) ui::ShowMessage(this, NotAddedMessage(left_out));
   emit AddFinished();
+}
+
+// A photo is the same file whatever way its path is written: "./a.jpg", "a.jpg" and "/in/a.jpg"
+// run in /in are one.
+std::string TFrmMain::PhotoKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+void TFrmMain::StartAdding() {
+  listed_.clear();
+  already_listed_.clear();
+  for (const engine::PhotoEntry& row : photo_model_->Rows()) listed_.insert(PhotoKey(row.path));
+}
+
+// A photo already in the list is left out, and named in the message that ends the add: a second
+// row for it would only write every size of it twice, as "(2)" copies, which is never what adding
+// the same photos again (a folder dropped twice) means. A list file still loads every row it holds.
+void TFrmMain::AppendNewPhoto(const engine::PhotoEntry& row) {
+  if (!listed_.insert(PhotoKey(row.path)).second) {
+    already_listed_.append(Q(row.path) + ": already in the photo list");
+    return;
+  }
+  AppendPhotoRow(row);
 }
 
 void TFrmMain::AppMessage(QWidget* target, const QStringList& paths) {
@@ -563,6 +734,15 @@ void TFrmMain::btn26Click() { ReselectPhotos(photo_model_->MoveUp(SelectedRows(l
 
 // Down (photos): the selected photos move down by one, a block at the bottom staying.
 void TFrmMain::btn27Click() { ReselectPhotos(photo_model_->MoveDown(SelectedRows(lv1))); }
+
+// Dragging photos: the selected ones go where they were dropped, the selection with them.
+void TFrmMain::DragPhotos(const std::vector<int>& rows, int before) {
+  if (Running() || adder_->Busy()) return;
+  const std::vector<int> moved = photo_model_->MoveTo(rows, before);
+  QItemSelectionModel* selection = lv1->selectionModel();
+  selection->clearSelection();
+  selection->select(RowSelection(photo_model_, moved), QItemSelectionModel::Select);
+}
 
 // Clear (photos): every row goes; the preview keeps its picture.
 void TFrmMain::btn3Click() { photo_model_->Clear(); }
@@ -646,22 +826,22 @@ void TFrmMain::SelectResizeRow(std::optional<int> row) {
 
 // Load Photo List: the rows of a chosen list file, after those there are.
 void TFrmMain::ToolButton2Click() {
-  AppendListFile(this, photo_model_, "PhotoList.ini", lists::LoadPhotoList);
+  AppendListFile(this, list_folder_, photo_model_, "PhotoList.ini", lists::LoadPhotoList);
 }
 
 // Save Photo List: every row into a chosen list file.
 void TFrmMain::ToolButton4Click() {
-  SaveListFile(this, photo_model_, "PhotoList.ini", lists::SavePhotoList);
+  SaveListFile(this, list_folder_, photo_model_, "PhotoList.ini", lists::SavePhotoList);
 }
 
 // Load Resize List: the entries of a chosen list file, after those there are.
 void TFrmMain::ToolButton6Click() {
-  AppendListFile(this, resize_model_, "ResizeList.ini", lists::LoadResizeList);
+  AppendListFile(this, list_folder_, resize_model_, "ResizeList.ini", lists::LoadResizeList);
 }
 
 // Save Resize List: every entry into a chosen list file.
 void TFrmMain::ToolButton8Click() {
-  SaveListFile(this, resize_model_, "ResizeList.ini", lists::SaveResizeList);
+  SaveListFile(this, list_folder_, resize_model_, "ResizeList.ini", lists::SaveResizeList);
 }
 
 // The run.
@@ -685,14 +865,20 @@ void TFrmMain::ShowProgress(std::size_t done, std::size_t total, const QString& 
   StatusPanel1->setText(photo);
 }
 
-void TFrmMain::FinishRun(std::exception_ptr error) {
+void TFrmMain::FinishRun(const RunSummary& summary, std::exception_ptr error) {
   ShowRunning();
+  const QString words = SummaryText(summary);
+  StatusPanel1->setText(words);
   if (close_after_run_) {
     close();
     emit RunFinished();
     return;
   }
-  ui::ShowMessage(this, "Done!");
+  // "Open Folder" only where one folder holds everything written.
+  const ui::Notice done{"Done!", words, summary.folder ? QString("Open Folder") : QString()};
+  if (ui::ShowNotice(this, done)) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*summary.folder)));
+  }
   if (error) ui::RunHandler([&] { std::rethrow_exception(error); });
   emit RunFinished();
 }
@@ -711,14 +897,46 @@ void TFrmMain::EnableControls() {
   Button3->setEnabled(!adder_->Busy());
 }
 
-void TFrmMain::AppendLogLine(const QString& line, const QColor& color) {
+void TFrmMain::AppendLogLine(const QString& line, bool written) {
   QTextCursor cursor(RichEdit1->document());
   cursor.movePosition(QTextCursor::End);
   if (!RichEdit1->document()->isEmpty()) cursor.insertBlock();
+  cursor.block().setUserState(written ? kLineWritten : kLineProblem);
   QTextCharFormat format;
-  format.setForeground(color);
+  format.setForeground(LogColour(written, LogBackground()));
+  format.setToolTip(OutcomeWord(written));
   cursor.insertText(line, format);
   RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());
+  // The assistive technology hears each line with its outcome, which the colour alone would hide.
+  RichEdit1->setAccessibleDescription(kLogDescription + QString("\nLast line: ") +
+                                      OutcomeWord(written) + ": " + line);
+  if (QAccessible::isActive()) {
+    QAccessibleEvent changed(RichEdit1, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
+}
+
+QColor TFrmMain::LogBackground() const {
+  return RichEdit1->palette().color(QPalette::Active, QPalette::Base);
+}
+
+void TFrmMain::RecolourLog() {
+  const QColor background = LogBackground();
+  for (QTextBlock block = RichEdit1->document()->begin(); block.isValid(); block = block.next()) {
+    const int state = block.userState();
+    if (state != kLineWritten && state != kLineProblem) continue;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(LogColour(state == kLineWritten, background));
+    cursor.mergeCharFormat(format);
+  }
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+  // The log's own palette, which it takes after the window's.
+  if (watched == RichEdit1 && event->type() == QEvent::PaletteChange) RecolourLog();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // Menus.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/entries.h"
@@ -27,8 +29,10 @@ class FitImage;
 class PhotoListModel;
 class PreviewLoader;
 class ReportListView;
+class ThumbnailLoader;
 class ResizeListModel;
 class RunController;
+struct RunSummary;
 class TfrmAbout;
 class TfrmResizeSetup;
 
@@ -54,14 +58,18 @@ class TFrmMain : public QMainWindow {
   bool Running() const;
 
   // Appends the photos of files and folders in order (a folder's as Add Folder finds them, kept
-  // below it when Keep Folder Tree is checked), then names in one message what was not added:
-  // `left_out`, already refused by the caller, and what the folders' scans left out. Without a
+  // below it when Keep Folder Tree is checked), but for photos already in the list, then names in
+  // one message what was not added: `left_out`, already refused by the caller, what the folders'
+  // scans left out, and the photos already in the list. Without a
   // folder it is done before it returns; with one the scan runs on another thread, the list
   // controls wait, and AddFinished tells the end. Nothing happens during a run or another add.
   void AddPhotoSources(std::vector<PhotoAdder::Source> sources, QStringList left_out = {});
   bool Adding() const { return adder_->Busy(); }
   // The progress dialog of a folder being added (with its Cancel), or null.
   QProgressDialog* AddProgress() const { return adder_->Progress(); }
+
+  // The side of a photo's thumbnail in the photo list, in pixels.
+  static constexpr int kThumbnailSide = 32;
 
   // The picture dialog's filters, from the formats the table offers in the open dialog: "All"
   // first, then one per extension. The extensions match in any letter case.
@@ -135,6 +143,8 @@ class TFrmMain : public QMainWindow {
   QToolButton* ToolButton8;
   ReportListView* lv2;
 
+  QLabel* PhotoCount;  // under lv1: how many photos it holds
+
   QPushButton* Button3;
   QTextEdit* RichEdit1;
   QLabel* StatusPanel0;  // pairs done of all during a run
@@ -154,6 +164,8 @@ class TFrmMain : public QMainWindow {
   // During a run, asks whether to stop it; on Yes the window closes once the pair in progress
   // has ended.
   void closeEvent(QCloseEvent* event) override;
+  // A new palette (a light or dark desktop theme) recolours the log.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The parts of the window, made by the constructor.
@@ -170,10 +182,21 @@ class TFrmMain : public QMainWindow {
   // The window's look during a run and after it.
   void ShowRunning();
   void EnableControls();
-  void FinishAdding(bool cancelled, const QStringList& left_out);
+  void FinishAdding(bool cancelled, QStringList left_out);
+  // An add of photos begins: the photos in the list are the ones it leaves out.
+  void StartAdding();
+  void AppendNewPhoto(const engine::PhotoEntry& row);
+  static std::string PhotoKey(const std::string& path);
+  void DragPhotos(const std::vector<int>& rows, int before);
+  void CountPhotos();
+  void CreateShortcuts();
   void ShowProgress(std::size_t done, std::size_t total, const QString& photo);
-  void FinishRun(std::exception_ptr error);
-  void AppendLogLine(const QString& line, const QColor& color);
+  void FinishRun(const RunSummary& summary, std::exception_ptr error);
+  // Appends a pair's line in the colour of its outcome: blue for a file written, red for a problem.
+  void AppendLogLine(const QString& line, bool written);
+  QColor LogBackground() const;
+  // Gives every pair's line the colour that reads on the log's background as it is now.
+  void RecolourLog();
   // Leaves no photo selected, and so no preview.
   void ClearPhotoSelection();
   // The photo rows a selection command left selected; the current row stays where it is.
@@ -188,6 +211,8 @@ class TFrmMain : public QMainWindow {
   TfrmResizeSetup* frmResizeSetup_ = nullptr;
   TfrmAbout* frmAbout_ = nullptr;
   bool shown_ = false;
+  // The folder of the list file chosen last, photo or resize list alike; empty before the first.
+  QString list_folder_;
 
   // Everything that changes a list or starts a run, disabled while a run is going.
   std::vector<QWidget*> list_controls_;
@@ -195,6 +220,10 @@ class TFrmMain : public QMainWindow {
   bool close_after_run_ = false;
   PhotoAdder* adder_;
   int adding_from_row_ = 0;
+  // During an add: the photos in the list (PhotoKey) and those the add left out for it.
+  std::unordered_set<std::string> listed_;
+  QStringList already_listed_;
+  ThumbnailLoader* thumbnails_;
   PreviewLoader* preview_;
   // Last, so that a run still going stops before anything else of the window goes.
   std::unique_ptr<RunController> run_;

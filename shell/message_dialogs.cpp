@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace pixtrel::ui {
@@ -40,9 +41,28 @@ void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
     Hooks().message(parent, text, icon);
     return;
   }
-  QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information,
-                  QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, Owner(parent));
-  box.exec();
+  ShowNotice(parent, {text, {}, {}, icon});
+}
+
+std::unique_ptr<QMessageBox> MakeNoticeBox(QWidget* parent, const Notice& notice) {
+  auto box = std::make_unique<QMessageBox>(
+      notice.icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information,
+      QGuiApplication::applicationDisplayName(), notice.text, QMessageBox::Ok, Owner(parent));
+  if (!notice.details.isEmpty()) box->setInformativeText(notice.details);
+  if (!notice.action.isEmpty()) box->addButton(notice.action, QMessageBox::ActionRole);
+  box->setDefaultButton(QMessageBox::Ok);
+  return box;
+}
+
+bool ShowNotice(QWidget* parent, const Notice& notice) {
+  if (Hooks().notice) return Hooks().notice(parent, notice);
+  if (Hooks().message) {
+    Hooks().message(parent, notice.text, notice.icon);
+    return false;
+  }
+  const std::unique_ptr<QMessageBox> box = MakeNoticeBox(parent, notice);
+  box->exec();
+  return box->buttonRole(box->clickedButton()) == QMessageBox::ActionRole;
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {

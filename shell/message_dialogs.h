@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace pixtrel::ui {
@@ -24,8 +26,19 @@ struct FileQuestion {
   QString proposed_name;     // file name filled in when the chooser opens
 };
 
+// A message with a line of detail under it and, optionally, a button that does something besides
+// OK.
+struct Notice {
+  QString text;
+  QString details;  // the box's informative text; none when empty
+  QString action;   // caption of the extra button; none when empty
+  MessageIcon icon = MessageIcon::kInformation;
+};
+
 struct DialogHooks {
   std::function<void(QWidget* parent, const QString& text, MessageIcon icon)> message;
+  // True when the extra button was pressed. Without this hook a notice goes to `message`.
+  std::function<bool(QWidget* parent, const Notice& notice)> notice;
   // An empty list or text means the user cancelled.
   std::function<QStringList(QWidget* parent, const FileQuestion& question)> open_files;
   std::function<QString(QWidget* parent, const FileQuestion& question)> save_file;
@@ -44,6 +57,13 @@ void PrepareFileDialog(QFileDialog& dialog, const FileQuestion& question);
 // A modal message box titled with the application's display name.
 void ShowMessage(QWidget* parent, const QString& text,
                  MessageIcon icon = MessageIcon::kInformation);
+
+// A modal message box as ShowMessage, with the notice's details and its extra button beside OK
+// (OK the default); true when the extra button closed it.
+bool ShowNotice(QWidget* parent, const Notice& notice);
+
+// The box ShowNotice shows, not yet shown: its extra button has the action role.
+std::unique_ptr<QMessageBox> MakeNoticeBox(QWidget* parent, const Notice& notice);
 
 // A question with Yes and No buttons, No the default; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);

@@ -1,12 +1,17 @@
 #include "shell/photo_list_model.h"
 
+#include <QImage>
+#include <QLocale>
+#include <algorithm>
 #include <cstddef>
+
+#include "shell/thumbnail_loader.h"
 
 namespace pixtrel::shell {
 
 namespace {
 
-constexpr int kColumns = 2;
+constexpr int kColumns = 4;
 
 // The selection as one flag per row; rows outside the list are left out.
 std::vector<bool> SelectionMask(const std::vector<int>& selected, int rows) {
@@ -25,20 +30,75 @@ std::vector<int> SelectedRows(const std::vector<bool>& mask) {
   return rows;
 }
 
+QString PixelSizeText(const PhotoFacts& facts) {
+  if (facts.width <= 0) return {};
+  return QString("%1 \u00d7 %2").arg(facts.width).arg(facts.height);
+}
+
+QString ToolTip(const QString& path, const PhotoFacts* facts) {
+  if (facts == nullptr) return path;
+  if (!facts->problem.isEmpty()) return path + "\n" + facts->problem;
+  return path + "\n" + PixelSizeText(*facts) + " pixels, " + FileSizeText(facts->bytes);
+}
+
 }  // namespace
 
+QString FileSizeText(qint64 bytes) {
+  if (bytes < 0) return {};
+  if (bytes < 1000) return QString("%1 bytes").arg(bytes);
+  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
 PhotoListModel::PhotoListModel(QObject* parent) : EntryListModel(kColumns, parent) {}
+
+void PhotoListModel::SetThumbnails(ThumbnailLoader* loader) {
+  thumbnails_ = loader;
+  connect(loader, &ThumbnailLoader::Ready, this, [this](const QString& path) { FactsReady(path); });
+}
+
+void PhotoListModel::FactsReady(const QString& path) {
+  const std::string key = path.toStdString();
+  for (int row = 0; row < rowCount(); ++row) {
+    if (Rows()[static_cast<std::size_t>(row)].path == key) {
+      emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    }
+  }
+}
 
 QVariant PhotoListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const engine::PhotoEntry& row = Rows()[static_cast<std::size_t>(index.row())];
-  if (role == Qt::DisplayRole || role == Qt::EditRole) {
-    return QString::fromStdString(index.column() == 0 ? row.name : row.path);
+  const int column = index.column();
+  if (role == kFolderRole) {
+    if (column == 0 && !row.folder.empty()) return QString::fromStdString(row.folder);
+    return {};
   }
-  if (role == kFolderRole && index.column() == 0 && !row.folder.empty()) {
-    return QString::fromStdString(row.folder);
+  if ((role == Qt::DisplayRole || role == Qt::EditRole) && column < 2) {
+    return QString::fromStdString(column == 0 ? row.name : row.path);
   }
-  return {};
+  if (role == Qt::TextAlignmentRole && column >= kPixelSizeColumn) {
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (thumbnails_ == nullptr) return {};
+  const bool wanted = (role == Qt::DecorationRole && column == 0) || role == Qt::ToolTipRole ||
+                      (role == Qt::DisplayRole && column >= kPixelSizeColumn);
+  if (!wanted) return {};
+  const QString path = QString::fromStdString(row.path);
+  const PhotoFacts* facts = thumbnails_->Find(path);
+  switch (role) {
+    case Qt::DecorationRole: {
+      if (facts != nullptr && !facts->thumbnail.isNull()) return facts->thumbnail;
+      // The same room while it loads, so that the names do not jump when it comes.
+      QImage blank(thumbnails_->Side(), thumbnails_->Side(), QImage::Format_ARGB32);
+      blank.fill(Qt::transparent);
+      return blank;
+    }
+    case Qt::ToolTipRole:
+      return ToolTip(path, facts);
+    default:
+      if (facts == nullptr) return {};
+      return column == kPixelSizeColumn ? PixelSizeText(*facts) : FileSizeText(facts->bytes);
+  }
 }
 
 QVariant PhotoListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -46,7 +106,13 @@ QVariant PhotoListModel::headerData(int section, Qt::Orientation orientation, in
       section >= kColumns) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
-  return section == 0 ? QString("Photo") : QString("Path");
+  static const char* const kCaptions[kColumns] = {"Photo", "Path", "Pixel size", "File size"};
+  return QString(kCaptions[section]);
+}
+
+Qt::ItemFlags PhotoListModel::flags(const QModelIndex& index) const {
+  const Qt::ItemFlags flags = EntryListModel::flags(index);
+  return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 std::vector<int> PhotoListModel::MoveUp(const std::vector<int>& selected) {
@@ -73,6 +139,27 @@ std::vector<int> PhotoListModel::MoveDown(const std::vector<int>& selected) {
     }
   }
   return SelectedRows(mask);
+}
+
+std::vector<int> PhotoListModel::MoveTo(const std::vector<int>& selected, int before) {
+  const std::vector<bool> mask = SelectionMask(selected, rowCount());
+  before = std::clamp(before, 0, rowCount());
+  std::vector<int> order;
+  std::vector<int> moved;
+  for (int row = 0; row < before; ++row) {
+    if (!mask[static_cast<std::size_t>(row)]) order.push_back(row);
+  }
+  const int first_moved = static_cast<int>(order.size());
+  for (int row = 0; row < rowCount(); ++row) {
+    if (mask[static_cast<std::size_t>(row)]) order.push_back(row);
+  }
+  const int after_moved = static_cast<int>(order.size());
+  for (int row = before; row < rowCount(); ++row) {
+    if (!mask[static_cast<std::size_t>(row)]) order.push_back(row);
+  }
+  Rearrange(order);
+  for (int row = first_moved; row < after_moved; ++row) moved.push_back(row);
+  return moved;
 }
 
 bool PhotoListModel::Remove(const std::vector<int>& selected) {

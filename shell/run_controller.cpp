@@ -1,6 +1,7 @@
 #include "shell/run_controller.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <stdexcept>
 #include <utility>
 
@@ -11,18 +12,58 @@ namespace pixtrel::shell {
 
 namespace {
 
-// Sends every pair outcome of a run to a function, on the run's thread.
+// Sends every pair outcome of a run to a function and counts what the run did, on the run's
+// thread.
 class ForwardingReport : public engine::RunReport {
  public:
-  explicit ForwardingReport(std::function<void(const engine::PairOutcome&)> sink)
-      : sink_(std::move(sink)) {}
-  void PairFinished(const engine::PairOutcome& outcome) override { sink_(outcome); }
+  ForwardingReport(RunSummary& summary, std::function<void(const engine::PairOutcome&)> sink)
+      : summary_(summary), sink_(std::move(sink)) {}
+
+  void PairFinished(const engine::PairOutcome& outcome) override {
+    if (outcome.status == engine::PairStatus::kWritten) {
+      ++summary_.written;
+      CountFolder(outcome.output_path);
+    } else {
+      ++summary_.problems;
+    }
+    sink_(outcome);
+  }
+  void PhotoMissing(std::size_t, const std::string&) override { ++summary_.missing; }
 
  private:
+  void CountFolder(const std::string& path) {
+    // Absolute while the run's working folder is the one it wrote relative paths in.
+    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    if (summary_.written == 1) {
+      summary_.folder = folder;
+    } else if (summary_.folder && *summary_.folder != folder) {
+      summary_.folder.reset();
+    }
+  }
+
+  RunSummary& summary_;
   std::function<void(const engine::PairOutcome&)> sink_;
 };
 
+QString Count(std::size_t count, const char* one, const char* many) {
+  return count == 1 ? QString(one) : QString(many).arg(count);
+}
+
 }  // namespace
+
+QString SummaryText(const RunSummary& summary) {
+  if (summary.total == 0) return "Nothing to resize: the photo list or the resize list is empty";
+  QStringList parts{Count(summary.written, "1 file written", "%1 files written"),
+                    summary.problems == 0 ? QString("no problems")
+                                          : Count(summary.problems, "1 problem", "%1 problems")};
+  if (summary.missing > 0) {
+    parts.append(Count(summary.missing, "1 photo not found", "%1 photos not found"));
+  }
+  if (summary.stopped) {
+    parts.append(QString("stopped after %1 of %2 pairs").arg(summary.done).arg(summary.total));
+  }
+  return parts.join(", ");
+}
 
 RunController::RunController(Logged logged, Progress progress, Finished finished, QObject* parent)
     : QObject(parent),
@@ -44,10 +85,11 @@ void RunController::Start(std::vector<engine::PhotoEntry> photos,
   QApplication::setOverrideCursor(Qt::BusyCursor);
   stop_.store(false);
   running_ = true;
+  RunSummary summary;
+  summary.total = photos.size() * entries.size();
   try {
-    worker_ = std::thread([this, photos = std::move(photos), entries = std::move(entries)] {
-      Work(photos, entries);
-    });
+    worker_ = std::thread([this, photos = std::move(photos), entries = std::move(entries),
+                           summary]() mutable { Work(photos, entries, std::move(summary)); });
   } catch (...) {
     running_ = false;
     QApplication::restoreOverrideCursor();
@@ -56,10 +98,10 @@ void RunController::Start(std::vector<engine::PhotoEntry> photos,
 }
 
 void RunController::Work(const std::vector<engine::PhotoEntry>& photos,
-                         const std::vector<engine::ResizeEntry>& entries) {
+                         const std::vector<engine::ResizeEntry>& entries, RunSummary summary) {
   // Everything goes back as queued calls, which arrive in the order they were made. The lines are
   // made here, off the UI thread.
-  ForwardingReport report([this](const engine::PairOutcome& outcome) {
+  ForwardingReport report(summary, [this](const engine::PairOutcome& outcome) {
     QMetaObject::invokeMethod(
         this,
         [this, line = QString::fromStdString(engine::LogLine(outcome)), status = outcome.status] {
@@ -69,7 +111,8 @@ void RunController::Work(const std::vector<engine::PhotoEntry>& photos,
   });
   engine::RunOptions options;
   options.stop = &stop_;
-  options.on_progress = [this](const engine::RunProgress& progress) {
+  options.on_progress = [this, &summary](const engine::RunProgress& progress) {
+    summary.done = progress.done;
     QMetaObject::invokeMethod(
         this,
         [this, done = progress.done, total = progress.total,
@@ -82,15 +125,18 @@ void RunController::Work(const std::vector<engine::PhotoEntry>& photos,
   } catch (...) {
     error = std::current_exception();
   }
+  // A stop asked for after the last pair stopped nothing.
+  summary.stopped = summary.done < summary.total;
   QMetaObject::invokeMethod(
-      this, [this, error] { Finish(error); }, Qt::QueuedConnection);
+      this, [this, summary = std::move(summary), error] { Finish(summary, error); },
+      Qt::QueuedConnection);
 }
 
-void RunController::Finish(std::exception_ptr error) {
+void RunController::Finish(const RunSummary& summary, std::exception_ptr error) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   QApplication::restoreOverrideCursor();
-  finished_(error);
+  finished_(summary, error);
 }
 
 }  // namespace pixtrel::shell

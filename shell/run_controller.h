@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,14 +19,32 @@
 
 namespace pixtrel::shell {
 
+// What a run did, counted as it went: the words of its end.
+struct RunSummary {
+  std::size_t written = 0;   // pairs that wrote a file
+  std::size_t problems = 0;  // pairs that ended in a problem (a red log line)
+  std::size_t missing = 0;   // photo rows whose file was not there, their pairs skipped
+  std::size_t done = 0;      // pairs done, the skipped ones included
+  std::size_t total = 0;     // photo rows x resize rows
+  // Ended, by Stop or by an error, before every pair was done.
+  bool stopped = false;
+  // The folder every written file went into (absolute), when they all went into one.
+  std::optional<std::string> folder;
+};
+
+// The end of a run in words for a person: "32 files written, 2 problems, stopped after 14 of 40
+// pairs".
+QString SummaryText(const RunSummary& summary);
+
 class RunController : public QObject {
  public:
   // A pair's log line and how the pair ended.
   using Logged = std::function<void(const QString& line, engine::PairStatus status)>;
   // Pairs done of all, and the photo being resized.
   using Progress = std::function<void(std::size_t done, std::size_t total, const QString& photo)>;
-  // The run has ended, stopped or not; `error` is what ended it early, or null.
-  using Finished = std::function<void(std::exception_ptr error)>;
+  // The run has ended, stopped or not, having done what `summary` counts; `error` is what ended it
+  // early, or null.
+  using Finished = std::function<void(const RunSummary& summary, std::exception_ptr error)>;
 
   // The three are called on the thread that owns the controller (the UI thread), `finished` once
   // per run after everything the run logged, with Running() false and the cursor restored.
@@ -43,8 +63,8 @@ class RunController : public QObject {
 
  private:
   void Work(const std::vector<engine::PhotoEntry>& photos,
-            const std::vector<engine::ResizeEntry>& entries);
-  void Finish(std::exception_ptr error);
+            const std::vector<engine::ResizeEntry>& entries, RunSummary summary);
+  void Finish(const RunSummary& summary, std::exception_ptr error);
 
   const Logged logged_;
   const Progress progress_;

@@ -1,5 +1,6 @@
 // The two list models on their own, without a window: the photo list's commands on a selection
-// (Up, Down, Delete by runs), its kept folders, the resize list's cells and its one-row commands.
+// (Up, Down, dragging, Delete by runs), its kept folders, the resize list's cells and its one-row
+// commands.
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -96,6 +97,21 @@ class ListModelsTest : public QObject {
     QTest::newRow("down: a row past the end is no row")
         << "down" << std::vector<int>{4, 9} << QStringList{"r0", "r1", "r2", "r3", "r5", "r4"}
         << std::vector<int>{5} << Removals{};
+    QTest::newRow("drag: rows apart go together before the row dropped on")
+        << "drag before 5" << std::vector<int>{0, 2}
+        << QStringList{"r1", "r3", "r4", "r0", "r2", "r5"} << std::vector<int>{3, 4} << Removals{};
+    QTest::newRow("drag: a row to the top")
+        << "drag before 0" << std::vector<int>{4} << QStringList{"r4", "r0", "r1", "r2", "r3", "r5"}
+        << std::vector<int>{0} << Removals{};
+    QTest::newRow("drag: a row to the end")
+        << "drag before 6" << std::vector<int>{1} << QStringList{"r0", "r2", "r3", "r4", "r5", "r1"}
+        << std::vector<int>{5} << Removals{};
+    QTest::newRow("drag: a block dropped inside itself stays")
+        << "drag before 3" << std::vector<int>{2, 3} << untouched << std::vector<int>{2, 3}
+        << Removals{};
+    QTest::newRow("drag: past the end is the end")
+        << "drag before 99" << std::vector<int>{0}
+        << QStringList{"r1", "r2", "r3", "r4", "r5", "r0"} << std::vector<int>{5} << Removals{};
     QTest::newRow("delete: two runs, the later first")
         << "delete" << std::vector<int>{0, 1, 3, 4, 5} << QStringList{"r2"} << std::vector<int>{}
         << Removals{{3, 5}, {0, 1}};
@@ -128,6 +144,8 @@ class ListModelsTest : public QObject {
 
     if (command == "delete") {
       QCOMPARE(model.Remove(selected), !removals.isEmpty());
+    } else if (command.startsWith("drag before ")) {
+      QCOMPARE(model.MoveTo(selected, command.section(' ', 2).toInt()), selected_after);
     } else {
       QCOMPARE(command == "up" ? model.MoveUp(selected) : model.MoveDown(selected), selected_after);
     }
@@ -147,18 +165,23 @@ class ListModelsTest : public QObject {
     QCOMPARE(model.columnCount(), 0);
     model.Append({"a.jpg", "/in/a.jpg", "x/y"});
     model.Append({"b.png", "/in/b.png"});
-    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.columnCount(), 4);
     model.ShowColumns();
     QCOMPARE(columns.count(), 1);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), "Photo");
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), "Path");
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), "Pixel size");
+    QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), "File size");
+    // Without a thumbnail loader the sizes stay empty and no picture is asked for.
+    QVERIFY(!model.index(0, 2).data().isValid());
+    QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).isValid());
     QCOMPARE(model.index(0, 0).data().toString(), "a.jpg");
     QCOMPARE(model.index(0, 1).data().toString(), "/in/a.jpg");
     QCOMPARE(model.index(0, 0).data(PhotoListModel::kFolderRole).toString(), "x/y");
     QVERIFY(!model.index(0, 1).data(PhotoListModel::kFolderRole).isValid());
     QVERIFY(!model.index(1, 0).data(PhotoListModel::kFolderRole).isValid());
     QVERIFY(!model.index(2, 0).isValid());
-    QVERIFY(!model.index(0, 2).isValid());
+    QVERIFY(!model.index(0, 4).isValid());
     QVERIFY(model.Rows() ==
             (std::vector<PhotoEntry>{{"a.jpg", "/in/a.jpg", "x/y"}, {"b.png", "/in/b.png"}}));
     QVERIFY((model.flags(model.index(0, 0)) & Qt::ItemIsEditable) == 0);
@@ -171,7 +194,7 @@ class ListModelsTest : public QObject {
     QCOMPARE(removed.count(), 0);
     model.Clear();
     QCOMPARE(model.rowCount(), 0);
-    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.columnCount(), 4);
     model.Clear();
     QCOMPARE(removed.count(), 1);
   }

@@ -1,13 +1,18 @@
-// The main window's layout and command routing, the default error handler, the list file buttons
-// and the About box.
+// The main window's layout and command routing, its keys and mnemonics, the empty lists' hints, the
+// default error handler, the list file buttons and where their dialogs start, and the About box.
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -24,6 +29,7 @@
 #include "shell_test_support.h"
 #include "tests/support/resize_entries.h"
 
+using pixtrel::shell::ReportListView;
 using pixtrel::shell::TfrmAbout;
 using pixtrel::shell::TFrmMain;
 using pixtrel::testing::DialogScript;
@@ -74,12 +80,21 @@ class UrlRecorder : public QObject {
   void Open(const QUrl& url) { urls.append(url); }
 };
 
+// A caption as it reads: without the "&" that marks its mnemonic letter.
+QString Visible(QString text) { return text.replace(QRegularExpression("&(.)"), "\\1"); }
+
 QStringList ActionTexts(const QWidget* widget) {
   QStringList texts;
   for (const QAction* action : widget->actions()) {
-    if (!action->isSeparator()) texts.append(action->text());
+    if (!action->isSeparator()) texts.append(Visible(action->text()));
   }
   return texts;
+}
+
+// The mnemonic letter of a caption, lower case; none without one.
+QChar Mnemonic(const QString& text) {
+  const QRegularExpressionMatch match = QRegularExpression("&([^&])").match(text);
+  return match.hasMatch() ? match.captured(1).at(0).toLower() : QChar();
 }
 
 QStringList ToolBarCaptions(const QToolBar* bar) {
@@ -139,7 +154,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.btn1->height(), 21);
     QVERIFY(window.btn7->width() >= 86);
 
-    QCOMPARE(HeaderCaptions(window.lv1), (QStringList{"Photo", "Path"}));
+    QCOMPARE(HeaderCaptions(window.lv1), (QStringList{"Photo", "Path", "Pixel size", "File size"}));
     QCOMPARE(window.lv1->columnWidth(0), 180);
     QCOMPARE(window.lv1->columnWidth(1), 800);
     QCOMPARE(HeaderCaptions(window.lv2),
@@ -284,7 +299,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.PhotoRows()[1].path, "/p/a.jpg");
     QCOMPARE(window.PhotoRows()[2].name, "invalid");
     QCOMPARE(script.questions.size(), 1);
-    QCOMPARE(script.questions[0].directory, QCoreApplication::applicationDirPath());
     QCOMPARE(script.questions[0].name_filters, QStringList{"ini (*.ini)"});
     QCOMPARE(script.questions[0].default_suffix, "ini");
     QCOMPARE(script.questions[0].proposed_name, "PhotoList.ini");
@@ -328,18 +342,25 @@ class MainWindowTest : public QObject {
   void AboutBoxTextsAndLinks_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("target");
-    QTest::newRow("product name") << "lblProductName" << TfrmAbout::ProductPage();
-    QTest::newRow("about") << "lblAbout" << TfrmAbout::SupportPage();
-    QTest::newRow("support") << "lblSupport" << TfrmAbout::ProductPage();
+    QTest::addColumn<int>("key");  // 0 for a mouse click
+    QTest::newRow("product name") << "lblProductName" << TfrmAbout::ProductPage() << 0;
+    QTest::newRow("about") << "lblAbout" << TfrmAbout::SupportPage() << 0;
+    QTest::newRow("support") << "lblSupport" << TfrmAbout::ProductPage() << 0;
     QTest::newRow("mail") << "lblEmail"
-                          << "mailto:" + TfrmAbout::SupportAddress() + "?subject=Pixtrel";
+                          << "mailto:" + TfrmAbout::SupportAddress() + "?subject=Pixtrel" << 0;
     QTest::newRow("version") << "lblVersion"
-                             << "";
+                             << "" << 0;
+    QTest::newRow("about by Enter")
+        << "lblAbout" << TfrmAbout::SupportPage() << int(Qt::Key_Return);
+    QTest::newRow("mail by Space")
+        << "lblEmail"
+        << "mailto:" + TfrmAbout::SupportAddress() + "?subject=Pixtrel" << int(Qt::Key_Space);
   }
 
   void AboutBoxTextsAndLinks() {
     QFETCH(QString, label);
     QFETCH(QString, target);
+    QFETCH(int, key);
     UrlRecorder recorder;
     for (const char* scheme : {"http", "https", "mailto"}) {
       QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
@@ -350,7 +371,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(about.windowTitle(), "About");
     QCOMPARE(about.size(), QSize(351, 314));
     QCOMPARE(about.lblProductName->text(), "Pixtrel");
-    QCOMPARE(about.lblVersion->text(), "Version: 11.8.0.0");
+    // The version the project and its package carry.
+    QCOMPARE(about.lblVersion->text(), "Version: " PIXTREL_VERSION);
     QVERIFY(about.lblCopyright->text().startsWith(QString::fromUtf8("Copyright \u00a9")));
     QCOMPARE(about.lblAbout->text(), "About: " + TfrmAbout::SupportPage());
     QCOMPARE(about.lblSupport->text(), "Support: " + TfrmAbout::ProductPage());
@@ -358,7 +380,18 @@ class MainWindowTest : public QObject {
     QVERIFY(TfrmAbout::SupportPage().endsWith("support.html"));
     QVERIFY(!about.Image1->Image().isNull());
 
-    QTest::mouseClick(about.findChild<QLabel*>(label), Qt::LeftButton);
+    auto* clicked = about.findChild<QLabel*>(label);
+    if (key == 0) {
+      QTest::mouseClick(clicked, Qt::LeftButton);
+    } else {
+      // Tab reaches every link; the key opens the one with the focus.
+      for (int tabs = 0; tabs < 8 && !clicked->hasFocus(); ++tabs) {
+        QTest::keyClick(&about, Qt::Key_Tab);
+      }
+      QVERIFY(clicked->hasFocus());
+      QTest::keyClick(clicked, Qt::Key(key));
+      QVERIFY(about.isVisible());
+    }
     for (const char* scheme : {"http", "https", "mailto"})
       QDesktopServices::unsetUrlHandler(scheme);
     if (target.isEmpty()) {
@@ -366,6 +399,185 @@ class MainWindowTest : public QObject {
     } else {
       QCOMPARE(recorder.urls.size(), 1);
       QCOMPARE(recorder.urls[0].toString(), target);
+      // A link opens the address its caption shows.
+      if (label == "lblAbout" || label == "lblSupport") {
+        QCOMPARE(target, clicked->text().section(": ", 1));
+      }
+    }
+  }
+
+  // Escape, the Close button, and Enter (Close is the default button, and has the focus when
+  // the box opens) each close the box.
+  void AboutBoxCloses_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Close button") << "Close";
+    QTest::newRow("Enter") << "Enter";
+  }
+
+  void AboutBoxCloses() {
+    QFETCH(QString, way);
+    TfrmAbout about;
+    QPushButton* close = about.ButtonBox->button(QDialogButtonBox::Close);
+    QVERIFY(close != nullptr);
+    bool focused = false;
+    pixtrel::testing::WhenShown(&about, [&] {
+      focused = about.focusWidget() == close;
+      if (way == "Escape") {
+        QTest::keyClick(&about, Qt::Key_Escape);
+      } else if (way == "Enter") {
+        QTest::keyClick(about.focusWidget(), Qt::Key_Return);
+      } else {
+        QTest::mouseClick(close, Qt::LeftButton);
+      }
+    });
+    QCOMPARE(about.exec(), int(QDialog::Rejected));
+    QVERIFY(focused);
+    QCOMPARE(about.size(), QSize(351, 314));
+  }
+
+  // The four list-file dialogs start where a user keeps files, never in the program's folder:
+  // the folder of the list file chosen last, else the documents folder, else home.
+  void ListFileDialogsStartWhereTheUsersFilesAre() {
+    QTemporaryDir home;
+    const QByteArray old_home = qgetenv("HOME");
+    const QByteArray old_config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+      qputenv("HOME", old_home);
+      if (old_config.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+      } else {
+        qputenv("XDG_CONFIG_HOME", old_config);
+      }
+    });
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    DialogScript script;
+    const auto started_in = [&](QToolButton* button) {
+      const int asked = script.questions.size();
+      button->click();
+      return script.questions.size() == asked + 1 ? script.questions.last().directory : "none";
+    };
+    {
+      TFrmMain window;
+      QCOMPARE(started_in(window.ToolButton2), home.path());
+    }
+    const QString documents = home.filePath("Documents");
+    QVERIFY(QDir().mkdir(documents));
+    TFrmMain window;
+    for (QToolButton* button :
+         {window.ToolButton2, window.ToolButton4, window.ToolButton6, window.ToolButton8}) {
+      QCOMPARE(started_in(button), documents);
+    }
+
+    // A photo list loaded from elsewhere: every list-file dialog starts there, a cancelled one
+    // changing nothing; a resize list saved somewhere else moves them on.
+    QTemporaryDir lists;
+    const QString photos = lists.filePath("holiday.ini");
+    WriteText(photos, "[PhotoSection0]\nPhoto=a.jpg\nPath=/p/a.jpg\n");
+    script.open_answer = {photos};
+    QCOMPARE(started_in(window.ToolButton2), documents);
+    QCOMPARE(window.PhotoRows().size(), 1u);
+    script.open_answer.clear();
+    QCOMPARE(started_in(window.ToolButton6), lists.path());
+    QCOMPARE(started_in(window.ToolButton8), lists.path());
+    QVERIFY(QDir().mkdir(lists.filePath("sizes")));
+    script.save_answer = lists.filePath("sizes/ResizeList.ini");
+    QCOMPARE(started_in(window.ToolButton8), lists.path());
+    script.save_answer.clear();
+    QCOMPARE(started_in(window.ToolButton4), lists.filePath("sizes"));
+    QCOMPARE(script.questions.last().proposed_name, "PhotoList.ini");
+  }
+
+  // Every key reaches its handler through the button it stands for.
+  void KeysReachTheirHandlers_data() {
+    QTest::addColumn<QString>("focus");  // the list with the focus, or ""
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QStringList>("calls");
+    const auto row = [](const char* name, const char* focus, QKeySequence keys, QStringList calls) {
+      QTest::newRow(name) << QString(focus) << keys << calls;
+    };
+    row("Ctrl+O loads a photo list", "", QKeySequence("Ctrl+O"), {"ToolButton2Click"});
+    row("Ctrl+S saves the photo list", "", QKeySequence("Ctrl+S"), {"ToolButton4Click"});
+    row("Ctrl+Shift+O loads a resize list", "", QKeySequence("Ctrl+Shift+O"), {"ToolButton6Click"});
+    row("Ctrl+Shift+S saves the resize list", "", QKeySequence("Ctrl+Shift+S"),
+        {"ToolButton8Click"});
+    row("Ctrl+R resizes", "", QKeySequence("Ctrl+R"), {"Button3Click"});
+    row("F5 resizes", "lv2", QKeySequence(Qt::Key_F5), {"Button3Click"});
+    row("Escape without a run does nothing", "", QKeySequence(Qt::Key_Escape), {});
+    row("Delete in the photo list", "lv1", QKeySequence(Qt::Key_Delete), {"DeletePhotoClick"});
+    row("Delete in the resize list", "lv2", QKeySequence(Qt::Key_Delete), {"btn11Click"});
+    row("Delete elsewhere does nothing", "", QKeySequence(Qt::Key_Delete), {});
+    row("Ctrl+Q exits", "lv1", QKeySequence("Ctrl+Q"), {"Exit1Click"});
+  }
+
+  void KeysReachTheirHandlers() {
+    QFETCH(QString, focus);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QStringList, calls);
+    RecordingFrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (focus.isEmpty()) {
+      window.Button3->setFocus();
+    } else {
+      window.findChild<QWidget*>(focus)->setFocus();
+    }
+    QTest::keySequence(&window, keys);
+    // A button's own key presses it after a moment, as a click would.
+    QTRY_COMPARE(window.calls, calls);
+    QTest::qWait(0);
+    QCOMPARE(window.calls, calls);
+  }
+
+  // Alt and a menu's letter opens it; within each menu, and on the menu bar, every entry has a
+  // letter of its own.
+  void MenusHaveMnemonics() {
+    TFrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const QWidget* menu :
+         {static_cast<const QWidget*>(window.menuBar()), static_cast<const QWidget*>(window.File1),
+          static_cast<const QWidget*>(window.pm2), static_cast<const QWidget*>(window.pm3)}) {
+      QSet<QChar> letters;
+      for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const QChar letter = Mnemonic(action->text());
+        QVERIFY2(!letter.isNull(), qPrintable(action->text()));
+        QVERIFY2(!letters.contains(letter), qPrintable(action->text()));
+        letters.insert(letter);
+      }
+    }
+    QCOMPARE(Mnemonic(window.File1->title()), QChar('f'));
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(window.File1->isVisible());
+    window.File1->close();
+  }
+
+  // The two lists tell in their empty areas how to fill them, and stop once they have a row.
+  void EmptyListsShowAHint() {
+    TFrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.lv1->EmptyHint(), "Drop photos or folders here");
+    QCOMPARE(window.lv2->EmptyHint(), "Add a size with Add, or pick a preset");
+    // What is drawn in the middle of a list, where the hint stands and no row of one reaches.
+    const auto drawn_in_middle = [](ReportListView* list) {
+      const QImage image = list->viewport()->grab().toImage();
+      const QColor base = list->palette().color(QPalette::Base);
+      int marks = 0;
+      for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y) {
+        for (int x = 0; x < image.width(); ++x) marks += image.pixelColor(x, y) != base;
+      }
+      return marks;
+    };
+    for (ReportListView* list : {window.lv1, window.lv2}) {
+      QVERIFY2(drawn_in_middle(list) > 0, qPrintable(list->objectName()));
+    }
+    window.AppendPhotoRow({"a.jpg", "/in/a.jpg"});
+    window.AppendResizeRow(pixtrel::testing::SizedEntry("8", "8"));
+    for (ReportListView* list : {window.lv1, window.lv2}) {
+      QCOMPARE(drawn_in_middle(list), 0);
     }
   }
 };

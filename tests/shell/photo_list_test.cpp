@@ -1,20 +1,26 @@
-// The photo list of the main window: adding by dialog and by drop, the selection rules of Delete,
-// Up and Down, Clear, and the preview.
+// The photo list of the main window: adding by dialog and by drop (a photo already listed left
+// out), the selection rules of Delete, Up and Down, dragging rows, Clear, the preview, the
+// thumbnails and sizes, and the count.
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
 
+#include "shell/command_line.h"
 #include "shell/fit_image.h"
 #include "shell/main.h"
+#include "shell/photo_adder.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
+#include "tests/support/resize_entries.h"
 
 using pixtrel::shell::TFrmMain;
 using pixtrel::testing::DialogScript;
@@ -191,16 +197,145 @@ class PhotoListTest : public QObject {
     DialogScript script;
     TFrmMain window;
     AddRows(window, 1);
-    script.open_answer = {"/photos/b.PNG", "/photos/a.jpg", "/photos/a.jpg"};
+    script.open_answer = {"/photos/b.PNG", "/photos/a.jpg"};
     window.btn1->click();
-    QCOMPARE(Names(window), (QStringList{"r0", "b.PNG", "a.jpg", "a.jpg"}));
+    QCOMPARE(Names(window), (QStringList{"r0", "b.PNG", "a.jpg"}));
     QCOMPARE(window.PhotoRows()[1].path, "/photos/b.PNG");
     QCOMPARE(script.questions.size(), 1);
     QCOMPARE(script.questions[0].name_filters, TFrmMain::PictureFilters());
+    QVERIFY(script.messages.isEmpty());
 
     script.open_answer.clear();
     window.btn1->click();
-    QCOMPARE(window.lv1->model()->rowCount(), 4);
+    QCOMPARE(window.lv1->model()->rowCount(), 3);
+  }
+
+  // However a photo comes a second time (the dialog, a drop, a folder, the command line), it is
+  // left out and named; a list file still loads every row it holds.
+  void PhotosAlreadyListedAreLeftOutAndNamed_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("dialog") << "dialog";
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("command line") << "command line";
+  }
+
+  void PhotosAlreadyListedAreLeftOutAndNamed() {
+    QFETCH(QString, way);
+    QTemporaryDir dir;
+    const QString a = WritePhoto(dir, "a.png", Qt::red, {4, 4});
+    const QString b = WritePhoto(dir, "b.png", Qt::blue, {4, 4});
+    DialogScript script;
+    TFrmMain window;
+    window.show();
+    // The same file under another spelling of its path.
+    window.AppendPhotoRow({"a.png", (dir.path() + "/./a.png").toStdString()});
+    QSignalSpy added(&window, &TFrmMain::AddFinished);
+    const QStringList twice{a, b, b};
+    if (way == "dialog") {
+      script.open_answer = twice;
+      window.btn1->click();
+    } else if (way == "drop") {
+      DropOn(window.lv1->viewport(), twice);
+    } else if (way == "folder") {
+      script.directory_answer = dir.path();
+      window.AddFolder1->trigger();
+      QVERIFY(added.wait());
+    } else {
+      pixtrel::shell::AddStartFiles(window, twice);
+    }
+    QCOMPARE(Names(window), (QStringList{"a.png", "b.png"}));
+    QCOMPARE(window.PhotoRows()[1].path, b.toStdString());
+    QStringList named{a + ": already in the photo list"};
+    if (way != "folder") named.append(b + ": already in the photo list");
+    QCOMPARE(script.Texts(), QStringList{pixtrel::shell::NotAddedMessage(named)});
+
+    const QString list = dir.filePath("PhotoList.ini");
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[PhotoSection0]\nPhoto=b.png\nPath=" + b + "\n").toUtf8());
+    file.close();
+    script.open_answer = {list};
+    window.ToolButton2->click();
+    QCOMPARE(Names(window), (QStringList{"a.png", "b.png", "b.png"}));
+  }
+
+  // Each photo shows a thumbnail, made on another thread, and its pixel and file sizes once
+  // read; a photo that cannot be read says why. The count under the list follows its rows.
+  void ThumbnailsSizesAndCount() {
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    const QString big = WritePhoto(dir, "big.jpg", Qt::green, {1600, 1200});
+    const QString small = WritePhoto(dir, "small.png", Qt::red, {8, 6});
+    TFrmMain window;
+    QCOMPARE(window.PhotoCount->text(), "No photos");
+    window.show();
+    window.AppendPhotoRow({"big.jpg", big.toStdString()});
+    QCOMPARE(window.PhotoCount->text(), "1 photo");
+    window.AppendPhotoRow({"small.png", small.toStdString()});
+    window.AppendPhotoRow({"gone.png", dir.filePath("gone.png").toStdString()});
+    QCOMPARE(window.PhotoCount->text(), "3 photos");
+    const QAbstractItemModel* model = window.lv1->model();
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+      return model->index(row, column).data(role);
+    };
+    QTRY_COMPARE(cell(0, 2).toString(), QString::fromUtf8("1600 × 1200"));
+    QTRY_COMPARE(cell(1, 2).toString(), QString::fromUtf8("8 × 6"));
+    QTRY_VERIFY(cell(2, 0, Qt::ToolTipRole).toString().endsWith("No such file"));
+
+    const qint64 big_bytes = QFileInfo(big).size();
+    QVERIFY(big_bytes >= 1000 && big_bytes < 1000000);
+    QCOMPARE(cell(0, 3).toString(), QString::number(big_bytes / 1000.0, 'f', 1) + " kB");
+    QCOMPARE(cell(1, 3).toString(), QString("%1 bytes").arg(QFileInfo(small).size()));
+    QCOMPARE(cell(2, 2).toString(), "");
+    QCOMPARE(cell(2, 3).toString(), "");
+    QCOMPARE(cell(0, 0, Qt::DecorationRole).value<QImage>().size(), QSize(32, 24));
+    QCOMPARE(cell(1, 0, Qt::DecorationRole).value<QImage>().size(), QSize(8, 6));
+    const QColor thumbnail = cell(0, 0, Qt::DecorationRole).value<QImage>().pixelColor(16, 12);
+    QVERIFY2(thumbnail.green() > 240 && thumbnail.red() < 16, qPrintable(thumbnail.name()));
+    // The missing photo keeps the room of a thumbnail, so that the names stay in one column.
+    QCOMPARE(cell(2, 0, Qt::DecorationRole).value<QImage>().size(), QSize(32, 32));
+    QVERIFY(
+        cell(0, 0, Qt::ToolTipRole).toString().contains(QString::fromUtf8("1600 × 1200 pixels")));
+    QVERIFY(window.lv1->rowHeight(0) >= 32);
+
+    Select(window, {0, 2});
+    window.btn5->click();
+    QCOMPARE(window.PhotoCount->text(), "1 photo");
+    window.btn3->click();
+    QCOMPARE(window.PhotoCount->text(), "No photos");
+    QLocale::setDefault(QLocale::system());
+  }
+
+  // Dragging the selected rows within the list moves them where they are dropped, the selection
+  // with them; rows dragged from elsewhere are refused.
+  void DraggingReordersThePhotos() {
+    TFrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    AddRows(window, 5);
+    Select(window, {0, 1});
+    // The lower half of row 3: the rows go after it.
+    const QRect row3 = window.lv1->visualRect(window.lv1->model()->index(3, 0));
+    const QPoint below_middle(row3.center().x(), row3.bottom() - 2);
+    std::unique_ptr<QMimeData> data(window.lv1->RowsMimeData({0, 1}));
+    QVERIFY(
+        pixtrel::testing::DragAndDrop(window.lv1->viewport(), *data, below_middle, Qt::MoveAction));
+    QCOMPARE(Names(window), (QStringList{"r2", "r3", "r0", "r1", "r4"}));
+    QCOMPARE(SelectedRows(window), (QList<int>{2, 3}));
+    for (const auto& row : window.PhotoRows()) {
+      QCOMPARE(QString::fromStdString(row.path), PathOf(QString::fromStdString(row.name)));
+    }
+
+    // Rows of the resize list, and rows of a list that is not there, are not photos to move.
+    window.AppendResizeRow(pixtrel::testing::SizedEntry("8", "8"));
+    std::unique_ptr<QMimeData> other(window.lv2->RowsMimeData({0}));
+    QVERIFY(!pixtrel::testing::DragAndDrop(window.lv1->viewport(), *other, below_middle,
+                                           Qt::MoveAction));
+    std::unique_ptr<QMimeData> stale(window.lv1->RowsMimeData({7}));
+    QVERIFY(!pixtrel::testing::DragAndDrop(window.lv1->viewport(), *stale, below_middle,
+                                           Qt::MoveAction));
+    QCOMPARE(Names(window), (QStringList{"r2", "r3", "r0", "r1", "r4"}));
   }
 
   void PictureFiltersAreTheFixedTexts() {

@@ -43,6 +43,11 @@ class DialogScript {
       questions.append(question);
       return directory_answer;
     };
+    hooks.notice = [this](QWidget*, const ui::Notice& notice) {
+      messages.append({notice.text, notice.icon});
+      notices.append(notice);
+      return press_action && !notice.action.isEmpty();
+    };
     hooks.yes_no = [this](QWidget*, const QString& text) {
       questions_asked.append(text);
       return yes_answer;
@@ -59,7 +64,9 @@ class DialogScript {
     return texts;
   }
 
-  QList<Message> messages;
+  QList<Message> messages;  // notices too, by their text
+  QList<ui::Notice> notices;
+  bool press_action = false;  // a notice's extra button, if it has one, is pressed
   QList<ui::FileQuestion> questions;
   QStringList open_answer;
   QString save_answer;
@@ -84,17 +91,25 @@ inline void WhenShown(QDialog* dialog, std::function<void()> action) {
   timer->start();
 }
 
+// Drags `data` onto `viewport` at `at` and drops it there; whether the drop was taken.
+inline bool DragAndDrop(QWidget* viewport, const QMimeData& data, QPoint at,
+                        Qt::DropActions actions = Qt::CopyAction) {
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &move);
+  QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &drop);
+  return drop.isAccepted();
+}
+
 // Drags local files onto `viewport` and drops them there, as the desktop's file manager would.
 inline void DropOn(QWidget* viewport, const QStringList& paths) {
   QMimeData data;
   QList<QUrl> urls;
   for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
   data.setUrls(urls);
-  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(viewport, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(viewport, &drop);
+  DragAndDrop(viewport, data, QPoint(viewport->width() / 2, viewport->height() / 2));
 }
 
 }  // namespace pixtrel::testing
