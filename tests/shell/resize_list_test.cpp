@@ -53,6 +53,17 @@ void SelectRow(TFrmMain& window, int row) {
       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// The controls of the options, by their keys.
+QComboBox* Choice(const TfrmResizeSetup& dialog, const char* key) {
+  return qobject_cast<QComboBox*>(dialog.OptionControl(key));
+}
+QCheckBox* Flag(const TfrmResizeSetup& dialog, const char* key) {
+  return qobject_cast<QCheckBox*>(dialog.OptionControl(key));
+}
+QLineEdit* TextField(const TfrmResizeSetup& dialog, const char* key) {
+  return qobject_cast<QLineEdit*>(dialog.OptionControl(key));
+}
+
 QStringList Widths(const TFrmMain& window) {
   QStringList widths;
   for (const ResizeEntry& row : window.ResizeRows())
@@ -230,11 +241,11 @@ class ResizeListTest : public QObject {
     DialogScript script;
     TfrmResizeSetup dialog;
     dialog.show();
-    dialog.ModeBox->setCurrentText(mode);
+    Choice(dialog, "Mode")->setCurrentText(mode);
     dialog.Edit1->setText(width);
     dialog.Edit2->setText(height);
-    dialog.QualityEdit->setText(quality);
-    dialog.BackgroundEdit->setText(background);
+    TextField(dialog, "Quality")->setText(quality);
+    TextField(dialog, "Background")->setText(background);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     QCOMPARE(script.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -266,15 +277,15 @@ class ResizeListTest : public QObject {
     SelectRow(window.main, 0);
     QStringList shown;
     WhenShown(&window.setup, [&] {
-      shown = {window.setup.ResamplingBox->currentText(),
-               window.setup.ModeBox->currentText(),
-               window.setup.OnlyShrinkBox->isChecked() ? "Yes" : "No",
-               window.setup.QualityEdit->text(),
-               window.setup.BackgroundEdit->text(),
-               window.setup.MetadataBox->currentText()};
-      window.setup.QualityEdit->setText("77");
-      window.setup.ModeBox->setCurrentText("Fill");
-      window.setup.MetadataBox->setCurrentText("Keep");
+      shown = {Choice(window.setup, "Resampling")->currentText(),
+               Choice(window.setup, "Mode")->currentText(),
+               Flag(window.setup, "OnlyShrink")->isChecked() ? "Yes" : "No",
+               TextField(window.setup, "Quality")->text(),
+               TextField(window.setup, "Background")->text(),
+               Choice(window.setup, "Metadata")->currentText()};
+      TextField(window.setup, "Quality")->setText("77");
+      Choice(window.setup, "Mode")->setCurrentText("Fill");
+      Choice(window.setup, "Metadata")->setCurrentText("Keep");
       window.setup.Button1->click();
     });
     window.main.ToolButton10->click();
@@ -295,11 +306,11 @@ class ResizeListTest : public QObject {
     TfrmResizeSetup dialog;
     dialog.LoadEntry(
         SizedEntry("800", "600").KeepAspect().SavePath("/home/anna/thumbs").Format(".jpg"));
-    dialog.ResamplingBox->setCurrentText("Smooth");
-    dialog.ModeBox->setCurrentText("Fit");
-    dialog.OnlyShrinkBox->setChecked(true);
-    dialog.QualityEdit->setText("85");
-    dialog.MetadataBox->setCurrentText("Keep without location");
+    Choice(dialog, "Resampling")->setCurrentText("Smooth");
+    Choice(dialog, "Mode")->setCurrentText("Fit");
+    Flag(dialog, "OnlyShrink")->setChecked(true);
+    TextField(dialog, "Quality")->setText("85");
+    Choice(dialog, "Metadata")->setCurrentText("Keep without location");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(target));
