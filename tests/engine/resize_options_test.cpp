@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,63 @@ TEST(QualityOption, FitsEveryEncoderThatTakesAQuality) {
       EXPECT_THROW(quality.parse(std::to_string(outside), options), OptionError) << outside;
     }
   }
+}
+
+// What every row of the table promises, so that a new row is checked without a line of its own:
+// its default reads back as the default options, each value it names reads back as itself and is
+// what its flag spellings set, only an option away from its default adds to the name, and a text
+// that can be typed wrong has a message for the dialog.
+TEST(OptionTable, EveryRowKeepsItsPromises) {
+  std::set<std::string> keys;
+  std::set<std::string> spellings;
+  for (const OptionKey& option : OptionKeys()) {
+    SCOPED_TRACE(option.key);
+    EXPECT_TRUE(keys.insert(option.key).second);
+    EXPECT_EQ(&FindOptionKey(option.key), &option);
+    ResizeOptions options;
+    option.parse(option.DefaultText(), options);
+    EXPECT_EQ(options, ResizeOptions{});
+    EXPECT_EQ(option.NamePiece(options), "");
+    const bool named = option.kind == OptionKind::kChoice || option.kind == OptionKind::kFlag;
+    EXPECT_EQ(named, !option.values.empty());
+    EXPECT_EQ(named, option.check_message == nullptr);
+    for (const OptionValue& value : option.values) {
+      ResizeOptions set;
+      option.parse(value.text, set);
+      EXPECT_EQ(option.format(set), value.text);
+    }
+    for (const OptionSpelling& spelling : option.spellings) {
+      EXPECT_TRUE(spellings.insert(spelling.name).second) << spelling.name;
+      EXPECT_NE(*spelling.help, '\0');
+      EXPECT_NE(*spelling.manual, '\0');
+      EXPECT_NE(spelling.value == nullptr, spelling.argument == nullptr) << spelling.name;
+      if (spelling.value == nullptr) continue;
+      ResizeOptions set;
+      option.parse(spelling.value, set);
+      EXPECT_NE(set, ResizeOptions{}) << spelling.name;
+      EXPECT_EQ(option.format(set), spelling.value);
+    }
+    ASSERT_NE(option.dialog.group, nullptr);
+    EXPECT_NE(*option.dialog.label, '\0');
+  }
+}
+
+// The integers of a list, as a list option reads them.
+TEST(OptionTable, ListsOfWholeNumbers) {
+  EXPECT_EQ(ParseWholeNumbers("16,32,48,256", 16, 256), (std::vector<int>{16, 32, 48, 256}));
+  EXPECT_EQ(ParseWholeNumbers("", 16, 256), std::vector<int>{});
+  EXPECT_EQ(FormatWholeNumbers({16, 256}), "16,256");
+  EXPECT_EQ(FormatWholeNumbers({}), "");
+  for (const char* refused : {"16,", ",16", "16,,32", "16, 32", "8,16", "16,257", "0016", "x"}) {
+    EXPECT_THROW(ParseWholeNumbers(refused, 16, 256), OptionError) << refused;
+  }
+  try {
+    ParseWholeNumbers("16;32", 16, 256);
+  } catch (const OptionError& e) {
+    EXPECT_STREQ(e.what(), "expected whole numbers from 16 to 256, separated by commas");
+  }
+  EXPECT_EQ(ParseWholeNumber("090", 1, 100), 90);
+  EXPECT_THROW(ParseWholeNumber("0090", 1, 100), OptionError);
 }
 
 TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {

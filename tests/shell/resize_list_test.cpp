@@ -13,6 +13,7 @@
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
+#include "tests/support/option_texts.h"
 #include "tests/support/resize_entries.h"
 
 using pixtrel::engine::ResizeEntry;
@@ -297,6 +298,40 @@ class ResizeListTest : public QObject {
     stored.options.mode = pixtrel::engine::SizeMode::kFill;
     stored.options.metadata = pixtrel::engine::MetadataKept::kKeep;
     QVERIFY(window.main.ResizeRows()[0] == stored);
+  }
+
+  // Every row of the table of options has its control in its group: a choice's items are its
+  // values' captions, each value goes into the control and back, and a text field's refused text
+  // stops OK with the row's message. A new row is checked here without a line of its own.
+  void EveryOptionHasItsControl() {
+    using pixtrel::engine::OptionKey;
+    for (const OptionKey& option : pixtrel::engine::OptionKeys()) {
+      DialogScript script;
+      TfrmResizeSetup dialog;
+      QWidget* control = dialog.OptionControl(option.key);
+      QCOMPARE(control->parentWidget()->objectName(), QString(option.dialog.group->name));
+      QCOMPARE(control->toolTip(), QString(option.dialog.tooltip));
+      if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QStringList items;
+        QStringList expected;
+        for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+        for (const pixtrel::engine::OptionValue& value : option.values) {
+          expected.append(value.caption != nullptr ? value.caption : value.text);
+        }
+        QCOMPARE(items, expected);
+      }
+      const pixtrel::engine::ResizeOptions options = pixtrel::testing::WithOtherText(option);
+      dialog.LoadOptions(options);
+      QVERIFY2(dialog.EntryFromDialog().options == options, option.key);
+      dialog.LoadOptions({});
+      QVERIFY(dialog.EntryFromDialog().options == pixtrel::engine::ResizeOptions{});
+      if (option.check_message == nullptr) continue;
+      dialog.show();
+      qobject_cast<QLineEdit*>(control)->setText("?");
+      dialog.Button1->click();
+      QCOMPARE(script.Texts(), QStringList{option.check_message});
+      QVERIFY(dialog.isVisible());
+    }
   }
 
   // Draws the dialog for the README when PIXTREL_DIALOG_SCREENSHOT names the file.

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/resize_options.h"
+#include "tests/support/option_texts.h"
 #include "tests/support/resize_entries.h"
 
 namespace pixtrel::tools {
@@ -25,6 +27,7 @@ using engine::ResizeEntry;
 using engine::ResizeOptions;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::OtherText;
 using testing::SizedEntry;
 
 CommandLine Parse(const std::vector<std::string>& args) {
@@ -190,27 +193,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-p", "50", "--keep-aspect", "wide.bmp"},
                   "options '--percent' and '--keep-aspect' cannot both apply to one entry"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A text each option takes that is away from its default: the last value of a choice in lower
-// case (letter case is ignored), the lowest integer, a dark colour, two integers of a list.
-std::string OtherText(const OptionKey& option) {
-  switch (option.kind) {
-    case OptionKind::kChoice:
-    case OptionKind::kFlag: {
-      std::string text = option.values.back().text;
-      std::transform(text.begin(), text.end(), text.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      return text;
-    }
-    case OptionKind::kIntegerRange:
-      return std::to_string(option.min);
-    case OptionKind::kColour:
-      return "#102030";
-    case OptionKind::kIntegerList:
-      return std::to_string(option.min) + "," + std::to_string(option.max);
-  }
-  return "";
-}
 
 // Every spelling of every entry option, long and short, sets its option of the entry it follows
 // as a list file's text would, and nothing else; a text its option refuses is named with the
