@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +216,48 @@ TEST(OptionTable, EveryRowKeepsItsPromises) {
     ASSERT_NE(option.dialog.group, nullptr);
     EXPECT_NE(*option.dialog.label, '\0');
   }
+}
+
+// The README's list of the keys a resize list file may hold beyond the fixed ones names the table's
+// keys in its order, each with the values a choice or a flag takes; its list of the command line's
+// entry options names every spelling.
+TEST(OptionTable, TheReadmeListsTheTablesOptions) {
+  std::ifstream in(std::string(PIXTREL_SOURCE_DIR) + "/README.md");
+  std::string readme;
+  for (std::string word; in >> word;) readme += word + " ";
+  const std::string head = "are the keys ";
+  const std::size_t start = readme.find(head);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find(", each written only", start);
+  ASSERT_NE(end, std::string::npos);
+  // `Key` (`Value`, ...), as the key and its set of values.
+  std::vector<std::pair<std::string, std::set<std::string>>> listed;
+  const std::regex code("`([^`]*)`|\\(|\\)");
+  int depth = 0;
+  for (std::sregex_iterator it(readme.begin() + start + head.size(), readme.begin() + end, code),
+       last;
+       it != last; ++it) {
+    const std::string match = it->str();
+    if (match == "(" || match == ")") {
+      depth += match == "(" ? 1 : -1;
+    } else if (depth == 0) {
+      listed.push_back({(*it)[1].str(), {}});
+    } else if (!listed.empty()) {
+      listed.back().second.insert((*it)[1].str());
+    }
+  }
+  std::vector<std::pair<std::string, std::set<std::string>>> expected;
+  for (const OptionKey& option : OptionKeys()) {
+    std::set<std::string> values;
+    for (const OptionValue& value : option.values) values.insert(value.text);
+    if (option.kind == OptionKind::kColour) values.insert({"#RRGGBB", option.DefaultText()});
+    expected.push_back({option.key, values});
+    for (const OptionSpelling& spelling : option.spellings) {
+      EXPECT_NE(readme.find(std::string("`--") + spelling.name), std::string::npos)
+          << spelling.name;
+    }
+  }
+  EXPECT_EQ(listed, expected);
 }
 
 // The integers of a list, as a list option reads them.
