@@ -305,26 +305,23 @@ constexpr ToolArgument kToolArguments[] = {
      [](Parser& p, const char*) { p.line.request = CommandLine::Request::kVersion; }},
 };
 
-// An option getopt_long is given: one of pixtrel-batch's own, or a spelling of an entry option.
+// An option getopt_long is given, with what it does when it is one of pixtrel-batch's own.
 struct Accepted {
-  const char* name;
-  char short_name;
-  int has_argument;
+  ListedOption listed;
   const ToolArgument* tool = nullptr;
-  const engine::OptionKey* option = nullptr;
-  const engine::OptionSpelling* spelling = nullptr;
 };
 
 std::vector<Accepted> AcceptedOptions() {
   std::vector<Accepted> accepted;
   for (const ToolArgument& tool : kToolArguments) {
-    accepted.push_back({tool.name, tool.short_name, tool.has_argument, &tool});
+    const int order = tool.section == Section::kEntry ? tool.order : -1;
+    accepted.push_back({{tool.name, tool.short_name, tool.has_argument, order}, &tool});
   }
   for (const engine::OptionKey& option : engine::OptionKeys()) {
     for (const engine::OptionSpelling& spelling : option.spellings) {
-      accepted.push_back({spelling.name, spelling.short_name,
-                          spelling.value != nullptr ? no_argument : required_argument, nullptr,
-                          &option, &spelling});
+      const int argument = spelling.value != nullptr ? no_argument : required_argument;
+      accepted.push_back(
+          {{spelling.name, spelling.short_name, argument, option.order, &option, &spelling}});
     }
   }
   return accepted;
@@ -335,11 +332,12 @@ constexpr int kFirstLongValue = 256;
 
 void Apply(Parser& parser, const Accepted& accepted, const char* text) {
   if (accepted.tool != nullptr) return accepted.tool->apply(parser, text);
-  const std::string spelling = std::string("--") + accepted.spelling->name;
-  if (accepted.spelling->value == nullptr)
-    return parser.SetOption(*accepted.option, text, spelling);
-  parser.TakeFlag(*accepted.option, spelling);
-  parser.SetOption(*accepted.option, accepted.spelling->value, spelling);
+  const engine::OptionKey& option = *accepted.listed.option;
+  const engine::OptionSpelling& spelling = *accepted.listed.spelling;
+  const std::string name = std::string("--") + spelling.name;
+  if (spelling.value == nullptr) return parser.SetOption(option, text, name);
+  parser.TakeFlag(option, name);
+  parser.SetOption(option, spelling.value, name);
 }
 
 // The message for what getopt_long refused: `c` is ':' for a missing argument, else '?'.
@@ -389,16 +387,23 @@ void CheckOperands(const Arguments& args) {
 
 }  // namespace
 
+std::vector<ListedOption> ListedOptions() {
+  std::vector<ListedOption> listed;
+  for (const Accepted& accepted : AcceptedOptions()) listed.push_back(accepted.listed);
+  return listed;
+}
+
 CommandLine ParseArguments(int argc, char** argv) {
   const std::vector<Accepted> accepted = AcceptedOptions();
   std::vector<option> long_options;
   std::string short_options = ":";  // ':' for a missing argument, told apart from '?'
   for (std::size_t i = 0; i < accepted.size(); ++i) {
-    long_options.push_back({accepted[i].name, accepted[i].has_argument, nullptr,
-                            kFirstLongValue + static_cast<int>(i)});
-    if (accepted[i].short_name != 0) {
-      short_options += accepted[i].short_name;
-      if (accepted[i].has_argument == required_argument) short_options += ':';
+    const ListedOption& listed = accepted[i].listed;
+    long_options.push_back(
+        {listed.name, listed.argument, nullptr, kFirstLongValue + static_cast<int>(i)});
+    if (listed.short_name != 0) {
+      short_options += listed.short_name;
+      if (listed.argument == required_argument) short_options += ':';
     }
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
@@ -414,7 +419,7 @@ CommandLine ParseArguments(int argc, char** argv) {
       found = &accepted[static_cast<std::size_t>(c - kFirstLongValue)];
     } else if (c != ':' && c != '?') {
       for (const Accepted& a : accepted) {
-        if (a.short_name == c) found = &a;
+        if (a.listed.short_name == c) found = &a;
       }
     }
     if (found == nullptr) RefuseOption(c, argv);

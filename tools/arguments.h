@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/entries.h"
+#include "engine/resize_options.h"
 #include "tools/batch_log.h"
 
 namespace pixtrel::tools {
@@ -57,6 +59,23 @@ struct CommandLine {
 // options abbreviated to any unambiguous start, "--" ending the options), permuting argv. Throws
 // UsageError for a command line that cannot run. Uses getopt's global state: one call at a time.
 CommandLine ParseArguments(int argc, char** argv);
+
+// One option the command line takes, as the shell completion and the manual page list it.
+struct ListedOption {
+  const char* name;  // the long form without its "--"
+  char short_name;   // or 0
+  int argument;      // no_argument, required_argument or optional_argument, as getopt.h has them
+  // Where it stands among the entry options (engine::OptionKey::order), or -1 for the options that
+  // are not about an entry.
+  int entry_order;
+  // The entry option it spells and how; null for the options of pixtrel-batch's own.
+  const engine::OptionKey* option = nullptr;
+  const engine::OptionSpelling* spelling = nullptr;
+};
+
+// Every option: pixtrel-batch's own in the order of --help, then each spelling of each entry
+// option in the table's order.
+std::vector<ListedOption> ListedOptions();
 
 // The text of --help, stating `cpus` as the default number of jobs.
 std::string HelpText(unsigned cpus);
