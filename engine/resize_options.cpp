@@ -247,8 +247,9 @@ constexpr OptionKey kKeys[] = {
         .dialog = {&kMetadataGroup, "Keep:",
                    "What the new file keeps of the photo's EXIF (date, camera, exposure), colour "
                    "profile and XMP. {formats keeping metadata} files keep them; {formats keeping "
-                   "no metadata} files keep nothing.\n\"Keep without location\" leaves out where the photo was taken "
-                   "and what place it shows (GPS position, coordinates, place names)."},
+                   "no metadata} files keep nothing.\n\"Keep without location\" leaves out where "
+                   "the photo was taken and what place it shows (GPS position, coordinates, place "
+                   "names)."},
     }),
 };
 

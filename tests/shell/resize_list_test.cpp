@@ -310,7 +310,10 @@ class ResizeListTest : public QObject {
       TfrmResizeSetup dialog;
       QWidget* control = dialog.OptionControl(option.key);
       QCOMPARE(control->parentWidget()->objectName(), QString(option.dialog.group->name));
-      QCOMPARE(control->toolTip(), QString(option.dialog.tooltip));
+      QCOMPARE(control->toolTip(),
+               option.dialog.tooltip != nullptr
+                   ? QString::fromStdString(pixtrel::engine::OptionText(option.dialog.tooltip))
+                   : QString());
       if (auto* combo = qobject_cast<QComboBox*>(control)) {
         QStringList items;
         QStringList expected;

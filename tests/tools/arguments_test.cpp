@@ -348,7 +348,7 @@ TEST(Help, ListsEveryEntryOptionInItsOrder) {
       SCOPED_TRACE(head);
       const int at = HelpLine(lines, head);
       ASSERT_GE(at, 0);
-      const std::vector<std::string> help = Lines(s.help);
+      const std::vector<std::string> help = Lines(engine::OptionText(s.help));
       ASSERT_FALSE(help.empty());
       EXPECT_THAT(lines[at], ::testing::EndsWith(" " + help[0]));
       for (std::size_t i = 1; i < help.size(); ++i) {
