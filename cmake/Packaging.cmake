@@ -22,24 +22,30 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d "${PIXTRE
                 COMMAND_ERROR_IS_FATAL ANY)
 configure_file(packaging/changelog.in ${pixtrel_generated}/changelog @ONLY)
 
-# The manual pages, the shell completion and the AppStream metadata list formats: they are made at
-# build time from the table of formats, as pixtrel_format_table prints it, so that no list of
-# formats is typed twice.
+# The manual pages, the shell completion and the AppStream metadata list formats and options: they
+# are made at build time from the tables of formats and of options, as pixtrel_format_table and
+# pixtrel_option_table print them, so that no list of formats or options is typed twice.
 set(pixtrel_format_texts ${pixtrel_generated}/format_table.cmake)
 add_custom_command(OUTPUT ${pixtrel_format_texts}
                    COMMAND pixtrel_format_table --cmake ${pixtrel_format_texts}
                    DEPENDS pixtrel_format_table VERBATIM)
+set(pixtrel_option_texts ${pixtrel_generated}/option_table.cmake)
+add_custom_command(OUTPUT ${pixtrel_option_texts}
+                   COMMAND pixtrel_option_table --cmake ${pixtrel_option_texts}
+                   DEPENDS pixtrel_option_table VERBATIM)
 set(pixtrel_from_table)
 foreach(file pixtrel.1 pixtrel-batch.1 pixtrel-batch.bash-completion org.example.pixtrel.metainfo.xml)
   add_custom_command(OUTPUT ${pixtrel_generated}/${file}
                      COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/${file}.in
-                             -DOUTPUT=${pixtrel_generated}/${file} -DVALUES=${pixtrel_format_texts}
+                             -DOUTPUT=${pixtrel_generated}/${file}
+                             -DVALUES=${pixtrel_format_texts}$<SEMICOLON>${pixtrel_option_texts}
                              -DPROJECT_VERSION=${PROJECT_VERSION}
                              -DPIXTREL_RELEASE_DATE=${PIXTREL_RELEASE_DATE}
                              -DPIXTREL_PRODUCT_URL=${PIXTREL_PRODUCT_URL}
                              -DPIXTREL_SUPPORT_URL=${PIXTREL_SUPPORT_URL}
                              -P ${CMAKE_SOURCE_DIR}/packaging/from_table.cmake
                      DEPENDS packaging/${file}.in packaging/from_table.cmake ${pixtrel_format_texts}
+                             ${pixtrel_option_texts}
                      VERBATIM)
   list(APPEND pixtrel_from_table ${pixtrel_generated}/${file})
 endforeach()

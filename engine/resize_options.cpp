@@ -1,37 +1,35 @@
 #include "engine/resize_options.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/paths.h"
+#include "imaging/formats.h"
 
 namespace pixtrel::engine {
 
-namespace {
-
-constexpr std::array<const char*, 2> kResamplingNames = {"Nearest", "Smooth"};
-constexpr std::array<const char*, 4> kModeNames = {"Canvas", "Fit", "Fill", "Percent"};
-constexpr std::array<const char*, 2> kYesNo = {"No", "Yes"};
-constexpr std::array<const char*, 3> kMetadataNames = {"None", "Keep", "KeepWithoutLocation"};
-
-template <std::size_t N>
-std::string ValueList(const std::array<const char*, N>& names) {
+std::string ValueList(std::span<const OptionValue> values) {
   std::string list;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) list += i + 1 == N ? " or " : ", ";
-    list += names[i];
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) list += i + 1 == values.size() ? " or " : ", ";
+    list += values[i].text;
   }
   return list;
 }
 
-// The index of `text` among `names`, letter case ignored.
-template <std::size_t N>
-std::size_t NameIndex(const std::string& text, const std::array<const char*, N>& names) {
+namespace {
+
+// The index of `text` among `values`, letter case ignored.
+std::size_t ValueIndex(const std::string& text, std::span<const OptionValue> values) {
   const std::string lower = ToLowerAscii(text);
-  for (std::size_t i = 0; i < N; ++i) {
-    if (lower == ToLowerAscii(names[i])) return i;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (lower == ToLowerAscii(values[i].text)) return i;
   }
-  throw OptionError("expected " + ValueList(names));
+  throw OptionError("expected " + ValueList(values));
 }
 
 std::string FormatRgb(std::uint32_t rgb) {
@@ -47,19 +45,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Only whole decimal numbers from 1 to 100: "90", not "+90", " 90" or "0x5A".
-int ParseQuality(const std::string& text) {
-  constexpr const char* kExpected = "expected a whole number from 1 to 100";
-  if (text.empty() || text.size() > 3) throw OptionError(kExpected);
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') throw OptionError(kExpected);
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 100) throw OptionError(kExpected);
-  return value;
-}
-
 std::uint32_t ParseRgb(const std::string& text) {
   if (text.size() != 7 || text[0] != '#') throw OptionError("expected #RRGGBB");
   std::uint32_t rgb = 0;
@@ -71,40 +56,279 @@ std::uint32_t ParseRgb(const std::string& text) {
   return rgb;
 }
 
+std::size_t DecimalDigits(int value) { return std::to_string(value).size(); }
+
+bool ReadInteger(std::string_view text, int min, int max, int& value) {
+  if (text.empty() || text.size() > DecimalDigits(max)) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= min && value <= max;
+}
+
+constexpr OptionValue kYesNo[] = {{"No"}, {"Yes"}};
+
+// The rows of each kind: a row names its member of ResizeOptions once, and its kind gives the
+// reading and the text of it.
+template <auto Member, const auto& Values>
+constexpr OptionKey Choice(OptionKey row) {
+  row.kind = OptionKind::kChoice;
+  row.values = Values;
+  row.format = [](const ResizeOptions& o) {
+    return std::string(Values[static_cast<std::size_t>(o.*Member)].text);
+  };
+  row.parse = [](const std::string& text, ResizeOptions& o) {
+    using Value = std::remove_cvref_t<decltype(o.*Member)>;
+    o.*Member = static_cast<Value>(ValueIndex(text, Values));
+  };
+  return row;
+}
+
+template <auto Member>
+constexpr OptionKey Flag(OptionKey row) {
+  row.kind = OptionKind::kFlag;
+  row.values = kYesNo;
+  row.format = [](const ResizeOptions& o) { return std::string(kYesNo[o.*Member ? 1 : 0].text); };
+  row.parse = [](const std::string& text, ResizeOptions& o) {
+    o.*Member = ValueIndex(text, kYesNo) == 1;
+  };
+  return row;
+}
+
+template <auto Member, int Min, int Max>
+constexpr OptionKey IntegerRange(OptionKey row) {
+  static_assert(0 <= Min && Min <= Max);
+  row.kind = OptionKind::kIntegerRange;
+  row.min = Min;
+  row.max = Max;
+  row.format = [](const ResizeOptions& o) { return std::to_string(o.*Member); };
+  row.parse = [](const std::string& text, ResizeOptions& o) {
+    o.*Member = ParseWholeNumber(text, Min, Max);
+  };
+  return row;
+}
+
+template <auto Member>
+constexpr OptionKey Colour(OptionKey row) {
+  row.kind = OptionKind::kColour;
+  row.format = [](const ResizeOptions& o) { return FormatRgb(o.*Member); };
+  row.parse = [](const std::string& text, ResizeOptions& o) { o.*Member = ParseRgb(text); };
+  return row;
+}
+
+// For a member of type std::vector<int>.
+template <auto Member, int Min, int Max>
+constexpr OptionKey IntegerList(OptionKey row) {
+  static_assert(0 <= Min && Min <= Max);
+  row.kind = OptionKind::kIntegerList;
+  row.min = Min;
+  row.max = Max;
+  row.format = [](const ResizeOptions& o) { return FormatWholeNumbers(o.*Member); };
+  row.parse = [](const std::string& text, ResizeOptions& o) {
+    o.*Member = ParseWholeNumbers(text, Min, Max);
+  };
+  return row;
+}
+
+constexpr OptionGroup kQualityGroup{"Quality and size", "QualityGroup"};
+constexpr OptionGroup kMetadataGroup{"Metadata", "MetadataGroup"};
+
+constexpr OptionValue kResamplingValues[] = {{"Nearest"}, {"Smooth", nullptr, "_Smooth"}};
+constexpr OptionSpelling kResamplingSpellings[] = {
+    {.name = "smooth",
+     .value = "Smooth",
+     .help = "resample with Lanczos-3 rather than nearest pixel",
+     .manual = "Resample with a Lanczos-3 filter rather than by the nearest pixel."},
+};
+
+// Percent changes the size part of the name instead.
+constexpr OptionValue kModeValues[] = {
+    {"Canvas"}, {"Fit", nullptr, "_Fit"}, {"Fill", nullptr, "_Fill"}, {"Percent"}};
+constexpr OptionSpelling kModeSpellings[] = {
+    {.name = "fit",
+     .value = "Fit",
+     .help = "scale to fit inside W x H, the output taking the scaled\nsize",
+     .manual = "Scale the photo to fit inside W x H, keeping its aspect ratio; the new file has "
+               "the scaled size."},
+    {.name = "fill",
+     .value = "Fill",
+     .help = "scale to cover W x H and crop the centre",
+     .manual = "Scale the photo to cover W x H, keeping its aspect ratio, and crop the centre."},
+};
+
+constexpr OptionSpelling kOnlyShrinkSpellings[] = {
+    {.name = "only-shrink",
+     .value = "Yes",
+     .help = "never enlarge a photo smaller than the target",
+     .manual = "Never enlarge a photo that is smaller than the target: it keeps its size."},
+};
+
+constexpr OptionSpelling kQualitySpellings[] = {
+    {.name = "quality",
+     .short_name = 'q',
+     .argument = "N",
+     .help = "{formats taking quality} quality from 1 to 100 (default\n90)",
+     .manual = "The {formats taking quality} quality, 1 to 100 (default 90)."},
+};
+
+constexpr OptionSpelling kBackgroundSpellings[] = {
+    {.name = "background",
+     .argument = "#RRGGBB",
+     .help = "colour of the bars and under transparency\n(default #FFFFFF)",
+     .manual = "The colour of the bars and of what shows through transparency (default #FFFFFF, "
+               "white)."},
+};
+
+constexpr OptionValue kMetadataValues[] = {
+    {"None"}, {"Keep"}, {"KeepWithoutLocation", "Keep without location"}};
+constexpr OptionSpelling kMetadataSpellings[] = {
+    {.name = "metadata",
+     .argument = "KEPT",
+     .help = "what {formats keeping metadata} files keep of the photo's\nEXIF, colour profile and "
+             "XMP: 'none' (the\ndefault), 'keep' or 'keepwithoutlocation' (no\nposition or place)",
+     .manual = "What {formats keeping metadata} files keep of the photo's EXIF, colour profile and "
+               "XMP: none (the default), keep or keepwithoutlocation (all but where the photo was "
+               "taken and what place it shows: the EXIF GPS directory and maker note, and the XMP "
+               "properties of positions and places that the README lists). The EXIF is made to "
+               "fit the new file: orientation 1, the new size, no thumbnail. {formats keeping no "
+               "metadata} files keep nothing."},
+};
+
 constexpr OptionKey kKeys[] = {
-    {"Resampling", "Resampling",
-     [](const ResizeOptions& o) {
-       return std::string(kResamplingNames[static_cast<std::size_t>(o.resampling)]);
-     },
-     [](const std::string& text, ResizeOptions& o) {
-       o.resampling = static_cast<Resampling>(NameIndex(text, kResamplingNames));
-     }},
-    {"Mode", "Mode",
-     [](const ResizeOptions& o) {
-       return std::string(kModeNames[static_cast<std::size_t>(o.mode)]);
-     },
-     [](const std::string& text, ResizeOptions& o) {
-       o.mode = static_cast<SizeMode>(NameIndex(text, kModeNames));
-     }},
-    {"OnlyShrink", "Only shrink",
-     [](const ResizeOptions& o) { return std::string(kYesNo[o.only_shrink ? 1 : 0]); },
-     [](const std::string& text, ResizeOptions& o) {
-       o.only_shrink = NameIndex(text, kYesNo) == 1;
-     }},
-    {"Quality", "Quality", [](const ResizeOptions& o) { return std::to_string(o.quality); },
-     [](const std::string& text, ResizeOptions& o) { o.quality = ParseQuality(text); }},
-    {"Background", "Background", [](const ResizeOptions& o) { return FormatRgb(o.background); },
-     [](const std::string& text, ResizeOptions& o) { o.background = ParseRgb(text); }},
-    {"Metadata", "Metadata",
-     [](const ResizeOptions& o) {
-       return std::string(kMetadataNames[static_cast<std::size_t>(o.metadata)]);
-     },
-     [](const std::string& text, ResizeOptions& o) {
-       o.metadata = static_cast<MetadataKept>(NameIndex(text, kMetadataNames));
-     }},
+    Choice<&ResizeOptions::resampling, kResamplingValues>({
+        .key = "Resampling",
+        .caption = "Resampling",
+        .order = 20,
+        .spellings = kResamplingSpellings,
+        .dialog = {&kQualityGroup, "Resampling:", nullptr,
+                   "How the photo's pixels are sampled: nearest pixel, or smooth"},
+    }),
+    Choice<&ResizeOptions::mode, kModeValues>({
+        .key = "Mode",
+        .caption = "Mode",
+        .order = 10,
+        .spellings = kModeSpellings,
+        .dialog = {&kQualityGroup, "Mode:", nullptr,
+                   "How the photo is placed in the size: on a canvas, fitted, filled, or by "
+                   "percent"},
+    }),
+    Flag<&ResizeOptions::only_shrink>({
+        .key = "OnlyShrink",
+        .caption = "Only shrink",
+        .order = 30,
+        .spellings = kOnlyShrinkSpellings,
+        .name_piece = "_OnlyShrink",
+        .dialog = {&kQualityGroup, "Only shrink, never enlarge", nullptr,
+                   "Leaves a photo smaller than the size at its own size"},
+    }),
+    IntegerRange<&ResizeOptions::quality, 1, 100>({
+        .key = "Quality",
+        .caption = "Quality",
+        .order = 50,
+        .spellings = kQualitySpellings,
+        .name_piece = "_Q",
+        .dialog = {&kQualityGroup, "Quality:",
+                   "The quality of {formats taking quality} files, from 1 to 100; the other "
+                   "formats take none."},
+        .check_message = "Quality must be 1 to 100!",
+    }),
+    Colour<&ResizeOptions::background>({
+        .key = "Background",
+        .caption = "Background",
+        .order = 60,
+        .spellings = kBackgroundSpellings,
+        .name_piece = "_BG",
+        .dialog = {&kQualityGroup, "Background:", nullptr,
+                   "The colour around the photo on the canvas, as #RRGGBB"},
+        .check_message = "Background must be #RRGGBB!",
+    }),
+    Choice<&ResizeOptions::metadata, kMetadataValues>({
+        .key = "Metadata",
+        .caption = "Metadata",
+        .order = 70,
+        .spellings = kMetadataSpellings,
+        .dialog = {&kMetadataGroup, "Keep:",
+                   "What the new file keeps of the photo's EXIF (date, camera, exposure), colour "
+                   "profile and XMP. {formats keeping metadata} files keep them; {formats keeping "
+                   "no metadata} files keep nothing.\n\"Keep without location\" leaves out where "
+                   "the photo was taken and what place it shows (GPS position, coordinates, place "
+                   "names)."},
+    }),
 };
 
 }  // namespace
+
+int ParseWholeNumber(const std::string& text, int min, int max) {
+  int value = 0;
+  if (!ReadInteger(text, min, max, value)) {
+    throw OptionError("expected a whole number from " + std::to_string(min) + " to " +
+                      std::to_string(max));
+  }
+  return value;
+}
+
+std::vector<int> ParseWholeNumbers(const std::string& text, int min, int max) {
+  std::vector<int> values;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    int value = 0;
+    if (!ReadInteger(std::string_view(text).substr(start, comma - start), min, max, value) ||
+        comma + 1 == text.size()) {
+      throw OptionError("expected whole numbers from " + std::to_string(min) + " to " +
+                        std::to_string(max) + ", separated by commas");
+    }
+    values.push_back(value);
+    start = comma + 1;
+  }
+  return values;
+}
+
+std::string FormatWholeNumbers(const std::vector<int>& values) {
+  std::string text;
+  for (const int value : values) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(value);
+  }
+  return text;
+}
+
+std::string OptionKey::DefaultText() const { return format(ResizeOptions{}); }
+
+std::string OptionKey::NamePiece(const ResizeOptions& options) const {
+  const std::string text = format(options);
+  if (text == DefaultText()) return "";
+  switch (kind) {
+    case OptionKind::kChoice:
+      return values[ValueIndex(text, values)].name_piece;
+    case OptionKind::kFlag:
+      return name_piece != nullptr && text == kYesNo[1].text ? name_piece : "";
+    case OptionKind::kColour:
+      return name_piece != nullptr ? name_piece + text.substr(1) : "";
+    case OptionKind::kIntegerRange:
+    case OptionKind::kIntegerList:
+      return name_piece != nullptr ? name_piece + text : "";
+  }
+  return "";
+}
+
+std::string OptionText(const char* text) {
+  static const std::pair<const char*, imaging::Written> kLists[] = {
+      {"{formats taking quality}", imaging::Written::kTakingQuality},
+      {"{formats keeping metadata}", imaging::Written::kKeepingMetadata},
+      {"{formats keeping no metadata}", imaging::Written::kKeepingNoMetadata},
+  };
+  std::string out = text;
+  for (const auto& [name, which] : kLists) {
+    for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at)) {
+      const std::string names = imaging::WrittenFormatNames(which);
+      out.replace(at, std::strlen(name), names);
+      at += names.size();
+    }
+  }
+  return out;
+}
 
 std::span<const OptionKey> OptionKeys() { return kKeys; }
 
@@ -116,13 +340,12 @@ const OptionKey& FindOptionKey(const std::string& key) {
 }
 
 std::string OptionsNameSuffix(const ResizeOptions& options) {
+  std::vector<const OptionKey*> in_order;
+  for (const OptionKey& option : kKeys) in_order.push_back(&option);
+  std::stable_sort(in_order.begin(), in_order.end(),
+                   [](const OptionKey* a, const OptionKey* b) { return a->order < b->order; });
   std::string suffix;
-  if (options.mode == SizeMode::kFit) suffix += "_Fit";
-  if (options.mode == SizeMode::kFill) suffix += "_Fill";
-  if (options.resampling == Resampling::kSmooth) suffix += "_Smooth";
-  if (options.only_shrink) suffix += "_OnlyShrink";
-  if (options.quality != kDefaultQuality) suffix += "_Q" + std::to_string(options.quality);
-  if (options.background != kWhiteRgb) suffix += "_BG" + FormatRgb(options.background).substr(1);
+  for (const OptionKey* option : in_order) suffix += option->NamePiece(options);
   return suffix;
 }
 

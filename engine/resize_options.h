@@ -4,11 +4,18 @@
 // the quality of the formats that take one, the background colour and the metadata kept. Each has a
 // default that gives the fixed behaviour; list files store an option under its own key only when it
 // is away from its default.
+//
+// Each option is described once, by one row of the table OptionKeys() gives: its key and caption,
+// the kind of value it takes, its command-line spellings and help, the piece it adds to the output
+// name, its place in the Resize Setup dialog and the message there for a value it refuses. The
+// list files, the list columns, the dialog, pixtrel-batch's arguments and --help, its manual page
+// and its shell completion are all made from that table.
 
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pixtrel::engine {
 
@@ -51,25 +58,106 @@ class OptionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One option as text: its key in the resize list file, its list column caption, its text
-// from the options, and the reading of a text into the options (letter case ignored; throws
-// OptionError for a value it does not know).
-struct OptionKey {
-  const char* key;
-  const char* caption;  // the list column's caption
-  std::string (*format)(const ResizeOptions& options);
-  void (*parse)(const std::string& text, ResizeOptions& options);
+// What an option's text may be, and so the control that edits it.
+enum class OptionKind {
+  kChoice,        // one of its named values (a combo box)
+  kFlag,          // "Yes" or "No" (a check box)
+  kIntegerRange,  // a whole number in decimal digits from min to max (a text field)
+  kColour,        // "#RRGGBB" (a text field)
+  kIntegerList,   // whole numbers from min to max, separated by commas, as "16,32,48,256"
 };
 
-// Every option, in the order of the list columns and of the keys in a list file.
+// One value of a choice or a flag.
+struct OptionValue {
+  const char* text;               // as a list file stores it, e.g. "KeepWithoutLocation"
+  const char* caption = nullptr;  // as the dialog shows it, when that differs from `text`
+  const char* name_piece = "";    // what it adds to the output name, e.g. "_Fit"
+};
+
+// One way to give an option on pixtrel-batch's command line.
+struct OptionSpelling {
+  const char* name;                // the long option without its "--", e.g. "quality"
+  char short_name = 0;             // its one-letter form, or 0
+  const char* value = nullptr;     // what a flag form ("--fit") sets; null for one taking a text
+  const char* argument = nullptr;  // the name of the text it takes in --help, e.g. "N"
+  // Its text in --help, after the option; each "\n" goes on in the next line, indented. Like
+  // `manual` and a tooltip, it is shown through OptionText().
+  const char* help = "";
+  // Its paragraph in the manual page, as plain sentences.
+  const char* manual = "";
+};
+
+// A group box of the Resize Setup dialog that holds options.
+struct OptionGroup {
+  const char* caption;  // e.g. "Quality and size"
+  const char* name;     // the group box's object name, e.g. "QualityGroup"
+};
+
+// Where an option stands in the Resize Setup dialog.
+struct OptionPlace {
+  const OptionGroup* group = nullptr;
+  const char* label = "";  // before its control, e.g. "Mode:"; a flag's is its check box's text
+  const char* tooltip = nullptr;
+  // What a screen reader says of its control beside the label; null where the tooltip says it.
+  const char* description = nullptr;
+};
+
+// One option: everything that shows it, reads it or writes it works from this row.
+struct OptionKey {
+  const char* key;      // in the resize list file
+  const char* caption;  // the list column's caption
+  OptionKind kind = OptionKind::kChoice;
+  std::span<const OptionValue> values = {};  // a choice's values (a flag's are No and Yes)
+  int min = 0;  // the range of an integer, or of each integer of a list
+  int max = 0;
+  // Where its spellings stand in pixtrel-batch's --help and its piece in the output name, the
+  // lowest first. pixtrel-batch's own entry arguments (--size, --keep-aspect, --format, --out)
+  // take places between.
+  int order = 0;
+  std::span<const OptionSpelling> spellings = {};
+  // What a flag that is set adds to the output name, or what precedes the text of an integer,
+  // list or colour away from its default (without its "#"); null for none. A choice's pieces are
+  // its values'.
+  const char* name_piece = nullptr;
+  OptionPlace dialog = {};
+  // The dialog's message for a text it refuses; null where its control can only give valid ones.
+  const char* check_message = nullptr;
+  // Its text from the options, and the reading of a text into the options (letter case ignored;
+  // throws OptionError for a value it does not know, leaving the options as they were).
+  std::string (*format)(const ResizeOptions& options) = nullptr;
+  void (*parse)(const std::string& text, ResizeOptions& options) = nullptr;
+
+  // The text of the default options.
+  std::string DefaultText() const;
+  // What it adds to the output name for `options`: nothing at its default.
+  std::string NamePiece(const ResizeOptions& options) const;
+};
+
+// A help text, manual paragraph or tooltip of the table as it is shown: "{formats taking
+// quality}", "{formats keeping metadata}" and "{formats keeping no metadata}" in it stand for the
+// display names of those written formats ("JPEG, WebP and AVIF"), from the table of formats.
+std::string OptionText(const char* text);
+
+// Every option, in the order of the list columns, of the keys in a list file and of the dialog.
 std::span<const OptionKey> OptionKeys();
 
 // The option of that key (exact spelling); throws std::out_of_range for another.
 const OptionKey& FindOptionKey(const std::string& key);
 
-// What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80"; empty
-// when every option is at its default. Percent is not here: it changes the size part of the name;
-// nor is the metadata, which leaves the picture as it is.
+// What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80": the
+// options' pieces in their order. Empty when every option is at its default. Percent is not here:
+// it changes the size part of the name; nor is the metadata, which leaves the picture as it is.
 std::string OptionsNameSuffix(const ResizeOptions& options);
+
+// "a, b or c": a list of values as the messages and help texts give them.
+std::string ValueList(std::span<const OptionValue> values);
+
+// The readings of an integer and of a list of them, as the kinds kIntegerRange and kIntegerList
+// take them: decimal digits only, no more of them than `max` has, each from `min` to `max` (min >=
+// 0), so "90" and not "+90", " 90", "0x5A" or "0090"; a list separates them by commas ("16,32"),
+// and "" is a list of none. Throw OptionError saying what is expected.
+int ParseWholeNumber(const std::string& text, int min, int max);
+std::vector<int> ParseWholeNumbers(const std::string& text, int min, int max);
+std::string FormatWholeNumbers(const std::vector<int>& values);
 
 }  // namespace pixtrel::engine

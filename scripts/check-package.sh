@@ -223,6 +223,9 @@ completion_cases=(
   "-s 8x6 --format=|$("$build/pixtrel_format_table" PIXTREL_EXTENSION_WORDS_WRITTEN | tr ' ' '\n' |
     LC_ALL=C sort | paste -s -d ' ')"
   "--sm|--smooth"
+  "-s 8x6 --metadata=|keep keepwithoutlocation none"
+  "-s 8x6 -q |"
+  "-s 8x6 -q 80 |B.PNG F.TIF a.jpg sub"
 )
 # Every case under the locale given (as VAR=value words for env), else the one the checks run in.
 check_completion() {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -33,18 +34,78 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // Sizes in a row are stored as typed, so only the test for a positive value converts them.
 int ToInt(const QLineEdit* edit) { return engine::StrToInt(Text(edit->text())); }
 
-// Sets the option `key` from `text`; false (the options untouched) when the text is not valid.
-bool SetOption(engine::ResizeOptions& options, const char* key, const QString& text) {
+// Sets `option` from `text`; false (the options untouched) when the text is not valid.
+bool SetOption(engine::ResizeOptions& options, const engine::OptionKey& option,
+               const QString& text) {
   try {
-    engine::FindOptionKey(key).parse(Text(text), options);
+    option.parse(Text(text), options);
     return true;
   } catch (const engine::OptionError&) {
     return false;
   }
 }
 
-QString OptionText(const engine::ResizeOptions& options, const char* key) {
-  return Text(engine::FindOptionKey(key).format(options));
+// The control of `option`, made in `group` as a row of its form: a combo box of the values'
+// captions (each holding its value's text) for a choice, a check box for a flag, a text field for
+// the others.
+QWidget* CreateOptionControl(const engine::OptionKey& option, QGroupBox* group) {
+  auto* form = static_cast<QFormLayout*>(group->layout());
+  QWidget* control = nullptr;
+  switch (option.kind) {
+    case engine::OptionKind::kChoice: {
+      auto* box = new QComboBox(group);
+      for (const engine::OptionValue& value : option.values) {
+        box->addItem(value.caption != nullptr ? value.caption : value.text, QString(value.text));
+      }
+      box->setObjectName(QString(option.key) + "Box");
+      form->addRow(option.dialog.label, box);
+      control = box;
+      break;
+    }
+    case engine::OptionKind::kFlag: {
+      auto* box = new QCheckBox(option.dialog.label, group);
+      box->setObjectName(QString(option.key) + "Box");
+      form->addRow(box);
+      control = box;
+      break;
+    }
+    case engine::OptionKind::kIntegerRange:
+    case engine::OptionKind::kColour:
+    case engine::OptionKind::kIntegerList: {
+      auto* edit = new QLineEdit(group);
+      edit->setObjectName(QString(option.key) + "Edit");
+      form->addRow(option.dialog.label, edit);
+      control = edit;
+      break;
+    }
+  }
+  if (option.dialog.tooltip != nullptr) {
+    control->setToolTip(Text(engine::OptionText(option.dialog.tooltip)));
+  }
+  if (option.dialog.description != nullptr) {
+    control->setAccessibleDescription(option.dialog.description);
+  }
+  return control;
+}
+
+// An option's text as its control holds it: the chosen value's ("" for none), "Yes" or "No" for a
+// check box, an edit's text.
+QString OptionControlText(const QWidget* control) {
+  if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
+    return combo->currentData().toString();
+  }
+  if (const auto* box = qobject_cast<const QCheckBox*>(control)) return YesNo(box);
+  return qobject_cast<const QLineEdit*>(control)->text();
+}
+
+void SetOptionControlText(QWidget* control, const QString& text) {
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    combo->setCurrentIndex(combo->findData(text));
+  } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    box->setChecked(text == "Yes");
+  } else {
+    qobject_cast<QLineEdit*>(control)->setText(text);
+  }
 }
 
 // What a fixed field's control holds as the field's text: an edit's text, "Yes" or "No" for a check
@@ -95,11 +156,6 @@ void TfrmResizeSetup::DescribeControls() {
       {ComboBox1, "The format of the new files"},
       {Button1, "Checks the entry and closes the dialog with it"},
       {Button2, "Closes the dialog and leaves the entry as it was"},
-      {ResamplingBox, "How the photo's pixels are sampled: nearest pixel, or smooth"},
-      {ModeBox, "How the photo is placed in the size: on a canvas, fitted, filled, or by percent"},
-      {OnlyShrinkBox, "Leaves a photo smaller than the size at its own size"},
-      {QualityEdit, "The quality of JPEG, WebP and AVIF files, 1 to 100"},
-      {BackgroundEdit, "The colour around the photo on the canvas, as #RRGGBB"},
   };
   for (const auto& [control, description] : descriptions) {
     control->setAccessibleDescription(description);
@@ -172,49 +228,26 @@ QGridLayout* TfrmResizeSetup::CreateFixedControls() {
 }
 
 // The groups of the options beyond the fixed fields, in the order they stand below them, holding
-// the options' defaults.
+// the options' defaults: one group box for each group of the options' rows, in the order the rows
+// first name it, with one control for each row.
 std::vector<QGroupBox*> TfrmResizeSetup::CreateOptionGroups() {
-  QualityGroup = new QGroupBox("Quality and size", this);
-  ResamplingBox = new QComboBox(QualityGroup);
-  ResamplingBox->addItems({"Nearest", "Smooth"});
-  ModeBox = new QComboBox(QualityGroup);
-  ModeBox->addItems({"Canvas", "Fit", "Fill", "Percent"});
-  OnlyShrinkBox = new QCheckBox("Only shrink, never enlarge", QualityGroup);
-  QualityEdit = new QLineEdit(QualityGroup);
-  BackgroundEdit = new QLineEdit(QualityGroup);
-  const std::pair<QWidget*, const char*> names[] = {
-      {QualityGroup, "QualityGroup"}, {ResamplingBox, "ResamplingBox"},
-      {ModeBox, "ModeBox"},           {OnlyShrinkBox, "OnlyShrinkBox"},
-      {QualityEdit, "QualityEdit"},   {BackgroundEdit, "BackgroundEdit"}};
-  for (const auto& [widget, name] : names) widget->setObjectName(name);
-  auto* options = new QFormLayout(QualityGroup);
-  options->addRow("Resampling:", ResamplingBox);
-  options->addRow("Mode:", ModeBox);
-  options->addRow(OnlyShrinkBox);
-  options->addRow("Quality:", QualityEdit);
-  QualityEdit->setToolTip(Text("The quality of " +
-                               imaging::WrittenFormatNames(imaging::Written::kTakingQuality) +
-                               " files, from 1 to 100; the other formats take none."));
-  options->addRow("Background:", BackgroundEdit);
-
-  MetadataGroup = new QGroupBox("Metadata", this);
-  MetadataGroup->setObjectName("MetadataGroup");
-  MetadataBox = new QComboBox(MetadataGroup);
-  MetadataBox->setObjectName("MetadataBox");
-  // In the order of engine::MetadataKept.
-  MetadataBox->addItems({"None", "Keep", "Keep without location"});
-  MetadataBox->setToolTip(Text(
-      "What the new file keeps of the photo's EXIF (date, camera, exposure), colour profile and "
-      "XMP. " +
-      imaging::WrittenFormatNames(imaging::Written::kKeepingMetadata) + " files keep them; " +
-      imaging::WrittenFormatNames(imaging::Written::kKeepingNoMetadata) +
-      " files keep nothing.\n"
-      "\"Keep without location\" leaves out where the photo was taken and what place it shows "
-      "(GPS position, coordinates, place names)."));
-  auto* metadata = new QFormLayout(MetadataGroup);
-  metadata->addRow("Keep:", MetadataBox);
+  std::vector<QGroupBox*> groups;
+  std::vector<const engine::OptionGroup*> made;
+  for (const engine::OptionKey& option : engine::OptionKeys()) {
+    const auto found = std::find(made.begin(), made.end(), option.dialog.group);
+    if (found == made.end()) {
+      auto* group = new QGroupBox(option.dialog.group->caption, this);
+      group->setObjectName(option.dialog.group->name);
+      new QFormLayout(group);
+      groups.push_back(group);
+      made.push_back(option.dialog.group);
+    }
+    QGroupBox* group = groups[static_cast<std::size_t>(
+        std::find(made.begin(), made.end(), option.dialog.group) - made.begin())];
+    option_controls_.push_back(CreateOptionControl(option, group));
+  }
   LoadOptions({});
-  return {QualityGroup, MetadataGroup};
+  return groups;
 }
 
 // The fixed controls' grid, the option groups below it, and OK and Cancel at the bottom right.
@@ -272,24 +305,28 @@ engine::ResizeEntry TfrmResizeSetup::EntryFromDialog() const {
   return entry;
 }
 
+QWidget* TfrmResizeSetup::OptionControl(const std::string& key) const {
+  const auto options = engine::OptionKeys();
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (key == options[i].key) return option_controls_[i];
+  }
+  throw std::out_of_range("no option " + key);
+}
+
 engine::ResizeOptions TfrmResizeSetup::OptionsFromDialog() const {
   engine::ResizeOptions options;
-  SetOption(options, "Resampling", ResamplingBox->currentText());
-  SetOption(options, "Mode", ModeBox->currentText());
-  SetOption(options, "OnlyShrink", YesNo(OnlyShrinkBox));
-  SetOption(options, "Quality", QualityEdit->text());
-  SetOption(options, "Background", BackgroundEdit->text());
-  options.metadata = static_cast<engine::MetadataKept>(MetadataBox->currentIndex());
+  const auto rows = engine::OptionKeys();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SetOption(options, rows[i], OptionControlText(option_controls_[i]));
+  }
   return options;
 }
 
 void TfrmResizeSetup::LoadOptions(const engine::ResizeOptions& options) {
-  ResamplingBox->setCurrentText(OptionText(options, "Resampling"));
-  ModeBox->setCurrentText(OptionText(options, "Mode"));
-  OnlyShrinkBox->setChecked(options.only_shrink);
-  QualityEdit->setText(OptionText(options, "Quality"));
-  BackgroundEdit->setText(OptionText(options, "Background"));
-  MetadataBox->setCurrentIndex(static_cast<int>(options.metadata));
+  const auto rows = engine::OptionKeys();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SetOptionControlText(option_controls_[i], Text(rows[i].format(options)));
+  }
 }
 
 void TfrmResizeSetup::LoadEntry(const engine::ResizeEntry& entry) {
@@ -367,7 +404,7 @@ void TfrmResizeSetup::CheckBox4Click() {
 }
 
 void TfrmResizeSetup::Button1Click() {
-  const bool percent = ModeBox->currentText() == "Percent";
+  const bool percent = OptionsFromDialog().mode == engine::SizeMode::kPercent;
   if (!CheckBox1->isChecked()) {
     if (Edit1->text().isEmpty()) return ui::ShowMessage(this, "Width is invalid integer!");
     if (ToInt(Edit1) <= 0) {
@@ -384,12 +421,13 @@ void TfrmResizeSetup::Button1Click() {
   if (!CheckBox4->isChecked() && ComboBox1->currentText().isEmpty()) {
     return ui::ShowMessage(this, "File Format is null!");
   }
-  engine::ResizeOptions options;
-  if (!SetOption(options, "Quality", QualityEdit->text())) {
-    return ui::ShowMessage(this, "Quality must be 1 to 100!");
-  }
-  if (!SetOption(options, "Background", BackgroundEdit->text())) {
-    return ui::ShowMessage(this, "Background must be #RRGGBB!");
+  const auto rows = engine::OptionKeys();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    engine::ResizeOptions options;
+    if (rows[i].check_message != nullptr &&
+        !SetOption(options, rows[i], OptionControlText(option_controls_[i]))) {
+      return ui::ShowMessage(this, rows[i].check_message);
+    }
   }
   accept();
 }

@@ -63,16 +63,9 @@ class TfrmResizeSetup : public QDialog {
   QPushButton* Button1;
   QPushButton* Button2;
 
-  // The "Quality and size" group: the entry's options beyond the fixed fields.
-  QGroupBox* QualityGroup;
-  QComboBox* ResamplingBox;
-  QComboBox* ModeBox;
-  QCheckBox* OnlyShrinkBox;
-  QLineEdit* QualityEdit;
-  QLineEdit* BackgroundEdit;
-  // The "Metadata" group: what the output keeps of the photo's EXIF, colour profile and XMP.
-  QGroupBox* MetadataGroup;
-  QComboBox* MetadataBox;
+  // The control of an option (a row of engine::OptionKeys()) in its group below the fixed
+  // controls: a combo box for a choice, a check box for a flag, a text field for the others.
+  QWidget* OptionControl(const std::string& key) const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -90,6 +83,8 @@ class TfrmResizeSetup : public QDialog {
   QWidget* FieldControl(std::string engine::ResizeEntry::*field) const;
   // The options as the groups stand; an option whose text is not valid keeps its default.
   engine::ResizeOptions OptionsFromDialog() const;
+
+  std::vector<QWidget*> option_controls_;  // by row of engine::OptionKeys()
 };
 
 }  // namespace pixtrel::shell

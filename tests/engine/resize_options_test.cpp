@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,105 @@ TEST(QualityOption, FitsEveryEncoderThatTakesAQuality) {
       EXPECT_THROW(quality.parse(std::to_string(outside), options), OptionError) << outside;
     }
   }
+}
+
+// What every row of the table promises, so that a new row is checked without a line of its own:
+// its default reads back as the default options, each value it names reads back as itself and is
+// what its flag spellings set, only an option away from its default adds to the name, and a text
+// that can be typed wrong has a message for the dialog.
+TEST(OptionTable, EveryRowKeepsItsPromises) {
+  std::set<std::string> keys;
+  std::set<std::string> spellings;
+  for (const OptionKey& option : OptionKeys()) {
+    SCOPED_TRACE(option.key);
+    EXPECT_TRUE(keys.insert(option.key).second);
+    EXPECT_EQ(&FindOptionKey(option.key), &option);
+    ResizeOptions options;
+    option.parse(option.DefaultText(), options);
+    EXPECT_EQ(options, ResizeOptions{});
+    EXPECT_EQ(option.NamePiece(options), "");
+    const bool named = option.kind == OptionKind::kChoice || option.kind == OptionKind::kFlag;
+    EXPECT_EQ(named, !option.values.empty());
+    EXPECT_EQ(named, option.check_message == nullptr);
+    for (const OptionValue& value : option.values) {
+      ResizeOptions set;
+      option.parse(value.text, set);
+      EXPECT_EQ(option.format(set), value.text);
+    }
+    for (const OptionSpelling& spelling : option.spellings) {
+      EXPECT_TRUE(spellings.insert(spelling.name).second) << spelling.name;
+      EXPECT_NE(*spelling.help, '\0');
+      EXPECT_NE(*spelling.manual, '\0');
+      EXPECT_NE(spelling.value == nullptr, spelling.argument == nullptr) << spelling.name;
+      if (spelling.value == nullptr) continue;
+      ResizeOptions set;
+      option.parse(spelling.value, set);
+      EXPECT_NE(set, ResizeOptions{}) << spelling.name;
+      EXPECT_EQ(option.format(set), spelling.value);
+    }
+    ASSERT_NE(option.dialog.group, nullptr);
+    EXPECT_NE(*option.dialog.label, '\0');
+  }
+}
+
+// The README's list of the keys a resize list file may hold beyond the fixed ones names the table's
+// keys in its order, each with the values a choice or a flag takes; its list of the command line's
+// entry options names every spelling.
+TEST(OptionTable, TheReadmeListsTheTablesOptions) {
+  std::ifstream in(std::string(PIXTREL_SOURCE_DIR) + "/README.md");
+  std::string readme;
+  for (std::string word; in >> word;) readme += word + " ";
+  const std::string head = "are the keys ";
+  const std::size_t start = readme.find(head);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find(", each written only", start);
+  ASSERT_NE(end, std::string::npos);
+  // `Key` (`Value`, ...), as the key and its set of values.
+  std::vector<std::pair<std::string, std::set<std::string>>> listed;
+  const std::regex code("`([^`]*)`|\\(|\\)");
+  int depth = 0;
+  for (std::sregex_iterator it(readme.begin() + start + head.size(), readme.begin() + end, code),
+       last;
+       it != last; ++it) {
+    const std::string match = it->str();
+    if (match == "(" || match == ")") {
+      depth += match == "(" ? 1 : -1;
+    } else if (depth == 0) {
+      listed.push_back({(*it)[1].str(), {}});
+    } else if (!listed.empty()) {
+      listed.back().second.insert((*it)[1].str());
+    }
+  }
+  std::vector<std::pair<std::string, std::set<std::string>>> expected;
+  for (const OptionKey& option : OptionKeys()) {
+    std::set<std::string> values;
+    for (const OptionValue& value : option.values) values.insert(value.text);
+    if (option.kind == OptionKind::kColour) values.insert({"#RRGGBB", option.DefaultText()});
+    expected.push_back({option.key, values});
+    for (const OptionSpelling& spelling : option.spellings) {
+      EXPECT_NE(readme.find(std::string("`--") + spelling.name), std::string::npos)
+          << spelling.name;
+    }
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+// The integers of a list, as a list option reads them.
+TEST(OptionTable, ListsOfWholeNumbers) {
+  EXPECT_EQ(ParseWholeNumbers("16,32,48,256", 16, 256), (std::vector<int>{16, 32, 48, 256}));
+  EXPECT_EQ(ParseWholeNumbers("", 16, 256), std::vector<int>{});
+  EXPECT_EQ(FormatWholeNumbers({16, 256}), "16,256");
+  EXPECT_EQ(FormatWholeNumbers({}), "");
+  for (const char* refused : {"16,", ",16", "16,,32", "16, 32", "8,16", "16,257", "0016", "x"}) {
+    EXPECT_THROW(ParseWholeNumbers(refused, 16, 256), OptionError) << refused;
+  }
+  try {
+    ParseWholeNumbers("16;32", 16, 256);
+  } catch (const OptionError& e) {
+    EXPECT_STREQ(e.what(), "expected whole numbers from 16 to 256, separated by commas");
+  }
+  EXPECT_EQ(ParseWholeNumber("090", 1, 100), 90);
+  EXPECT_THROW(ParseWholeNumber("0090", 1, 100), OptionError);
 }
 
 TEST(OutputStem, SaysWhichOptionsDifferFromTheDefaults) {

@@ -13,6 +13,7 @@
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell_test_support.h"
+#include "tests/support/option_texts.h"
 #include "tests/support/resize_entries.h"
 
 using pixtrel::engine::ResizeEntry;
@@ -51,6 +52,17 @@ void SelectRow(TFrmMain& window, int row) {
   window.lv2->selectionModel()->setCurrentIndex(
       window.lv2->model()->index(row, 0),
       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The controls of the options, by their keys.
+QComboBox* Choice(const TfrmResizeSetup& dialog, const char* key) {
+  return qobject_cast<QComboBox*>(dialog.OptionControl(key));
+}
+QCheckBox* Flag(const TfrmResizeSetup& dialog, const char* key) {
+  return qobject_cast<QCheckBox*>(dialog.OptionControl(key));
+}
+QLineEdit* TextField(const TfrmResizeSetup& dialog, const char* key) {
+  return qobject_cast<QLineEdit*>(dialog.OptionControl(key));
 }
 
 QStringList Widths(const TFrmMain& window) {
@@ -230,11 +242,11 @@ class ResizeListTest : public QObject {
     DialogScript script;
     TfrmResizeSetup dialog;
     dialog.show();
-    dialog.ModeBox->setCurrentText(mode);
+    Choice(dialog, "Mode")->setCurrentText(mode);
     dialog.Edit1->setText(width);
     dialog.Edit2->setText(height);
-    dialog.QualityEdit->setText(quality);
-    dialog.BackgroundEdit->setText(background);
+    TextField(dialog, "Quality")->setText(quality);
+    TextField(dialog, "Background")->setText(background);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     QCOMPARE(script.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -266,15 +278,15 @@ class ResizeListTest : public QObject {
     SelectRow(window.main, 0);
     QStringList shown;
     WhenShown(&window.setup, [&] {
-      shown = {window.setup.ResamplingBox->currentText(),
-               window.setup.ModeBox->currentText(),
-               window.setup.OnlyShrinkBox->isChecked() ? "Yes" : "No",
-               window.setup.QualityEdit->text(),
-               window.setup.BackgroundEdit->text(),
-               window.setup.MetadataBox->currentText()};
-      window.setup.QualityEdit->setText("77");
-      window.setup.ModeBox->setCurrentText("Fill");
-      window.setup.MetadataBox->setCurrentText("Keep");
+      shown = {Choice(window.setup, "Resampling")->currentText(),
+               Choice(window.setup, "Mode")->currentText(),
+               Flag(window.setup, "OnlyShrink")->isChecked() ? "Yes" : "No",
+               TextField(window.setup, "Quality")->text(),
+               TextField(window.setup, "Background")->text(),
+               Choice(window.setup, "Metadata")->currentText()};
+      TextField(window.setup, "Quality")->setText("77");
+      Choice(window.setup, "Mode")->setCurrentText("Fill");
+      Choice(window.setup, "Metadata")->setCurrentText("Keep");
       window.setup.Button1->click();
     });
     window.main.ToolButton10->click();
@@ -288,6 +300,43 @@ class ResizeListTest : public QObject {
     QVERIFY(window.main.ResizeRows()[0] == stored);
   }
 
+  // Every row of the table of options has its control in its group: a choice's items are its
+  // values' captions, each value goes into the control and back, and a text field's refused text
+  // stops OK with the row's message. A new row is checked here without a line of its own.
+  void EveryOptionHasItsControl() {
+    using pixtrel::engine::OptionKey;
+    for (const OptionKey& option : pixtrel::engine::OptionKeys()) {
+      DialogScript script;
+      TfrmResizeSetup dialog;
+      QWidget* control = dialog.OptionControl(option.key);
+      QCOMPARE(control->parentWidget()->objectName(), QString(option.dialog.group->name));
+      QCOMPARE(control->toolTip(),
+               option.dialog.tooltip != nullptr
+                   ? QString::fromStdString(pixtrel::engine::OptionText(option.dialog.tooltip))
+                   : QString());
+      if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QStringList items;
+        QStringList expected;
+        for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+        for (const pixtrel::engine::OptionValue& value : option.values) {
+          expected.append(value.caption != nullptr ? value.caption : value.text);
+        }
+        QCOMPARE(items, expected);
+      }
+      const pixtrel::engine::ResizeOptions options = pixtrel::testing::WithOtherText(option);
+      dialog.LoadOptions(options);
+      QVERIFY2(dialog.EntryFromDialog().options == options, option.key);
+      dialog.LoadOptions({});
+      QVERIFY(dialog.EntryFromDialog().options == pixtrel::engine::ResizeOptions{});
+      if (option.check_message == nullptr) continue;
+      dialog.show();
+      qobject_cast<QLineEdit*>(control)->setText("?");
+      dialog.Button1->click();
+      QCOMPARE(script.Texts(), QStringList{option.check_message});
+      QVERIFY(dialog.isVisible());
+    }
+  }
+
   // Draws the dialog for the README when PIXTREL_DIALOG_SCREENSHOT names the file.
   void DialogScreenshot() {
     const QString target = qEnvironmentVariable("PIXTREL_DIALOG_SCREENSHOT");
@@ -295,11 +344,11 @@ class ResizeListTest : public QObject {
     TfrmResizeSetup dialog;
     dialog.LoadEntry(
         SizedEntry("800", "600").KeepAspect().SavePath("/home/anna/thumbs").Format(".jpg"));
-    dialog.ResamplingBox->setCurrentText("Smooth");
-    dialog.ModeBox->setCurrentText("Fit");
-    dialog.OnlyShrinkBox->setChecked(true);
-    dialog.QualityEdit->setText("85");
-    dialog.MetadataBox->setCurrentText("Keep without location");
+    Choice(dialog, "Resampling")->setCurrentText("Smooth");
+    Choice(dialog, "Mode")->setCurrentText("Fit");
+    Flag(dialog, "OnlyShrink")->setChecked(true);
+    TextField(dialog, "Quality")->setText("85");
+    Choice(dialog, "Metadata")->setCurrentText("Keep without location");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(target));

@@ -15,14 +15,15 @@ namespace pixtrel::testing {
 // the entry wherever one is taken.
 class SizedEntry {
  public:
-  SizedEntry(std::string width, std::string height) {
-    entry_.width = std::move(width);
-    entry_.height = std::move(height);
-    entry_.same_size = "No";
-    entry_.keep_aspect = "No";
-    entry_.save_to_original = "No";
-    entry_.same_format = "No";
-  }
+  SizedEntry(std::string width, std::string height)
+      : entry_{.width = std::move(width),
+               .height = std::move(height),
+               .same_size = "No",
+               .keep_aspect = "No",
+               .save_to_original = "No",
+               .save_path = "",
+               .same_format = "No",
+               .file_format = ""} {}
 
   SizedEntry& SameSize(std::string text = "Yes") { return Set(entry_.same_size, std::move(text)); }
   SizedEntry& KeepAspect(std::string text = "Yes") {

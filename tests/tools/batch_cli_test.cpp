@@ -403,6 +403,8 @@ TEST_F(BatchCliTest, SizeThatIsNotANumberStopsTheRunWithStatusTwo) {
   EXPECT_THAT(LogTexts(height.out), ElementsAre("out/wide__16X16.bmp", "out/wide__5X5(2).bmp"));
 }
 
+// How each way of refusing a command line reaches standard error and the exit status: the command
+// line's own refusals, each one of them, are read in-process in tests/tools/arguments_test.cpp.
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
@@ -431,36 +433,12 @@ TEST_P(BatchCliUsageTest, ExitsTwoWithAMessageAndRunsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchCliUsageTest,
     ::testing::Values(UsageCase{"no_operands", {}, "pixtrel-batch: missing operand"},
-                      UsageCase{"one_operand",
-                                {"photos.ini"},
-                                "pixtrel-batch: missing resize list operand after 'photos.ini'"},
-                      UsageCase{"three_operands",
-                                {"photos.ini", "resize.ini", "x"},
-                                "pixtrel-batch: extra operand 'x'"},
-                      UsageCase{"no_photo_operand",
-                                {"--resize-list=resize.ini"},
-                                "pixtrel-batch: missing photo operand after the resize list"},
                       UsageCase{"unknown_long_option",
                                 {"--frobnicate", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: unrecognized option '--frobnicate'"},
                       UsageCase{"unknown_short_option",
                                 {"-x", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: invalid option -- 'x'"},
-                      UsageCase{"option_without_argument",
-                                {"wide.bmp", "--resize-list"},
-                                "pixtrel-batch: option '--resize-list' requires an argument"},
-                      UsageCase{"zero_jobs",
-                                {"--jobs=0", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid number of jobs: '0'"},
-                      UsageCase{"memory_with_unknown_suffix",
-                                {"--memory=512X", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid memory size: '512X'"},
-                      UsageCase{"zero_memory",
-                                {"--memory=0", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid memory size: '0'"},
-                      UsageCase{"memory_beyond_counting",
-                                {"--memory=99999999999999999999G", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid memory size: '99999999999999999999G'"},
                       UsageCase{"bad_color",
                                 {"--color=sometimes", "photos.ini", "resize.ini"},
                                 "pixtrel-batch: invalid argument 'sometimes' for '--color'"},
@@ -473,104 +451,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"resize_list_is_a_directory",
                                 {"photos.ini", "."},
                                 "pixtrel-batch: Cannot read .: Is a directory"},
-                      UsageCase{"recursive_with_a_photo_list",
-                                {"-R", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: option '--recursive' takes folders among PHOTO "
-                                "operands, which come with '--resize-list' or entries"},
-                      UsageCase{"keep_tree_without_recursive",
-                                {"--keep-tree", "-r", "resize.ini", "wide.bmp"},
-                                "pixtrel-batch: option '--keep-tree' needs '--recursive'"},
-                      UsageCase{"shard_index_not_below_count",
-                                {"--shard=4/4", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid shard '4/4': expected K/N, whole numbers "
-                                "with 0 <= K < N"},
-                      UsageCase{"shard_count_zero",
-                                {"--shard=0/0", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid shard '0/0': expected K/N, whole numbers "
-                                "with 0 <= K < N"},
-                      UsageCase{"shard_text",
-                                {"--shard=one/two", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid shard 'one/two': expected K/N, whole "
-                                "numbers with 0 <= K < N"},
-                      UsageCase{"shard_negative",
-                                {"--shard=-1/4", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid shard '-1/4': expected K/N, whole numbers "
-                                "with 0 <= K < N"},
-                      UsageCase{"shard_without_count",
-                                {"--shard=1", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid shard '1': expected K/N, whole numbers "
-                                "with 0 <= K < N"},
-                      UsageCase{"shard_with_trailing_text",
-                                {"--shard=1/4x", "photos.ini", "resize.ini"},
-                                "pixtrel-batch: invalid shard '1/4x': expected K/N, whole numbers "
-                                "with 0 <= K < N"},
-                      UsageCase{"shard_without_value",
-                                {"photos.ini", "resize.ini", "--shard"},
-                                "pixtrel-batch: option '--shard' requires an argument"},
-                      UsageCase{"entry_option_before_size",
-                                {"--smooth", "--size=2x2", "wide.bmp"},
-                                "pixtrel-batch: option '--smooth' sets an entry: give --size or "
-                                "--percent before it"},
-                      UsageCase{"size_without_height",
-                                {"--size=800", "wide.bmp"},
-                                "pixtrel-batch: invalid size '800': expected WIDTHxHEIGHT, as "
-                                "800x600"},
-                      UsageCase{"size_of_zero",
-                                {"--size=0x600", "wide.bmp"},
-                                "pixtrel-batch: invalid size '0x600': expected WIDTHxHEIGHT, as "
-                                "800x600"},
-                      UsageCase{"percent_of_zero",
-                                {"--percent=0", "wide.bmp"},
-                                "pixtrel-batch: invalid percent '0': expected a number above 0"},
                       UsageCase{"quality_above_100",
                                 {"-s", "2x2", "--quality=101", "wide.bmp"},
                                 "pixtrel-batch: invalid argument '101' for '--quality': expected a "
                                 "whole number from 1 to 100"},
-                      UsageCase{"background_by_name",
-                                {"-s", "2x2", "--background=red", "wide.bmp"},
-                                "pixtrel-batch: invalid argument 'red' for '--background': "
-                                "expected #RRGGBB"},
-                      UsageCase{"metadata_in_words",
-                                {"-s", "2x2", "--metadata=without-gps", "wide.bmp"},
-                                "pixtrel-batch: invalid argument 'without-gps' for '--metadata': "
-                                "expected None, Keep or KeepWithoutLocation"},
-                      UsageCase{"format_not_written",
-                                {"-s", "2x2", "--format=gif", "wide.bmp"},
-                                "pixtrel-batch: invalid format 'gif': expected one of png, jpg, "
-                                "jpeg, bmp, ico, webp, avif"},
-                      UsageCase{"entries_and_resize_list",
-                                {"-r", "resize.ini", "-s", "2x2", "wide.bmp"},
-                                "pixtrel-batch: entries come from --resize-list or from --size and "
-                                "--percent, not both"},
-                      UsageCase{"entries_without_photos",
-                                {"-s", "2x2"},
-                                "pixtrel-batch: missing photo operand after the entries"},
-                      // How the photo meets W x H: one way per entry, and a percentage has none.
                       UsageCase{"fit_and_fill",
                                 {"-s", "2x2", "--fit", "--smooth", "--fill", "wide.bmp"},
                                 "pixtrel-batch: options '--fit' and '--fill' cannot both apply "
                                 "to one entry"},
-                      UsageCase{"fill_and_fit",
-                                {"-s", "2x2", "--fill", "--fit", "wide.bmp"},
-                                "pixtrel-batch: options '--fill' and '--fit' cannot both apply "
-                                "to one entry"},
-                      UsageCase{
-                          "fit_and_keep_aspect",
-                          {"-s", "3x3", "--fit", "-s", "2x2", "--fit", "--keep-aspect", "wide.bmp"},
-                          "pixtrel-batch: options '--fit' and '--keep-aspect' cannot both "
-                          "apply to one entry"},
-                      UsageCase{"keep_aspect_and_fill",
-                                {"-s", "2x2", "--keep-aspect", "--fill", "wide.bmp"},
-                                "pixtrel-batch: options '--keep-aspect' and '--fill' cannot both "
-                                "apply to one entry"},
-                      UsageCase{"percent_and_fit",
-                                {"-p", "50", "--fit", "wide.bmp"},
-                                "pixtrel-batch: options '--percent' and '--fit' cannot both apply "
-                                "to one entry"},
-                      UsageCase{"percent_and_keep_aspect",
-                                {"-p", "50", "--keep-aspect", "wide.bmp"},
-                                "pixtrel-batch: options '--percent' and '--keep-aspect' cannot "
-                                "both apply to one entry"},
                       UsageCase{"names_escaped",
                                 {"--size=2\nx\x1B[2J", "wide.bmp"},
                                 "pixtrel-batch: invalid size '2\\nx\\033[2J': expected "
