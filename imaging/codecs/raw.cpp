@@ -76,6 +76,7 @@ class OpenRaw {
     raw_->set_dataerror_handler(NoteDataError, &trouble_);
     libraw_output_params_t& params = raw_->imgdata.params;
     params.max_raw_memory_mb = kLibRawMemoryMiB;
+    if (data.empty()) throw ImageError("Camera raw file is empty");
     // LibRaw reads the buffer and never writes it.
     Check(raw_->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size()));
     const libraw_image_sizes_t& sizes = raw_->imgdata.sizes;
@@ -107,6 +108,7 @@ class OpenRaw {
           "supported");
     }
     if (code == LIBRAW_IO_ERROR) throw ImageError("Camera raw file ends before its data does");
+    if (code == LIBRAW_DATA_ERROR) throw ImageError("Camera raw data is damaged or cut short");
     if (code == LIBRAW_TOO_BIG) throw ImageError("Camera raw data is larger than the limit");
     if (code != LIBRAW_SUCCESS) {
       throw ImageError(std::string("Camera raw file cannot be decoded: ") + libraw_strerror(code));
