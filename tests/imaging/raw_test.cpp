@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/raw.h"
 #include "imaging/load_picture.h"
+#include "imaging/pixel_budget.h"
 #include "tests/support/child_memory.h"
 #include "tests/support/raw_files.h"
 #include "tests/support/test_support.h"
@@ -21,6 +21,11 @@
 // Camera raws against LibRaw's own tools over the raw corpus (../shared/corpora/raw: files of
 // real cameras, with renderings by dcraw_emu and the previews simple_dcraw extracts), and against
 // DNG files made here, whose picture, orientation and preview are known.
+
+// LibRaw 0.20 leaves libjpeg's decompressor behind when the JPEG-coded data of a lossy DNG or a
+// Kodak raw breaks off (a few KiB a file). Without frame pointers in libjpeg only its own frames
+// are known, so its blocks are left out here; our JPEG codec's are checked by its own tests.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjpeg.so\n"; }
 
 namespace pixtrel::imaging {
 namespace {
@@ -116,14 +121,7 @@ std::vector<RawRow> RawRows() {
   std::vector<RawRow> rows;
   const fs::path dir = testing::CorporaDir("raw");
   if (dir.empty()) return rows;
-  std::ifstream index(dir / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);  // the column names
-  while (std::getline(index, line)) {
-    std::vector<std::string> cells;
-    std::stringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, '\t')) cells.push_back(cell);
+  for (std::vector<std::string> cells : testing::ReadTsvRows(dir / "INDEX.tsv")) {
     cells.resize(10);
     const auto number = [](const std::string& text) { return text.empty() ? 0 : std::stoi(text); };
     rows.push_back(
@@ -280,7 +278,8 @@ TEST_P(RawCorpus, ExifIsWhatExiftoolReads) {
   for (std::string line; std::getline(tags, line);) theirs.push_back(line);
   if (theirs.size() != 3) GTEST_SKIP() << "exiftool reads no EXIF there";
 
-  const std::optional<ExifTree> tree = ReadExifTree(ReadRawMetadata(data).exif);
+  const PhotoMetadata metadata = ReadRawMetadata(data);
+  const std::optional<ExifTree> tree = ReadExifTree(metadata.exif);
   const struct {
     std::size_t dir;
     std::uint16_t tag;
@@ -580,6 +579,28 @@ TEST(RawThreads, DevelopedAtOnceAsAlone) {
   }
   for (std::thread& t : threads) t.join();
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Differences(at_once[i], alone[i]), "");
+}
+
+// What LibRaw allocates for itself is counted by the pixel budget of the thread while it develops
+// (its demosaicing buffers alone are megabytes), not only the developed bitmap; the preview path
+// takes none of it.
+TEST(RawBudget, LibRawsMemoryIsCounted) {
+  const std::vector<std::uint8_t> dng = MakeDng(WithPreview(SceneDng(), 64, 48));
+  constexpr std::uint64_t kBitmapBytes = 4 * kSceneWidth * kSceneHeight;
+  constexpr std::uint64_t kOneTileBuffer = 26 * 512 * 512;
+  {
+    PixelBudget budget(std::uint64_t{1} << 40);
+    const PixelBudget::Scope scope(budget, 0);
+    const RasterImage image = DecodeRaw(dng);
+    EXPECT_GE(budget.Peak(), kBitmapBytes + kOneTileBuffer);
+  }
+  {
+    PixelBudget budget(std::uint64_t{1} << 40);
+    const PixelBudget::Scope scope(budget, 0);
+    const std::unique_ptr<Picture> preview = DecodeRawPreview(dng, Need(1, 1), nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_LT(budget.Peak(), kOneTileBuffer);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
