@@ -53,20 +53,6 @@ void NoteDataError(void* context, const char*, const int offset) {
   }
 }
 
-// The memory LibRaw allocates for itself (its raw buffer, its working picture of four 16-bit
-// samples a pixel, the demosaicing tiles of each of its threads), counted against the pixel
-// budget of the calling thread while it lives: a block of that size taken from the budget and
-// left untouched, which costs address space but no memory. Without a budget, nothing.
-class LibRawMemory {
- public:
-  explicit LibRawMemory(std::uint64_t bytes) {
-    if (PixelBudget::Scope::Current() != nullptr) block_ = PixelStore(bytes);
-  }
-
- private:
-  PixelStore block_;
-};
-
 // A raw opened by LibRaw and checked before anything large is allocated.
 class OpenRaw {
  public:
@@ -274,7 +260,11 @@ RasterImage DecodeRaw(Bytes data) {
   // BT.709's, which viewers would show too light in the shadows.
   params.gamm[0] = 1 / 2.4;
   params.gamm[1] = 12.92;
-  const LibRawMemory memory(open.DevelopMemory());
+  // The picture first: under a budget, work behind this photo waits until it has its pixels.
+  Bitmap bitmap(open.Width(), open.Height(), Fill::kNone);
+  // LibRaw's own memory: its raw buffer, its working picture of four 16-bit samples a pixel and
+  // the demosaicing tiles of each of its threads.
+  const MemoryCharge library_memory(open.DevelopMemory());
   open.Check(raw.unpack());
   open.Check(raw.dcraw_process());
   int width = 0;
@@ -288,7 +278,6 @@ RasterImage DecodeRaw(Bytes data) {
                      " x " + std::to_string(height) + ", " + std::to_string(colors) + " colours)");
   }
   // LibRaw writes packed rows, which are then spread in place over the bitmap's pixels.
-  Bitmap bitmap(width, height, Fill::kNone);
   open.Check(raw.copy_mem_image(bitmap.Data(), static_cast<int>(bitmap.Stride()), 1));
   SpreadPackedRows(bitmap, colors);
   return {std::move(bitmap), Alpha::kNone};

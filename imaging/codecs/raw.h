@@ -7,8 +7,8 @@
 // once: each call has a LibRaw object of its own. Before LibRaw unpacks anything, the sizes it read
 // from the header are checked: the picture and the sensor within kMaxPixels, and a file of at least
 // one byte for every kRawPixelsPerByte sensor pixels. LibRaw's own allocations are bounded by the
-// same limit (its raw buffer, through its memory limit), and the memory it works in is counted by
-// the pixel budget of the calling thread, if any, as a bitmap of that size would be.
+// same limit (its raw buffer, through its memory limit), and the memory it works in is charged to
+// the pixel budget of the calling thread, if any (imaging/pixel_budget.h), while it develops.
 
 #include <cstdint>
 #include <memory>
@@ -51,7 +51,7 @@ std::unique_ptr<Picture> DecodeRawPreview(Bytes data, const PixelNeed& need,
 // The raw's EXIF: of a raw built as a TIFF file, through ExifOfRawFile (imaging/codecs/exif.h); of
 // CR3, its IFD0, Exif and GPS boxes; of RAF, the EXIF of the JPEG the file starts with; of MRW, the
 // TIFF block it holds. The XMP packet of a TIFF-built raw's IFD0 (tag 700) or of RAF's JPEG. No ICC
-// profile: the developed pixels are sRGB. Other raws (CRW, X3F, ...) give nothing. Never throws,
+// profile: the developed pixels are sRGB. Other raws (CRW, QTK) give nothing. Never throws,
 // reads nothing outside `data`, and its work is bounded by the size of what it reads.
 PhotoMetadata ReadRawMetadata(Bytes data);
 

@@ -6,6 +6,7 @@
 #include "engine/run_batch.h"
 #include "imaging/codecs/codecs.h"
 #include "tests/support/raw_files.h"
+#include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
 // A run draws a camera raw from the preview the camera stored in it when every entry's box fits in
@@ -53,18 +54,14 @@ TEST_P(RawPreviewRun, DrawsThePreviewOnlyWhenEveryEntryAllowsAndFits) {
 
   std::vector<ResizeEntry> entries;
   for (const EntryCase& e : c.entries) {
-    const bool same = e.width < 0;
-    ResizeEntry entry{std::to_string(e.width),
-                      std::to_string(e.height),
-                      same ? "Yes" : "No",
-                      "No",
-                      "No",
-                      dir.Path().string(),
-                      "No",
-                      ".png"};
-    entry.options.resampling = e.resampling;
-    entry.options.raw_preview = e.raw_preview;
-    entries.push_back(entry);
+    ResizeOptions options;
+    options.resampling = e.resampling;
+    options.raw_preview = e.raw_preview;
+    entries.push_back(testing::SizedEntry(std::to_string(e.width), std::to_string(e.height))
+                          .SameSize(e.width < 0 ? "Yes" : "No")
+                          .SavePath(dir.Path().string())
+                          .Format(".png")
+                          .Options(options));
   }
   RecordingLog log;
   RunBatch({{"shot.dng", (dir / "shot.dng")}}, entries, log);
