@@ -99,10 +99,11 @@ class OpenRaw {
     if (code != LIBRAW_SUCCESS) {
       throw ImageError(std::string("Camera raw file cannot be decoded: ") + libraw_strerror(code));
     }
-    if (trouble_.damaged || raw_->error_count() > 0) {
+    if (trouble_.damaged) {
       throw ImageError("Camera raw data is damaged (at byte " + std::to_string(trouble_.offset) +
                        ")");
     }
+    if (raw_->error_count() > 0) throw ImageError("Camera raw data is damaged");
   }
 
   // What LibRaw allocates to develop the raw.

@@ -471,9 +471,9 @@ std::vector<RefusedRaw> RefusedRaws() {
   };
 }
 
-class RawRefused : public ::testing::TestWithParam<RefusedRaw> {};
+class RawRefusal : public ::testing::TestWithParam<RefusedRaw> {};
 
-TEST_P(RawRefused, WithAClearMessage) {
+TEST_P(RawRefusal, WithAClearMessage) {
   const RefusedRaw& c = GetParam();
   for (const bool preview : {false, true}) {
     try {
@@ -489,7 +489,7 @@ TEST_P(RawRefused, WithAClearMessage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RawRefused, ::testing::ValuesIn(RefusedRaws()),
+INSTANTIATE_TEST_SUITE_P(Table, RawRefusal, ::testing::ValuesIn(RefusedRaws()),
                          [](const ::testing::TestParamInfo<RefusedRaw>& info) {
                            return std::string(info.param.name);
                          });
@@ -537,6 +537,27 @@ TEST(RawRefused, TruncatedCr3) {
         LoadPicture(path, nullptr, Need(1, 1), &metadata);
       });
     }
+  }
+}
+
+// A raw whose compressed data is damaged is refused, rather than developed into whatever the
+// decoder made of the damage: 4 KiB of noise in the middle of a CRW's Huffman-coded data.
+TEST(RawRefused, DamagedData) {
+  PIXTREL_REQUIRE_CORPORA("raw");
+  std::vector<std::uint8_t> bytes =
+      ReadBytes(corpora_dir / "digicam-corpus/Canon_PowerShot_G2/CRW_0304.CRW");
+  std::uint32_t noise = 2463534242u;
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 4096; ++i) {
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    bytes[i] = static_cast<std::uint8_t>(noise);
+  }
+  try {
+    DecodeRaw(bytes);
+    ADD_FAILURE() << "developed";
+  } catch (const ImageError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Camera raw data is damaged", 0), 0u) << e.what();
   }
 }
 
