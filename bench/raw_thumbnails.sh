@@ -26,20 +26,17 @@ PHOTOS=$WORK_DIR/raws-$COUNT-$PREVIEW_WIDTH
 BATCH=$BUILD_DIR/pixtrel-batch
 MAKE=$BUILD_DIR/bench/pixtrel_make_raw_photos
 
+say() { printf '%s\n' "$*"; }
 die() { printf 'raw_thumbnails.sh: %s\n' "$*" >&2; exit 1; }
 
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  [ -f "$BUILD_DIR/CMakeCache.txt" ] ||
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DPIXTREL_BUILD_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" --target pixtrel-batch pixtrel_make_raw_photos -j 4 >/dev/null ||
-    die "the build failed (run cmake --build $BUILD_DIR to see why)"
-fi
 [ -x /usr/bin/time ] || die "GNU time (Debian package 'time') is needed"
+# shellcheck source=bench/job_photos.sh
+. "$ROOT/bench/job_photos.sh"
+build_bench pixtrel-batch pixtrel_make_raw_photos
 
 stamp=$(sha1sum "$ROOT/bench/make_raw_photos.cpp" "$ROOT/tests/support/raw_files.cpp" | sha1sum)
 if [ "$(cat "$PHOTOS/.made" 2>/dev/null)" != "$stamp" ]; then
-  echo "Making $COUNT raws in $PHOTOS (once)..."
+  say "Making $COUNT raws in $PHOTOS (once)..."
   rm -rf "$PHOTOS"
   "$MAKE" --count="$COUNT" --preview-width="$PREVIEW_WIDTH" "$PHOTOS" >/dev/null
   printf '%s\n' "$stamp" >"$PHOTOS/.made"
@@ -65,7 +62,7 @@ run() {
     "$(printf '%s\n' "${cpus[@]}" | median)" "$(printf '%s\n' "${rsses[@]}" | median)"
 }
 
-echo "$COUNT raws of 4000 x 3000 to 320-pixel JPEG thumbnails, $(nproc) processors, median of $RUNS"
+say "$COUNT raws of 4000 x 3000 to 320-pixel JPEG thumbnails, $(nproc) processors, median of $RUNS"
 printf '%-6s %-16s %9s %9s %9s\n' jobs path wall_s cpu_s peak_MiB
 for jobs in $JOBS_LIST; do
   read -r pw pc pm < <(run with-preview "$jobs")
