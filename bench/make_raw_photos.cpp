@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/picture.h"
 #include "tests/support/raw_files.h"
 #include "tests/support/test_support.h"

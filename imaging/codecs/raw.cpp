@@ -14,6 +14,7 @@
 
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/iso_boxes.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/pixel_budget.h"
 

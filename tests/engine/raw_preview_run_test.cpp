@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/run_batch.h"
-#include "imaging/codecs/codecs.h"
+#include "imaging/codecs/jpeg.h"
 #include "tests/support/raw_files.h"
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"

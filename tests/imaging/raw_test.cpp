@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/raw.h"
 #include "imaging/load_picture.h"
 #include "imaging/pixel_budget.h"
