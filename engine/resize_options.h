@@ -35,6 +35,13 @@ enum class MetadataKept {
   kKeepWithoutLocation,  // as kKeep, without where the photo was taken or what place it shows
 };
 
+// Whether a camera raw may be drawn from the preview the camera stored in it (see LoadPhoto)
+// rather than developed.
+enum class RawPreview {
+  kAuto,   // where the preview is as large as every entry of the run draws the photo
+  kNever,  // always developed
+};
+
 inline constexpr int kDefaultQuality = 90;
 inline constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 
@@ -49,6 +56,8 @@ struct ResizeOptions {
   // carries an sRGB profile in place of the photo's. (Where the output carries no profile, a photo
   // with one is always drawn in sRGB.)
   bool convert_to_srgb = false;
+  // Not yet an option of the list files, the window or the command line.
+  RawPreview raw_preview = RawPreview::kAuto;
   bool operator==(const ResizeOptions&) const = default;
 };
 

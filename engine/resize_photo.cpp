@@ -197,7 +197,8 @@ void ConvertForEntries(std::unique_ptr<imaging::Picture>& picture,
 // Loads the photo, with its metadata when `with_metadata`; with `entries` as well, converted for
 // them (ConvertForEntries).
 LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNeed& need,
-                          bool with_metadata, const std::vector<ConvertedEntry>* entries) {
+                          const imaging::PixelNeed& preview_need, bool with_metadata,
+                          const std::vector<ConvertedEntry>* entries) {
   LoadedPhoto photo;
   struct stat st {};
   // cp's rule: the copy is never readable by more people than the photo is.
@@ -205,7 +206,8 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
   try {
     if (with_metadata) {
       auto metadata = std::make_shared<imaging::PhotoMetadata>();
-      std::unique_ptr<imaging::Picture> picture = imaging::LoadPicture(photo_path, need, *metadata);
+      std::unique_ptr<imaging::Picture> picture =
+          imaging::LoadPicture(photo_path, need, preview_need, metadata.get());
       if (entries != nullptr) ConvertForEntries(picture, *metadata, photo_path, *entries, photo);
       if (picture) {
         photo.picture = std::move(picture);
@@ -214,7 +216,7 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
       }
       photo.metadata = std::move(metadata);
     } else {
-      photo.picture = imaging::LoadPicture(photo_path, need);
+      photo.picture = imaging::LoadPicture(photo_path, need, preview_need, nullptr);
     }
   } catch (const std::exception& e) {
     photo.error = Reason(e);
@@ -228,7 +230,7 @@ LoadedPhoto LoadPhotoWith(const std::string& photo_path, const imaging::PixelNee
 }  // namespace
 
 LoadedPhoto LoadPhoto(const std::string& photo_path) {
-  return LoadPhotoWith(photo_path, nullptr, false, nullptr);
+  return LoadPhotoWith(photo_path, nullptr, nullptr, false, nullptr);
 }
 
 bool DrawsInSrgb(const PairSettings& s, const std::string& photo_path,
@@ -242,24 +244,30 @@ bool DrawsInSrgb(const PairSettings& s, const std::string& photo_path,
 }
 
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries) {
-  const bool all_smooth = std::all_of(entries.begin(), entries.end(), [](const ConvertedEntry& e) {
-    return !e.error && e.settings.options.resampling == Resampling::kSmooth;
-  });
-  // The metadata is read for every photo: its profile decides whether the photo is converted.
-  if (!all_smooth) return LoadPhotoWith(photo_path, nullptr, true, &entries);
+  const auto every = [&entries](auto holds) {
+    return std::all_of(entries.begin(), entries.end(), [&](const ConvertedEntry& e) {
+      return !e.error && holds(e.settings.options);
+    });
+  };
+  const bool all_smooth =
+      every([](const ResizeOptions& o) { return o.resampling == Resampling::kSmooth; });
+  // A camera raw has no one true rendering that nearest-pixel drawing would copy exactly: its
+  // camera's preview stands in for entries of either sampling.
+  const bool preview_allowed =
+      every([](const ResizeOptions& o) { return o.raw_preview == RawPreview::kAuto; });
   // The largest box any entry draws the photo into; the photo's own size where an entry keeps it.
-  return LoadPhotoWith(
-      photo_path,
-      [&entries](int width, int height) {
-        std::pair<int, int> need{0, 0};
-        for (const ConvertedEntry& entry : entries) {
-          const Placement place = PlacePhoto(entry.settings, width, height);
-          need.first = std::max(need.first, place.box.Width());
-          need.second = std::max(need.second, place.box.Height());
-        }
-        return need;
-      },
-      true, &entries);
+  const imaging::PixelNeed largest_box = [&entries](int width, int height) {
+    std::pair<int, int> need{0, 0};
+    for (const ConvertedEntry& entry : entries) {
+      const Placement place = PlacePhoto(entry.settings, width, height);
+      need.first = std::max(need.first, place.box.Width());
+      need.second = std::max(need.second, place.box.Height());
+    }
+    return need;
+  };
+  // The metadata is read for every photo: its profile decides whether the photo is converted.
+  return LoadPhotoWith(photo_path, all_smooth ? largest_box : nullptr,
+                       preview_allowed ? largest_box : nullptr, true, &entries);
 }
 
 PairSettings MakePairSettings(const ResizeEntry& entry, int width, int height) {

@@ -94,9 +94,11 @@ bool DrawsInSrgb(const PairSettings& settings, const std::string& photo_path,
 
 // As LoadPhoto for a photo that every entry of `entries` is to draw: when all of them draw it
 // smoothly and smaller, the photo may be kept with fewer pixels (see imaging::LoadPicture), and
-// is then fit for those entries only. Its metadata is read, and where a profile says its colours
-// are not sRGB's and an entry draws it in sRGB, the photo is converted once for all such entries
-// (`srgb`); it is kept in its own colours beside that only when another entry needs them.
+// is then fit for those entries only. A camera raw is drawn from the preview the camera stored in
+// it where that preview is at least as large as every entry's box and every entry allows it
+// (RawPreview::kAuto), whatever their sampling. Its metadata is read, and where a profile says its
+// colours are not sRGB's and an entry draws it in sRGB, the photo is converted once for all such
+// entries (`srgb`); it is kept in its own colours beside that only when another entry needs them.
 LoadedPhoto LoadPhoto(const std::string& photo_path, const std::vector<ConvertedEntry>& entries);
 
 // What one photo and entry become before anything touches the disk: the encoded file, or why not.

@@ -2,10 +2,12 @@
 // has under <name> (PIXTREL_FUZZ_FORMAT, set by the build) and draws what it decoded. Where the
 // format's row has a metadata reader, the same input is read for its metadata too, and that is made
 // fit for an output as a run keeping it would; a profile found there is used as a run uses it:
-// given to the decoder that takes one, and the decoded pixels converted to sRGB through it.
+// given to the decoder that takes one, and the decoded pixels converted to sRGB through it. Where
+// the row has a preview decoder, the preview is decoded and drawn too.
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "imaging/colour.h"
@@ -45,6 +47,19 @@ std::unique_ptr<pixtrel::imaging::Picture> DecodeInSrgb(pixtrel::imaging::Bytes 
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (kFormat.decode_preview != nullptr) {
+    // The rendering the file holds of itself, as a run with small boxes takes it: whole, and
+    // reduced for smooth drawing.
+    const pixtrel::imaging::PixelNeed any = [](int, int) { return std::pair{1, 1}; };
+    for (const pixtrel::imaging::PixelNeed& reduce : {pixtrel::imaging::PixelNeed(), any}) {
+      try {
+        const auto preview =
+            kFormat.decode_preview(pixtrel::imaging::Bytes(data, size), any, reduce);
+        if (preview) pixtrel::fuzz::DrawOnCanvas(*preview);
+      } catch (const pixtrel::imaging::ImageError&) {
+      }
+    }
+  }
   if (kFormat.read_metadata != nullptr) {
     const pixtrel::imaging::PhotoMetadata metadata =
         kFormat.read_metadata(pixtrel::imaging::Bytes(data, size));
@@ -67,9 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // owns every cairo object through CairoPtr, which leaves little of ours to hide there.
 //
 // libdav1d 1.0 (the AV1 decoder under libheif) leaks a 40-byte block of its own on some damaged
-// AV1 data (dav1d_leaks_on_damaged_av1_data.avif); nothing of ours is on that path.
+// AV1 data (dav1d_leaks_on_damaged_av1_data.avif); nothing of ours is on that path. LibRaw 0.20
+// leaves libjpeg's decompressor behind when the JPEG-coded data of a lossy DNG or a Kodak raw
+// breaks off, which shows as libjpeg's blocks alone: left out of the raw target only, so that the
+// JPEG target still reports our own.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libcairo.so\n"
-         "leak:libfontconfig.so\n"
-         "leak:libdav1d.so\n";
+  constexpr bool kRaw = std::string_view(PIXTREL_FUZZ_FORMAT) == "raw";
+  return kRaw ? "leak:libcairo.so\n"
+                "leak:libfontconfig.so\n"
+                "leak:libdav1d.so\n"
+                "leak:libjpeg.so\n"
+              : "leak:libcairo.so\n"
+                "leak:libfontconfig.so\n"
+                "leak:libdav1d.so\n";
 }

@@ -10,6 +10,7 @@
 #include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/jxl.h"
 #include "imaging/codecs/png.h"
+#include "imaging/codecs/raw.h"
 #include "imaging/codecs/tiff.h"
 #include "imaging/codecs/webp.h"
 #include "imaging/metafile/metafile.h"
@@ -67,6 +68,11 @@ constexpr std::string_view kHeif[] = {"heic", "heif", "hif"};
 constexpr std::string_view kAvif[] = {"avif"};
 constexpr std::string_view kAvifs[] = {"avifs"};
 constexpr std::string_view kJxl[] = {"jxl"};
+// What LibRaw 0.20 reads: DNG, then by maker (Canon, Nikon, Sony, Olympus, Panasonic and Leica,
+// Fujifilm, Pentax, Samsung, Hasselblad, Epson, Phase One, Kodak, Mamiya, Leaf, Minolta, Apple).
+constexpr std::string_view kRaw[] = {"dng", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2",
+                                     "orf", "rw2", "rwl", "raf", "pef", "srw", "3fr", "fff", "erf",
+                                     "iiq", "kdc", "dcr", "k25", "mef", "mos", "mrw", "qtk"};
 
 constexpr unsigned kEverywhere =
     kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
@@ -178,6 +184,13 @@ constexpr Format kFormats[] = {
      .decode = Raster<DecodeJxl>,
      .offers = kOfferedForDrop,
      .read_metadata = ReadJxlMetadata},
+    {.name = "raw",
+     .extensions = kRaw,
+     .display_name = "camera raw",
+     .decode = Raster<DecodeRaw>,
+     .offers = kOfferedForDrop,
+     .read_metadata = ReadRawMetadata,
+     .decode_preview = DecodeRawPreview},
 };
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

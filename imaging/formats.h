@@ -69,6 +69,8 @@ struct Format {
   using ReducedDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need);
   using MetadataReader = PhotoMetadata (*)(Bytes data);
   using ProfileDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need, Bytes icc);
+  using PreviewDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need,
+                                                      const PixelNeed& reduce);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name = {};
@@ -104,6 +106,11 @@ struct Format {
   // Measured as the peak resident size of a 6000 x 4000 photo written at its own size, less the
   // photo and the file, for a run's memory budget.
   unsigned encoder_bytes_per_pixel = 0;
+  // The picture of a rendering the file holds of its photo beside the photo's own data (a camera
+  // raw's embedded preview) where that rendering is at least `need` of the photo's upright size;
+  // kept with fewer pixels where `reduce` is set, as decode_reduced would. Null when there is no
+  // such rendering; null for a format that holds none.
+  PreviewDecoder decode_preview = nullptr;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
   // The range of `setting` for this format's encoder, or null where it does not take it.

@@ -21,7 +21,13 @@ const Format& FormatOf(const std::string& path) {
   return *format;
 }
 
-std::unique_ptr<Picture> Decode(const Format& format, Bytes bytes, const PixelNeed& need) {
+std::unique_ptr<Picture> Decode(const Format& format, Bytes bytes, const PixelNeed& need,
+                                const PixelNeed& preview_need) {
+  if (preview_need && format.decode_preview != nullptr) {
+    if (std::unique_ptr<Picture> preview = format.decode_preview(bytes, preview_need, need)) {
+      return preview;
+    }
+  }
   if (!need) return format.decode(bytes);
   if (format.decode_reduced != nullptr) return format.decode_reduced(bytes, need);
   std::unique_ptr<Picture> picture = format.decode(bytes);
@@ -52,20 +58,25 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need) {
-  const Format& format = FormatOf(path);
-  return FromFile(PhotoFile(path), [&](Bytes data) { return Decode(format, data, need); });
+  return LoadPicture(path, need, nullptr, nullptr);
 }
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
                                      PhotoMetadata& metadata) {
+  return LoadPicture(path, need, nullptr, &metadata);
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
+                                     const PixelNeed& preview_need, PhotoMetadata* metadata) {
   const Format& format = FormatOf(path);
   return FromFile(PhotoFile(path), [&](Bytes data) {
-    PhotoMetadata read =
-        format.read_metadata != nullptr ? format.read_metadata(data) : PhotoMetadata{};
+    PhotoMetadata read = metadata != nullptr && format.read_metadata != nullptr
+                             ? format.read_metadata(data)
+                             : PhotoMetadata{};
     std::unique_ptr<Picture> picture = format.decode_with_profile != nullptr && !read.icc.empty()
                                            ? format.decode_with_profile(data, need, read.icc)
-                                           : Decode(format, data, need);
-    metadata = std::move(read);
+                                           : Decode(format, data, need, preview_need);
+    if (metadata != nullptr) *metadata = std::move(read);
     return picture;
   });
 }

@@ -33,4 +33,12 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& n
 std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
                                      PhotoMetadata& metadata);
 
+// As LoadPicture(path, need), and where the file holds a rendering of its photo beside the photo's
+// own data (a camera raw's embedded preview, see imaging/codecs/raw.h) that is at least
+// `preview_need` of the photo's upright size in each direction, the picture is drawn from that
+// rendering (with fewer pixels where `need` allows), at the photo's size. Null `preview_need`
+// never takes one. With `metadata`, fills it as the overload above does.
+std::unique_ptr<Picture> LoadPicture(const std::string& path, const PixelNeed& need,
+                                     const PixelNeed& preview_need, PhotoMetadata* metadata);
+
 }  // namespace pixtrel::imaging

@@ -34,7 +34,7 @@ dpkg-deb -f "$deb" Package Version Maintainer Section Depends
 # Libraries only dpkg-shlibdeps names: the Depends line was not written by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libqt6widgets6 libjpeg62-turbo libpng16-16 libtiff6 libgif7 libcairo2 \
-  libwebp7 libwebpdemux2 libheif1 libjxl0.7 \
+  libwebp7 libwebpdemux2 libheif1 libjxl0.7 libraw20 \
   qt6-qpa-plugins; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends lacks $package"

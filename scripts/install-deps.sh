@@ -9,8 +9,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libjpeg-turbo-progs python3 python3-pil
-  libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev
-  webp libheif-examples libjxl-tools libimage-exiftool-perl
+  libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev libraw-dev
+  webp libheif-examples libjxl-tools libimage-exiftool-perl libraw-bin
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
   dosfstools exfatprogs fusefat exfat-fuse
   liblcms2-utils icc-profiles-free colord-data libgs-common

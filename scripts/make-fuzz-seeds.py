@@ -395,6 +395,108 @@ def metadata():
           iso_box(b"Exif", b"\0\0\0\0" + exif) + codestream + iso_box(b"xml ", XMP))
 
 
+def tiff_file(directories, order="<", magic=42):
+    """A TIFF stream of `directories`, each a list of (tag, type, values, sub) where values is a
+    list of numbers or bytes, and sub the index of a directory the entry points at (its offset is
+    then the value). Directory 0 is IFD0; the others are laid out after it, values last."""
+    sizes = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 7: 1, 10: 8}
+    codes = {1: "B", 2: "B", 3: "H", 4: "I", 5: "II", 7: "B", 10: "ii"}
+    ifd_at, at = [], 8
+    for entries in directories:
+        ifd_at.append(at)
+        at += 2 + 12 * len(entries) + 4
+    blobs, out = b"", b""
+    for entries in directories:
+        ifd = struct.pack(order + "H", len(entries))
+        for tag, kind, values, sub in sorted(entries, key=lambda e: e[0]):
+            if sub is not None:
+                values = [ifd_at[sub]]
+            raw = values if isinstance(values, bytes) else b"".join(
+                struct.pack(order + codes[kind], *(v if isinstance(v, tuple) else (v,)))
+                for v in values)
+            count = len(raw) // sizes[kind]
+            if len(raw) <= 4:
+                field = raw + b"\0" * (4 - len(raw))
+            else:
+                field = struct.pack(order + "I", at + len(blobs))
+                blobs += raw + b"\0" * (len(raw) & 1)
+            ifd += struct.pack(order + "HHI", tag, kind, count) + field
+        out += ifd + struct.pack(order + "I", 0)
+    head = (b"II" if order == "<" else b"MM") + struct.pack(order + "HI", magic, 8)
+    return head + out + blobs
+
+
+def raw():
+    """Camera raws: DNGs LibRaw develops (a CFA one turned a quarter, with a JPEG preview, EXIF and
+    XMP; one whose preview is an RGB thumbnail in IFD0), and the metadata layouts of ORF, CR3, RAF
+    and MRW around a small TIFF stream."""
+    w, h = 32, 24  # LibRaw takes no raw below 22 pixels a side
+    cfa = b"".join(struct.pack("<H", ((x * 97 + y * 61) % 4096)) for y in range(h) for x in range(w))
+    ppm = b"P6\n%d %d\n255\n" % (w, h) + bytes((x * 8, y * 10, 128) [c] for y in range(h)
+                                                for x in range(w) for c in range(3))
+    preview = subprocess.run(["cjpeg", "-quality", "80"], input=ppm, stdout=subprocess.PIPE,
+                             check=True).stdout
+    xyz_to_srgb = [(32406, 10000), (-15372, 10000), (-4986, 10000), (-9689, 10000),
+                   (18758, 10000), (415, 10000), (557, 10000), (-2040, 10000), (10570, 10000)]
+
+    def raw_entries(data_at, extra):
+        return [(254, 4, [0], None), (256, 4, [w], None), (257, 4, [h], None),
+                (258, 3, [16], None), (259, 3, [1], None), (262, 3, [32803], None),
+                (271, 2, b"Seed\0", None), (272, 2, b"Seed DNG\0", None),
+                (273, 4, [data_at], None), (277, 3, [1], None), (278, 4, [h], None),
+                (279, 4, [len(cfa)], None), (284, 3, [1], None), (33421, 3, [2, 2], None),
+                (33422, 1, [0, 1, 1, 2], None), (50706, 1, [1, 4, 0, 0], None),
+                (50708, 2, b"Seed DNG\0", None), (50717, 4, [4095], None),
+                (50721, 10, xyz_to_srgb, None), (50728, 5, [(1, 1), (1, 1), (1, 1)], None),
+                (50778, 3, [21], None)] + extra
+
+    def with_data(build, *blobs):
+        """The file `build(offsets)` gives, with `blobs` appended and their offsets filled in."""
+        offsets = [0] * len(blobs)
+        for _ in range(2):  # the offsets depend on the stream's size only
+            head = build(offsets)
+            at = len(head)
+            for i, blob in enumerate(blobs):
+                offsets[i] = at
+                at += len(blob)
+        return build(offsets) + b"".join(blobs)
+
+    exif_ifd = [(0x9003, 2, b"2024:05:06 07:08:09\0", None), (0x829A, 5, [(1, 250)], None)]
+    write("raw", "seed-cfa-preview-turned.dng", with_data(lambda o: tiff_file([
+        raw_entries(o[0], [(274, 3, [6], None), (330, 4, [], 1), (700, 1, XMP, None),
+                           (34665, 4, [], 2)]),
+        [(254, 4, [1], None), (256, 4, [w], None), (257, 4, [h], None), (258, 3, [8, 8, 8], None),
+         (259, 3, [7], None), (262, 3, [6], None), (273, 4, [o[1]], None), (277, 3, [3], None),
+         (278, 4, [h], None), (279, 4, [len(preview)], None)],
+        exif_ifd]), cfa, preview))
+    thumb = bytes((x * 8, y * 10, 200)[c] for y in range(16) for x in range(24) for c in range(3))
+    write("raw", "seed-rgb-thumbnail.dng", with_data(lambda o: tiff_file([
+        [(254, 4, [1], None), (256, 4, [24], None), (257, 4, [16], None), (258, 3, [8, 8, 8], None),
+         (259, 3, [1], None), (262, 3, [2], None), (271, 2, b"Seed\0", None),
+         (272, 2, b"Seed DNG\0", None), (273, 4, [o[1]], None), (277, 3, [3], None),
+         (278, 4, [16], None), (279, 4, [len(thumb)], None), (330, 4, [], 1),
+         (50706, 1, [1, 4, 0, 0], None), (50708, 2, b"Seed DNG\0", None)],
+        [e for e in raw_entries(o[0], []) if e[0] not in (271, 272, 50706, 50708)]]),
+        cfa, thumb))
+
+    exif = exif_block()
+    write("raw", "seed-metadata.orf", tiff_file([[(271, 2, b"Seed\0", None),
+                                                  (34665, 4, [], 1)], exif_ifd], magic=0x4F52))
+    canon = b"\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48"
+    cmt1 = tiff_file([[(271, 2, b"Seed\0", None), (272, 2, b"Seed CR3\0", None)]])
+    cmt2 = tiff_file([exif_ifd])
+    write("raw", "seed-metadata.cr3", iso_box(b"ftyp", b"crx \0\0\0\1crx isom") +
+          iso_box(b"moov", iso_box(b"uuid", canon + iso_box(b"CMT1", cmt1) +
+                                   iso_box(b"CMT2", cmt2))))
+    base = open(os.path.join(ROOT, "jpeg", "seed-baseline.jpg"), "rb").read()
+    jpeg = base[:2] + b"\xff\xe1" + struct.pack(">H", len(exif) + 8) + b"Exif\0\0" + exif + base[2:]
+    header = b"FUJIFILMCCD-RAW 0201FF383501" + b"\0" * (84 - 28)
+    write("raw", "seed-metadata.raf", header + struct.pack(">II", 100, len(jpeg)) +
+          b"\0" * 8 + jpeg)
+    ttw = b"\0TTW" + struct.pack(">I", len(exif)) + exif
+    write("raw", "seed-metadata.mrw", b"\0MRM" + struct.pack(">I", len(ttw)) + ttw)
+
+
 def ini():
     write("ini", "seed-photo-list.ini",
           b"[PhotoSection0]\r\nPhoto=IMG_01.jpg\r\nPath=/photos/\r\n"
@@ -412,6 +514,6 @@ def integers():
 
 
 if __name__ == "__main__":
-    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, avifs, jxl, metadata, ini,
-                 integers):
+    for make in (bmp, png, gif, ico, tiff, wmf, emf, jpeg, webp, heif, avifs, jxl, metadata, raw,
+                 ini, integers):
         make()

@@ -155,6 +155,32 @@ def jpeg():
         write(name, bytes(data[:sos + 2 + struct.unpack(">H", data[sos + 2:sos + 4])[0] + 2]))
 
 
+def dng(width, height, data, stated_bytes):
+    """A DNG of a 16-bit colour filter array that claims width x height, `stated_bytes` of it in
+    one strip of which `data` is present; every value sits in its entry."""
+    entries = [(254, 4, 1, b"\0\0\0\0"), (256, 4, 1, struct.pack("<I", width)),
+               (257, 4, 1, struct.pack("<I", height)), (258, 3, 1, b"\x10\0\0\0"),
+               (259, 3, 1, b"\1\0\0\0"), (262, 3, 1, struct.pack("<HH", 32803, 0)),
+               (273, 4, 1, None), (277, 3, 1, b"\1\0\0\0"),
+               (278, 4, 1, struct.pack("<I", height)), (279, 4, 1, struct.pack("<I", stated_bytes)),
+               (33421, 3, 2, b"\2\0\2\0"), (33422, 1, 4, b"\0\1\1\2"),
+               (50706, 1, 4, b"\1\4\0\0"), (50717, 4, 1, struct.pack("<I", 4095))]
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHI", tag, kind, count) + (
+            struct.pack("<I", data_at) if value is None else value)
+    return b"II*\0" + struct.pack("<I", 8) + ifd + b"\0\0\0\0" + data
+
+
+def raw():
+    # Beyond what LibRaw takes (its sides stop at 65535), beyond the pixel limit, and within both
+    # but with a few bytes where 24 MB of sensor data belong.
+    write("dng_100000x100000_cfa.dng", dng(100000, 100000, bytes(64), 2 * 100000 * 100000 % 2**32))
+    write("dng_60000x40000_cfa.dng", dng(60000, 40000, bytes(64), 2 * 60000 * 40000 % 2**32))
+    write("dng_4000x3000_cfa_of_64_bytes.dng", dng(4000, 3000, bytes(64), 2 * 4000 * 3000))
+
+
 def emf(rle_dib):
     # A StretchDIBits record holding the cut RLE8 bitmap (info header, colours, two bytes of RLE).
     bmi = rle_dib[:40 + 8]
@@ -178,3 +204,4 @@ if __name__ == "__main__":
     tiff()
     jpeg()
     emf(rle)
+    raw()

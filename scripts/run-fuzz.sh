@@ -80,6 +80,9 @@ for path in sys.stdin.buffer.read().split(b"\0"):
 ' "$1"
 }
 
+# LibRaw's demosaicing would start a thread per processor for every small input.
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1}
+
 failed=0
 for name in $targets; do
   corpus=$build/corpus/$name

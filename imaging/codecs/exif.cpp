@@ -223,7 +223,17 @@ struct Edits {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool keep_location = true;
+  bool camera_raw = false;  // IFD0 is a camera raw's: leave out what RawPrivate names
 };
+
+// What camera raws keep in IFD0 beside its descriptive tags, none of it true of an output, some
+// of it megabytes large: the tags below the TIFF range, where Panasonic keeps its raw's
+// parameters and a full-size JPEG; Sony's raw tags and the offsets of its private data; the DNG
+// tags (colour matrices, black and white levels, crops, private data of the raw converters).
+bool RawPrivate(std::uint16_t tag) {
+  return tag < 0x00FE || (tag >= 0x7000 && tag <= 0x7FFF) || (tag >= 0xC612 && tag <= 0xC7FF) ||
+         (tag >= 0xCD00 && tag <= 0xCDFF);
+}
 
 void SetNumber(std::vector<OutEntry>& entries, std::uint16_t tag, std::uint16_t type,
                std::uint32_t number) {
@@ -262,6 +272,7 @@ OutDirectories Collect(const ExifTree& tree, const Edits& edits, bool with_maker
     if (!tree.present[d] || (d == ExifTree::kGpsIfd && !edits.keep_location)) continue;
     for (const ExifEntry& e : tree.entries[d]) {
       if (e.value.empty() || DescribesPixelData(e.tag)) continue;
+      if (edits.camera_raw && d == ExifTree::kIfd0 && RawPrivate(e.tag)) continue;
       // Several makers' notes record the position or the place in layouts of their own, which
       // cannot be edited, so without location the whole note stays behind.
       if (e.tag == kMakerNoteTag &&
@@ -435,8 +446,7 @@ ByteBuffer Write(const OutDirectories& dirs, const Layout& layout, bool big_endi
 // The rebuilt block. A maker note often holds offsets counted from the TIFF header, so it keeps
 // its place when it can (at an even offset, within the size limit); else it moves after the rest,
 // and it is left out when the block is too large with it.
-ByteBuffer Rebuild(Bytes tiff, const Edits& edits) {
-  const std::optional<ExifTree> tree = ReadExifTree(tiff);
+ByteBuffer Rebuild(const std::optional<ExifTree>& tree, const Edits& edits) {
   if (!tree) return {};
   const OutDirectories with_note = Collect(*tree, edits, true);
   if (with_note[ExifTree::kIfd0].empty()) return {};
@@ -507,9 +517,16 @@ Bitmap Transpose(const Bitmap& in, bool mirror_x, bool mirror_y) {
   return out;
 }
 
+// The TIFF version number, and those of the camera raws built as TIFF files under a number of
+// their own: Olympus ORF ("RO", "RS") and Panasonic RW2 (0x55).
+bool KnownVersion(std::uint16_t version, bool camera_raw) {
+  return version == 42 ||
+         (camera_raw && (version == 0x4F52 || version == 0x5352 || version == 0x55));
+}
+
 }  // namespace
 
-std::optional<ExifTree> ReadExifTree(Bytes tiff) {
+std::optional<ExifTree> ReadExifTree(Bytes tiff, bool camera_raw) {
   if (tiff.size() < kHeaderSize) return std::nullopt;
   ExifTree tree;
   if (tiff[0] == 'M' && tiff[1] == 'M') {
@@ -518,7 +535,7 @@ std::optional<ExifTree> ReadExifTree(Bytes tiff) {
     return std::nullopt;
   }
   const ByteReader r(tiff, OrderOf(tree));
-  if (r.U16(2) != 42) return std::nullopt;
+  if (!KnownVersion(r.U16(2), camera_raw)) return std::nullopt;
   std::array<std::optional<std::uint32_t>, 4> pointers;
   std::array<std::uint32_t, 4> read_at{};
   const std::uint32_t ifd0 = r.U32(4);
@@ -605,9 +622,31 @@ ByteBuffer ExifForOutput(Bytes tiff, int width, int height, bool keep_location) 
   edits.width = static_cast<std::uint32_t>(std::max(width, 0));
   edits.height = static_cast<std::uint32_t>(std::max(height, 0));
   edits.keep_location = keep_location;
-  return Rebuild(tiff, edits);
+  return Rebuild(ReadExifTree(tiff), edits);
 }
 
-ByteBuffer ExifOfTiffFile(Bytes tiff) { return Rebuild(tiff, Edits{}); }
+ByteBuffer ExifOfTiffFile(Bytes tiff) { return Rebuild(ReadExifTree(tiff), Edits{}); }
+
+ByteBuffer ExifOfRawFile(Bytes file) {
+  Edits edits;
+  edits.camera_raw = true;
+  return Rebuild(ReadExifTree(file, true), edits);
+}
+
+ByteBuffer ExifOfDirectories(Bytes ifd0, Bytes exif_ifd, Bytes gps_ifd) {
+  std::optional<ExifTree> tree = ReadExifTree(ifd0, true);
+  if (!tree) return {};
+  const auto take = [&](Bytes tiff, std::size_t as) {
+    const std::optional<ExifTree> part = ReadExifTree(tiff, true);
+    if (!part || part->big_endian != tree->big_endian) return;
+    tree->present[as] = true;
+    tree->entries[as] = part->entries[ExifTree::kIfd0];
+  };
+  take(exif_ifd, ExifTree::kExifIfd);
+  take(gps_ifd, ExifTree::kGpsIfd);
+  Edits edits;
+  edits.camera_raw = true;
+  return Rebuild(tree, edits);
+}
 
 }  // namespace pixtrel::imaging

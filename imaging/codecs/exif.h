@@ -52,7 +52,21 @@ struct ExifTree {
 // values view `tiff`, which must outlive the result. Empty when the header or IFD0 cannot be read.
 // Reads nothing outside `tiff`; each directory is read at most once and only its entries that lie
 // wholly inside the block are looked at, so the work is bounded by its size. Thread-safe.
-std::optional<ExifTree> ReadExifTree(Bytes tiff);
+// With `camera_raw`, the header may also hold the version number of ORF or RW2 (see ExifOfRawFile).
+std::optional<ExifTree> ReadExifTree(Bytes tiff, bool camera_raw = false);
+
+// The EXIF worth carrying of a camera raw built as a TIFF file (DNG, CR2, NEF, ARW, PEF, ORF, RW2
+// and others), as ExifOfTiffFile gives it (imaging/metadata.h), from a header that may also hold
+// the version number ORF ("RO", "RS") or RW2 (0x55) has in place of 42, and without what raws keep
+// in IFD0 beside the descriptive tags (their private tags below 0x00FE, 0x7000-0x7FFF and the DNG
+// tags from 0xC612). Never throws; bounded as ExifOfTiffFile is.
+ByteBuffer ExifOfRawFile(Bytes file);
+
+// As ExifOfRawFile, for a file that keeps its directories apart, each the first directory of a
+// TIFF stream of its own (CR3's CMT1, CMT2 and CMT4 boxes): `ifd0` gives IFD0, `exif_ifd` the Exif
+// directory and `gps_ifd` the GPS directory. A missing part is empty; a part in another byte order
+// than `ifd0` is left out. Empty when `ifd0` cannot be read.
+ByteBuffer ExifOfDirectories(Bytes ifd0, Bytes exif_ifd, Bytes gps_ifd);
 
 // The orientation (1-8) recorded in an APP1 payload ("Exif\0\0", then a TIFF header in either byte
 // order, then IFD0 with tag 0x0112). Returns 1 (as stored) when the payload is not EXIF, is

@@ -11,52 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/codecs/iso_boxes.h"
+
 namespace pixtrel::imaging {
 
 namespace {
 
-constexpr std::uint32_t FourCc(const char (&s)[5]) {
-  return std::uint32_t{static_cast<std::uint8_t>(s[0])} << 24 |
-         std::uint32_t{static_cast<std::uint8_t>(s[1])} << 16 |
-         std::uint32_t{static_cast<std::uint8_t>(s[2])} << 8 | static_cast<std::uint8_t>(s[3]);
-}
+using iso::Box;
+using iso::Children;
+using iso::Find;
+using iso::FourCc;
 
 // Derived images nest this deep at most here; libheif's own limit is lower.
 constexpr int kMaxDerivationDepth = 32;
-
-struct Box {
-  std::uint32_t type = 0;
-  std::size_t body = 0;  // offset of the body
-  std::size_t end = 0;   // offset after the box
-};
-
-// The boxes in [begin, end) of `r`; stops at the first one that does not fit.
-std::vector<Box> Children(const ByteReader& r, std::size_t begin, std::size_t end) {
-  std::vector<Box> boxes;
-  std::size_t at = begin;
-  while (at < end && end - at >= 8) {
-    std::uint64_t size = r.U32(at);
-    std::size_t header = 8;
-    if (size == 1) {
-      if (end - at < 16) break;
-      size = std::uint64_t{r.U32(at + 8)} << 32 | r.U32(at + 12);
-      header = 16;
-    } else if (size == 0) {
-      size = end - at;
-    }
-    if (size < header || size > end - at) break;
-    boxes.push_back({r.U32(at + 4), at + header, at + static_cast<std::size_t>(size)});
-    at += static_cast<std::size_t>(size);
-  }
-  return boxes;
-}
-
-const Box* Find(const std::vector<Box>& boxes, std::uint32_t type) {
-  for (const Box& box : boxes) {
-    if (box.type == type) return &box;
-  }
-  return nullptr;
-}
 
 struct Extent {
   std::size_t offset = 0;  // in the file, or in the idat box's body

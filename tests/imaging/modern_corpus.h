@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,14 +38,7 @@ inline std::vector<ModernRow> ModernRows(const std::vector<std::string>& formats
   }
   std::sort(suites.begin(), suites.end());
   for (const auto& suite : suites) {
-    std::ifstream index(suite / "INDEX.tsv");
-    std::string line;
-    std::getline(index, line);  // the column names
-    while (std::getline(index, line)) {
-      std::vector<std::string> cells;
-      std::stringstream stream(line);
-      std::string cell;
-      while (std::getline(stream, cell, '\t')) cells.push_back(cell);
+    for (const std::vector<std::string>& cells : ReadTsvRows(suite / "INDEX.tsv")) {
       if (cells.size() < 8) continue;
       if (std::find(formats.begin(), formats.end(), cells[1]) == formats.end()) continue;
       rows.push_back(

@@ -37,6 +37,10 @@ QStringList CompletionPhotoExtensions() {
   return match.captured(1).split('|');
 }
 
+// The readable extensions that shared-mime-info 2.2 gives no type.
+const QSet<QString> kRawsWithoutType = {"rwl", "srw", "3fr", "fff", "erf",
+                                        "iiq", "mef", "mos", "qtk"};
+
 bool LoaderReads(const QString& extension) {
   try {
     pixtrel::imaging::LoadPicture("/nonexistent directory/x." + extension.toStdString());
@@ -77,6 +81,10 @@ class DesktopEntryTest : public QObject {
     for (const QString& extension : readable_) {
       const QMimeType type =
           database.mimeTypeForFile("x." + extension, QMimeDatabase::MatchExtension);
+      // An entry can only name the types the database knows. Of the camera raws read, several
+      // (.srw, .3fr, .rwl, ...) have none in Debian's: file managers open them with no program
+      // named by type.
+      if (type.isDefault() && kRawsWithoutType.contains(extension)) continue;
       QVERIFY2(!type.isDefault(), qPrintable("no MIME type for ." + extension));
       QVERIFY2(listed.contains(type.name()),
                qPrintable(type.name() + " (." + extension + ") missing from the desktop entry"));

@@ -340,19 +340,30 @@ class PhotoListTest : public QObject {
 
   void PictureFiltersAreTheFixedTexts() {
     QCOMPARE(TFrmMain::PictureFilters(),
-             (QStringList{"All pictures (*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.gif;*.tif;*.tiff;*.wmf;"
-                          "*.emf;*.webp;*.heic;*.heif;*.hif;*.avif;*.avifs;*.jxl) (*.[pP][nN][gG] "
-                          "*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO] "
-                          "*.[gG][iI][fF] *.[tT][iI][fF] *.[tT][iI][fF][fF] *.[wW][mM][fF] "
-                          "*.[eE][mM][fF] *.[wW][eE][bB][pP] *.[hH][eE][iI][cC] "
-                          "*.[hH][eE][iI][fF] *.[hH][iI][fF] *.[aA][vV][iI][fF] "
-                          "*.[aA][vV][iI][fF][sS] *.[jJ][xX][lL])",
-                          "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico) (*.[pP][nN][gG] *.[jJ][pP][gG] "
-                          "*.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO])",
-                          "Portable Network Graphics (*.png) (*.[pP][nN][gG])",
-                          "JPEG Image File (*.jpg) (*.[jJ][pP][gG])",
-                          "JPEG Image File (*.jpeg) (*.[jJ][pP][eE][gG])",
-                          "Bitmaps (*.bmp) (*.[bB][mM][pP])", "Icons (*.ico) (*.[iI][cC][oO])"}));
+             (QStringList{
+                 "All pictures (*.png;*.jpg;*.jpeg;*.bmp;*.ico;*.gif;*.tif;*.tiff;*.wmf;"
+                 "*.emf;*.webp;*.heic;*.heif;*.hif;*.avif;*.avifs;*.jxl;"
+                 "*.dng;*.cr2;*.cr3;*.crw;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.orf;*.rw2;*.rwl;*.raf;"
+                 "*.pef;*.srw;*.3fr;*.fff;*.erf;*.iiq;*.kdc;*.dcr;*.k25;*.mef;*.mos;*.mrw;*.qtk) "
+                 "(*.[pP][nN][gG] "
+                 "*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO] "
+                 "*.[gG][iI][fF] *.[tT][iI][fF] *.[tT][iI][fF][fF] *.[wW][mM][fF] "
+                 "*.[eE][mM][fF] *.[wW][eE][bB][pP] *.[hH][eE][iI][cC] "
+                 "*.[hH][eE][iI][fF] *.[hH][iI][fF] *.[aA][vV][iI][fF] "
+                 "*.[aA][vV][iI][fF][sS] *.[jJ][xX][lL] "
+                 "*.[dD][nN][gG] *.[cC][rR][22] *.[cC][rR][33] *.[cC][rR][wW] "
+                 "*.[nN][eE][fF] *.[nN][rR][wW] *.[aA][rR][wW] *.[sS][rR][fF] "
+                 "*.[sS][rR][22] *.[oO][rR][fF] *.[rR][wW][22] *.[rR][wW][lL] "
+                 "*.[rR][aA][fF] *.[pP][eE][fF] *.[sS][rR][wW] *.[33][fF][rR] "
+                 "*.[fF][fF][fF] *.[eE][rR][fF] *.[iI][iI][qQ] *.[kK][dD][cC] "
+                 "*.[dD][cC][rR] *.[kK][22][55] *.[mM][eE][fF] *.[mM][oO][sS] "
+                 "*.[mM][rR][wW] *.[qQ][tT][kK])",
+                 "All (*.png;*.jpg;*.jpeg;*.bmp;*.ico) (*.[pP][nN][gG] *.[jJ][pP][gG] "
+                 "*.[jJ][pP][eE][gG] *.[bB][mM][pP] *.[iI][cC][oO])",
+                 "Portable Network Graphics (*.png) (*.[pP][nN][gG])",
+                 "JPEG Image File (*.jpg) (*.[jJ][pP][gG])",
+                 "JPEG Image File (*.jpeg) (*.[jJ][pP][eE][gG])",
+                 "Bitmaps (*.bmp) (*.[bB][mM][pP])", "Icons (*.ico) (*.[iI][cC][oO])"}));
   }
 
   // The dialog offers IMG_01.JPG under "*.jpg" and under "All", and never a text file; a HEIC

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace pixtrel::testing {
@@ -140,6 +141,21 @@ imaging::Bitmap PatternBitmap(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) b.SetArgb(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
   return b;
+}
+
+std::vector<std::vector<std::string>> ReadTsvRows(const std::filesystem::path& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream stream(line);
+    std::string cell;
+    while (std::getline(stream, cell, '\t')) cells.push_back(cell);
+    rows.push_back(std::move(cells));
+  }
+  return rows;
 }
 
 void PrintTo(const BrokenInput& c, std::ostream* os) { *os << c.name; }

@@ -38,6 +38,9 @@ class TempDir {
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+// The rows of a tab-separated file after its first line (the column names), each split at its
+// tabs; none when the file cannot be read.
+std::vector<std::vector<std::string>> ReadTsvRows(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::string> ListFiles(const std::filesystem::path& dir);  // sorted names, recursive
 

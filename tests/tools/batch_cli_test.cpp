@@ -753,7 +753,8 @@ TEST_F(BatchCliTest, HelpAndVersion) {
   EXPECT_THAT(help.out, StartsWith("Usage: pixtrel-batch [OPTION]... PHOTOLIST RESIZELIST\n"));
   // The formats come from the table of formats.
   EXPECT_THAT(help.out, ::testing::HasSubstr("\nFormats read: .png .jpg .jpeg .bmp .ico .gif"));
-  EXPECT_THAT(help.out, ::testing::HasSubstr(".webp .heic\n  .heif .hif .avif .avifs .jxl\n"));
+  EXPECT_THAT(help.out, ::testing::HasSubstr(".webp .heic\n  .heif .hif .avif .avifs .jxl .dng"));
+  EXPECT_THAT(help.out, ::testing::HasSubstr(" .mrw .qtk\n"));
   EXPECT_THAT(help.out,
               ::testing::EndsWith("\nFormats written: .png .jpg .jpeg .bmp .ico .webp .avif\n"));
   const Outcome version = RunTool({"--version"}, dir_.Path());
