@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -43,11 +44,14 @@
 #include "shell/accessible_names.h"
 #include "shell/contrast.h"
 #include "shell/fit_image.h"
+#include "shell/latest_request.h"
 #include "shell/message_dialogs.h"
 #include "shell/photo_list_model.h"
 #include "shell/preview_loader.h"
 #include "shell/report_list_view.h"
 #include "shell/resize_list_model.h"
+#include "shell/result_preview.h"
+#include "shell/result_view.h"
 #include "shell/run_controller.h"
 #include "shell/thumbnail_loader.h"
 
@@ -299,6 +303,15 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
         emit PreviewFinished();
       },
       this);
+  result_ = new LatestRequest<ResultPreview>(
+      [this](ResultPreview result) { ShowResult(std::move(result)); },
+      [this](std::exception_ptr) {
+        // MakeResultPreview tells its problems in the result; nothing else is expected to reach
+        // here, and a preview is no reason for a message box.
+        ResultImage->Clear();
+        emit ResultFinished();
+      },
+      this);
   run_ = std::make_unique<RunController>(
       [this](const QString& line, engine::PairStatus status) {
         AppendLogLine(line, status == engine::PairStatus::kWritten);
@@ -392,13 +405,58 @@ QWidget* TFrmMain::CreatePhotoArea() {
   Image1->setObjectName("Image1");
   Image1->setAccessibleName("Photo preview");
   Image1->setAccessibleDescription("The photo clicked last in the photo list");
+  CreateResult(photo_area);
+  auto* pictures = new QHBoxLayout;
+  pictures->setSpacing(0);
+  pictures->addWidget(Image1, 1);
+  pictures->addWidget(ResultImage, 1);
+  auto* previews = new QVBoxLayout;
+  previews->setSpacing(0);
+  previews->addLayout(pictures, 1);
+  previews->addWidget(ResultBar);
   photo_row->addLayout(list_column);
-  photo_row->addWidget(Image1, 1);
+  photo_row->addLayout(previews, 1);
   photo_layout->addLayout(photo_row, 1);
   return photo_area;
 }
 
+// The result of the previewed photo by the selected size beside the preview, and under both the
+// result's facts and Compare; all hidden until there is a result to show.
+void TFrmMain::CreateResult(QWidget* parent) {
+  ResultImage = new ResultView(parent);
+  ResultImage->setObjectName("ResultImage");
+  ResultImage->hide();
+  ResultImage->setAccessibleName("Result preview");
+  ResultImage->setAccessibleDescription(
+      "The previewed photo as the selected size of the resize list writes it");
+  ResultBar = new QWidget(parent);
+  ResultBar->setObjectName("ResultBar");
+  ResultBar->hide();
+  parent = ResultBar;
+  ResultFacts = new QLabel(parent);
+  ResultFacts->setObjectName("ResultFacts");
+  ResultFacts->setContentsMargins(4, 1, 4, 1);
+  // A long problem is cut at the bar's end rather than widen the window.
+  ResultFacts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ResultFacts->setAccessibleDescription("The pixel size and the file size of the result");
+  CompareButton = new QToolButton(parent);
+  CompareButton->setObjectName("CompareButton");
+  CompareButton->setText("&Compare");
+  CompareButton->setCheckable(true);
+  CompareButton->setAccessibleName("Compare with the photo");
+  CompareButton->setAccessibleDescription(
+      "While pressed in, shows the photo at the result's scale in place of the result");
+  CompareButton->setToolTip(CompareButton->accessibleDescription());
+  connect(CompareButton, &QToolButton::toggled, ResultImage, &ResultView::SetComparing);
+  auto* bar = new QHBoxLayout(ResultBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(0);
+  bar->addWidget(ResultFacts, 1);
+  bar->addWidget(CompareButton);
+}
+
 // Header, tool bar, list, and the bar with the Resize button.
+
 QWidget* TFrmMain::CreateResizeArea() {
   constexpr int kButtonWidth = 86;
   auto* resize_area = new QWidget;
@@ -537,6 +595,16 @@ void TFrmMain::FormCreate() {
   for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
     connect(photo_model_, signal, this, [this] { CountPhotos(); });
   }
+  // The result follows the selected size and every change of the resize list: a run loads a photo
+  // once for all its sizes, which can change how much of it is decoded.
+  connect(lv2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { RequestResult(); });
+  for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(resize_model_, signal, this, [this] { RequestResult(); });
+  }
+  connect(resize_model_, &QAbstractItemModel::rowsMoved, this, [this] { RequestResult(); });
+  connect(resize_model_, &QAbstractItemModel::modelReset, this, [this] { RequestResult(); });
+  connect(resize_model_, &QAbstractItemModel::dataChanged, this, [this] { RequestResult(); });
   CountPhotos();
   CreateShortcuts();
   NameFieldsByTheirLabels(this);
@@ -756,11 +824,46 @@ void TFrmMain::lv1Click() {
   if (path.empty() || !QFileInfo(Q(path)).isFile()) {
     preview_->Cancel();
     Image1->Clear();
+    previewed_.clear();
+    RequestResult();
     return;
   }
   // Decoding a large photo takes seconds; the window goes on meanwhile.
   Image1->SetPlaceholder("Loading…");
   preview_->Request(path);
+  previewed_ = path;
+  RequestResult();
+}
+
+// The result takes room from the preview only while there is a photo and a size to show it for.
+void TFrmMain::RequestResult() {
+  const bool shown = !previewed_.empty() && resize_model_->rowCount() > 0;
+  ResultImage->setVisible(shown);
+  ResultBar->setVisible(shown);
+  const int row = SelectedRow(lv2);
+  if (!shown || row < 0) {
+    result_->Cancel();
+    ResultImage->Clear();
+    ResultImage->SetPlaceholder(shown ? QString("Select a size to see its result") : QString());
+    ResultFacts->clear();
+    return;
+  }
+  ResultImage->SetPlaceholder("Making…");
+  result_->Request([photo = previewed_, entries = ResizeRows(), row] {
+    return MakeResultPreview(photo, entries, static_cast<std::size_t>(row));
+  });
+}
+
+void TFrmMain::ShowResult(ResultPreview result) {
+  ResultFacts->setText(
+      result.problem.isEmpty()
+          ? QString("Result: %1 × %2 pixels, %3 (%4 bytes)")
+                .arg(result.size.width())
+                .arg(result.size.height())
+                .arg(QLocale().formattedDataSize(result.bytes), QLocale().toString(result.bytes))
+          : QString("No file: %1").arg(result.problem));
+  ResultImage->SetResult(std::move(result));
+  emit ResultFinished();
 }
 
 void TFrmMain::ClearPhotoSelection() {

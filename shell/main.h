@@ -26,6 +26,10 @@ class QToolButton;
 namespace pixtrel::shell {
 
 class FitImage;
+template <typename Result>
+class LatestRequest;
+struct ResultPreview;
+class ResultView;
 class PhotoListModel;
 class PreviewLoader;
 class ReportListView;
@@ -131,6 +135,13 @@ class TFrmMain : public QMainWindow {
   QToolButton* ToolButton4;
   ReportListView* lv1;
   FitImage* Image1;
+  // Beside the preview: the previewed photo as the selected size of the resize list writes it, its
+  // pixel and file sizes under it, and the button that shows the photo at the same scale instead.
+  // These are hidden without a previewed photo or a resize list.
+  ResultView* ResultImage;
+  QWidget* ResultBar;
+  QLabel* ResultFacts;
+  QToolButton* CompareButton;
 
   QToolBar* tlb2;
   QToolButton* btn7;
@@ -156,6 +167,8 @@ class TFrmMain : public QMainWindow {
   void RunFinished();
   // The preview asked for by the last click has been shown, or its load error has been.
   void PreviewFinished();
+  // The result asked for last has been shown, or why there is none.
+  void ResultFinished();
   // Photos from a folder have been added (or cancelled), and what was left out has been shown.
   void AddFinished();
 
@@ -171,6 +184,7 @@ class TFrmMain : public QMainWindow {
   // The parts of the window, made by the constructor.
   void CreateMenus();
   QWidget* CreatePhotoArea();
+  void CreateResult(QWidget* parent);
   QWidget* CreateResizeArea();
   QWidget* CreateRunBar(QWidget* parent);
   void CreateLog();
@@ -197,6 +211,9 @@ class TFrmMain : public QMainWindow {
   QColor LogBackground() const;
   // Gives every pair's line the colour that reads on the log's background as it is now.
   void RecolourLog();
+  // Makes the result of the previewed photo and the selected size, or clears it without them.
+  void RequestResult();
+  void ShowResult(ResultPreview result);
   // Leaves no photo selected, and so no preview.
   void ClearPhotoSelection();
   // The photo rows a selection command left selected; the current row stays where it is.
@@ -225,6 +242,8 @@ class TFrmMain : public QMainWindow {
   QStringList already_listed_;
   ThumbnailLoader* thumbnails_;
   PreviewLoader* preview_;
+  std::string previewed_;  // the photo file of the preview; empty without one
+  LatestRequest<ResultPreview>* result_;
   // Last, so that a run still going stops before anything else of the window goes.
   std::unique_ptr<RunController> run_;
 };

@@ -3,17 +3,17 @@
 // Loads the photo preview on a thread of its own, so that a large photo never holds the window.
 
 #include <QImage>
-#include <QObject>
-#include <condition_variable>
-#include <cstdint>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
+#include <utility>
+
+#include "imaging/bitmap.h"
+#include "shell/latest_request.h"
 
 namespace pixtrel::shell {
+
+// `bitmap` as an image that keeps its memory (no copy), opaque.
+QImage ImageOfBitmap(imaging::Bitmap bitmap);
 
 // The picture of the photo file `path` as the preview shows it: drawn on white at its own size,
 // the way a run sees it, at most kPreviewSide pixels a side (its proportions kept). A picture made
@@ -22,44 +22,24 @@ namespace pixtrel::shell {
 inline constexpr int kPreviewSide = 4096;
 QImage LoadPreview(const std::string& path);
 
-class PreviewLoader : public QObject {
+// The preview's loads, the newest only (see LatestRequest).
+class PreviewLoader : public LatestRequest<QImage> {
  public:
   using Load = std::function<QImage(const std::string& path)>;
-  using Shown = std::function<void(QImage image)>;
-  using Failed = std::function<void(std::exception_ptr error)>;
+  using Shown = Done;
 
   // `load` runs on the loader's thread; `shown` and `failed` on the thread that owns the loader
   // (the UI thread), and only for the newest request.
-  PreviewLoader(Load load, Shown shown, Failed failed, QObject* parent = nullptr);
-  // Waits for the load in progress, whose result is dropped.
-  ~PreviewLoader() override;
-  PreviewLoader(const PreviewLoader&) = delete;
-  PreviewLoader& operator=(const PreviewLoader&) = delete;
+  PreviewLoader(Load load, Shown shown, Failed failed, QObject* parent = nullptr)
+      : LatestRequest(std::move(shown), std::move(failed), parent), load_(std::move(load)) {}
 
-  // Loads `path` once the load in progress, if any, has ended. Supersedes every earlier request:
-  // one that has not started is never loaded, one in progress has its result dropped. So at most
-  // two pictures are in memory however fast the selection changes.
-  void Request(std::string path);
-  // Drops every earlier request as Request does, loading nothing.
-  void Cancel();
-  // True from a request until its result has been delivered or dropped.
-  bool Busy() const { return busy_; }
+  // Loads `path` once the load in progress, if any, has ended, superseding every earlier request.
+  void Request(std::string path) {
+    LatestRequest::Request([load = load_, path = std::move(path)] { return load(path); });
+  }
 
  private:
-  void Work();
-  void Deliver(std::uint64_t generation, QImage image, std::exception_ptr error);
-
   const Load load_;
-  const Shown shown_;
-  const Failed failed_;
-  bool busy_ = false;  // UI thread only
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::uint64_t generation_ = 0;  // of the newest request or cancel
-  std::optional<std::string> pending_;
-  bool quit_ = false;
-  std::thread thread_;  // last: starts once everything above is ready
 };
 
 }  // namespace pixtrel::shell

@@ -450,10 +450,13 @@ class ResizeRunTest : public QObject {
     window.Button3->click();
     QVERIFY(finished.wait(30000));
     QCOMPARE(script.Texts(), QStringList{"Done!"});
+    window.lv2->selectRow(0);
+    QSignalSpy result(&window, &TFrmMain::ResultFinished);
     const QRect first = window.lv1->visualRect(window.lv1->model()->index(0, 0));
     QTest::mouseClick(window.lv1->viewport(), Qt::LeftButton, {}, first.center());
-    // The preview loads on a thread of its own.
+    // The preview and the result are made on threads of their own.
     QTRY_VERIFY_WITH_TIMEOUT(!window.Image1->Image().isNull(), 10000);
+    QVERIFY(!result.isEmpty() || result.wait(10000));
     QVERIFY(window.grab().save(target));
   }
 };
