@@ -196,6 +196,15 @@ constexpr OptionSpelling kMetadataSpellings[] = {
                "metadata} files keep nothing."},
 };
 
+constexpr OptionSpelling kKeepDatesSpellings[] = {
+    {.name = "keep-dates",
+     .value = "Yes",
+     .help = "give the new file the photo's modification time",
+     .manual = "Give the new file the photo's modification time, once it has its name. Where "
+               "the time cannot be set the file keeps the time it was written at, and still "
+               "counts as written."},
+};
+
 constexpr OptionKey kKeys[] = {
     Choice<&ResizeOptions::resampling, kResamplingValues>({
         .key = "Resampling",
@@ -255,6 +264,14 @@ constexpr OptionKey kKeys[] = {
                    "no metadata} files keep nothing.\n\"Keep without location\" leaves out where "
                    "the photo was taken and what place it shows (GPS position, coordinates, place "
                    "names)."},
+    }),
+    Flag<&ResizeOptions::keep_dates>({
+        .key = "KeepDates",
+        .caption = "Keep dates",
+        .order = 80,
+        .spellings = kKeepDatesSpellings,
+        .dialog = {&kMetadataGroup, "Keep the photo's modification time", nullptr,
+                   "Gives each new file the modification time of its photo"},
     }),
 };
 

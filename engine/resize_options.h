@@ -58,6 +58,7 @@ struct ResizeOptions {
   bool convert_to_srgb = false;
   // Not yet an option of the list files, the window or the command line.
   RawPreview raw_preview = RawPreview::kAuto;
+  bool keep_dates = false;  // the written file gets the photo's modification time
   bool operator==(const ResizeOptions&) const = default;
 };
 

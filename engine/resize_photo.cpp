@@ -1,5 +1,6 @@
 #include "engine/resize_photo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -371,6 +372,21 @@ ConvertedEntry ConvertEntry(const ResizeEntry& entry) {
   return converted;
 }
 
+namespace {
+
+// Gives the file just written under `name` (in `directory`, or by its path where that is -1) the
+// photo's modification time. Where that cannot be done the file keeps the time it was written at:
+// it is written all the same.
+void KeepPhotoDate(const std::string& photo_path, int directory, const std::string& name) {
+  struct stat photo {};
+  if (::stat(photo_path.c_str(), &photo) != 0) return;
+  const timespec times[2] = {{0, UTIME_OMIT}, photo.st_mtim};
+  const std::string target = directory >= 0 ? ExtractFileName(name) : name;
+  ::utimensat(directory >= 0 ? directory : AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
 PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
                        const PairSettings& s, DryRunDisk* dry_run, SaveMemory* memory) {
   using Outcome = PreparedPair::Outcome;
@@ -428,6 +444,7 @@ PairOutcome CommitPair(const PreparedPair& pair, const std::string& photo_path,
     outcome.error_kind = KindOf(e);
     return finish(PairStatus::kWriteFailed);
   }
+  if (s.options.keep_dates) KeepPhotoDate(photo_path, directory.Get(), outcome.output_path);
   return finish(PairStatus::kWritten);
 }
 

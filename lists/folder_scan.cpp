@@ -122,47 +122,69 @@ class Scanner {
     return std::strerror(error);
   }
 
+  // What one folder holds, by name.
+  struct Listing {
+    std::vector<std::string> photos;
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, std::string>> left_out;  // name, reason
+  };
+
   // Reads one folder: reports its photos and queues its sub-folders. False when stopped.
   bool Read(const FolderToRead& at) {
-    const int fd = ::open(at.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DirHandle dir = Open(at.path);
+    if (!dir) return true;
+    Listing listing;
+    const bool stopped = !List(at.path, dir.get(), listing);
+    dir.reset();
+    if (stopped) return false;
+    HandOn(at, listing);
+    return true;
+  }
+
+  // The folder at `path` opened for reading, or null (the problem reported) where it cannot be,
+  // or where it is one already read.
+  DirHandle Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-      Problem(at.path, std::strerror(errno));
-      return true;
+      Problem(path, std::strerror(errno));
+      return nullptr;
     }
     DirHandle dir(::fdopendir(fd));
     if (!dir) {
       const int error = errno;
       ::close(fd);
-      Problem(at.path, std::strerror(error));
-      return true;
+      Problem(path, std::strerror(error));
+      return nullptr;
     }
     struct stat self {};
     if (::fstat(fd, &self) != 0) {
-      Problem(at.path, std::strerror(errno));
-      return true;
+      Problem(path, std::strerror(errno));
+      return nullptr;
     }
-    const auto [seen, first_time] = seen_.try_emplace({self.st_dev, self.st_ino}, at.path);
+    const auto [seen, first_time] = seen_.try_emplace({self.st_dev, self.st_ino}, path);
     if (!first_time) {
-      Problem(at.path, "the same folder as '" + engine::ShowInvalidUtf8(seen->second) +
-                           "', which is read already (a symbolic link loop or a second link)");
-      return true;
+      Problem(path, "the same folder as '" + engine::ShowInvalidUtf8(seen->second) +
+                        "', which is read already (a symbolic link loop or a second link)");
+      return nullptr;
     }
+    return dir;
+  }
 
-    std::vector<std::string> photos;
-    std::vector<std::string> folders;
-    std::vector<std::pair<std::string, std::string>> left_out;  // name, reason
+  // Sorts the names of the folder `dir` (at `path`) into `listing`. False when stopped.
+  bool List(const std::string& path, DIR* dir, Listing& listing) {
+    const int fd = ::dirfd(dir);
     std::size_t names = 0;
     for (;;) {
       if (Stopped()) return false;
       errno = 0;
-      const dirent* entry = ::readdir(dir.get());
+      const dirent* entry = ::readdir(dir);
       if (entry == nullptr) {
-        if (errno != 0) Problem(at.path, std::strerror(errno));
-        break;
+        if (errno != 0) Problem(path, std::strerror(errno));
+        return true;
       }
       const char* name = entry->d_name;
       if (name[0] == '.') continue;  // hidden, and "." and ".."
-      if (++names % kNamesPerProgress == 0) Report(at.path);
+      if (++names % kNamesPerProgress == 0) Report(path);
       const bool photo_name = HasPhotoExtension(name);
       unsigned char type = entry->d_type;
       // Every photo is looked at, so that one gone since readdir, or a device or pipe named like a
@@ -172,58 +194,61 @@ class Scanner {
         if (::fstatat(fd, name, &st, 0) != 0) {
           const int error = errno;
           if (photo_name || type == DT_UNKNOWN)
-            left_out.emplace_back(name, LookupFailure(fd, name, error));
+            listing.left_out.emplace_back(name, LookupFailure(fd, name, error));
           continue;
         }
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
       if (type == DT_DIR) {
-        folders.emplace_back(name);
+        listing.folders.emplace_back(name);
       } else if (photo_name) {
         if (type == DT_REG) {
-          photos.emplace_back(name);
+          listing.photos.emplace_back(name);
         } else {
-          left_out.emplace_back(name, "not a regular file");
+          listing.left_out.emplace_back(name, "not a regular file");
         }
       }
     }
-    dir.reset();
+  }
 
+  // Reports what the folder `at` left out and its photos, in natural order, and queues its
+  // sub-folders.
+  void HandOn(const FolderToRead& at, Listing& listing) {
     // Names no list can hold are left out too.
     const auto drop_invalid = [&](std::vector<std::string>& list, const char* what) {
       std::erase_if(list, [&](const std::string& name) {
         if (engine::IsValidUtf8(name)) return false;
-        left_out.emplace_back(name, std::string("the ") + what + " name is not valid UTF-8");
+        listing.left_out.emplace_back(name,
+                                      std::string("the ") + what + " name is not valid UTF-8");
         return true;
       });
     };
-    drop_invalid(photos, "file");
-    drop_invalid(folders, "folder");
+    drop_invalid(listing.photos, "file");
+    drop_invalid(listing.folders, "folder");
     // Each folder's problems in the order of their names, whatever order readdir gave.
-    std::sort(left_out.begin(), left_out.end(),
+    std::sort(listing.left_out.begin(), listing.left_out.end(),
               [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
-    for (auto& [name, reason] : left_out)
+    for (auto& [name, reason] : listing.left_out)
       Problem(engine::JoinPath(at.path, name), std::move(reason));
-    SortNatural(photos);
-    SortNatural(folders);
+    SortNatural(listing.photos);
+    SortNatural(listing.folders);
 
-    if (!photos.empty() && options_.on_photos) {
+    if (!listing.photos.empty() && options_.on_photos) {
       std::vector<engine::PhotoEntry> rows;
-      rows.reserve(photos.size());
+      rows.reserve(listing.photos.size());
       const std::string& folder = options_.keep_tree ? at.folder : kNoFolder;
-      for (std::string& name : photos) {
+      for (std::string& name : listing.photos) {
         std::string path = engine::JoinPath(at.path, name);
         rows.emplace_back(std::move(name), std::move(path), folder);
       }
       progress_.photos += rows.size();
       options_.on_photos(std::move(rows));
     } else {
-      progress_.photos += photos.size();
+      progress_.photos += listing.photos.size();
     }
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    for (auto it = listing.folders.rbegin(); it != listing.folders.rend(); ++it) {
       pending_.push_back({engine::JoinPath(at.path, *it), engine::JoinPath(at.folder, *it)});
     }
-    return true;
   }
 
   static inline const std::string kNoFolder;

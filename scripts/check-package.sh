@@ -213,7 +213,7 @@ completion_cases=(
   "--resize-list=|E.INI d.ini sub"
   "-j 2 -- --help |E.INI d.ini sub"
   "--re|--recursive --resize-list= --resume"
-  "--k|--keep-aspect --keep-tree"
+  "--k|--keep-aspect --keep-dates --keep-tree"
   "--d|--dry-run"
   "--log-format=|json text"
   "--shard=|"

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/output.h"
@@ -359,6 +362,42 @@ TEST(ResizeOptionsRun, EachOptionGivesItsOwnFile) {
   EXPECT_EQ(testing::ReadBytes(dir / "wide-40X40_KeepAspectRatio_Q20.jpg"),
             imaging::EncodeJpeg(canvas, 20));
   EXPECT_NE(imaging::EncodeJpeg(canvas, 20), imaging::EncodeJpeg(canvas));
+}
+
+// Keep dates gives each written file the photo's modification time, to the nanosecond, whether it
+// goes into a save path or next to the photo and in a run of one job or several; without it the
+// file has the time it was written at, and the photo keeps its own.
+TEST(ResizeOptionsRun, KeepDatesGivesTheFileThePhotosModificationTime) {
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    TempDir dir;
+    const std::string photo = dir / "old.bmp";
+    testing::WriteBytes(photo, imaging::EncodeBmp(testing::SolidBitmap(8, 4, 0xFF204060)));
+    const timespec kThen = {981173106, 123456789};  // 2001-02-03
+    const timespec times[2] = {kThen, kThen};
+    ASSERT_EQ(utimensat(AT_FDCWD, photo.c_str(), times, 0), 0);
+    ResizeOptions keep;
+    keep.keep_dates = true;
+    const std::vector<ResizeEntry> entries = {
+        SizedEntry("2", "2").SavePath(dir / "out").Format(".png").Options(keep),
+        SizedEntry("3", "3").ToOriginal().Format(".jpg").Options(keep),
+        SizedEntry("4", "4").SavePath(dir / "out").Format(".png"),
+    };
+    RecordingLog log;
+    RunOptions options;
+    options.jobs = jobs;
+    EXPECT_EQ(RunBatch({{"old.bmp", photo}}, entries, log, options).files_written, 3u);
+    const auto modified = [](const std::string& path) {
+      struct stat st {};
+      EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+      return std::pair{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    };
+    const auto then = std::pair{kThen.tv_sec, kThen.tv_nsec};
+    EXPECT_EQ(modified(dir / "out/old__2X2.png"), then);
+    EXPECT_EQ(modified(dir / "old-3X3.jpg"), then);
+    EXPECT_GT(modified(dir / "out/old__4X4.png").first, kThen.tv_sec + 3600);
+    EXPECT_EQ(modified(photo), then);
+  }
 }
 
 }  // namespace

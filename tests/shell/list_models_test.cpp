@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/resize_options.h"
 #include "shell/photo_list_model.h"
 #include "shell/resize_list_model.h"
 #include "tests/support/resize_entries.h"
@@ -204,7 +205,9 @@ class ListModelsTest : public QObject {
     ResizeListModel model;
     QCOMPARE(model.columnCount(), 0);
     model.ShowColumns();
-    QCOMPARE(model.columnCount(), 14);
+    // The eight fixed fields and one column per option.
+    const int columns = 8 + static_cast<int>(pixtrel::engine::OptionKeys().size());
+    QCOMPARE(model.columnCount(), columns);
     ResizeEntry entry;
     entry.width = "64";
     entry.height = "$30";
@@ -224,8 +227,13 @@ class ListModelsTest : public QObject {
     for (int column = 0; column < model.columnCount(); ++column) {
       cells.append(model.index(0, column).data().toString());
     }
-    QCOMPARE(cells, (QStringList{"64", "$30", "No", "YES", "no", "/out dir", "", ".webp", "Smooth",
-                                 "Fill", "No", "7", "#0000FF", "Keep"}));
+    QStringList expected{"64",    "$30",    "No",   "YES", "no", "/out dir", "",
+                         ".webp", "Smooth", "Fill", "No",  "7",  "#0000FF",  "Keep"};
+    // The options after these stand at their defaults.
+    for (std::size_t i = 6; i < pixtrel::engine::OptionKeys().size(); ++i) {
+      expected.append(QString::fromStdString(pixtrel::engine::OptionKeys()[i].DefaultText()));
+    }
+    QCOMPARE(cells, expected);
     QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), "File format");
     QCOMPARE(model.headerData(8, Qt::Horizontal).toString(), "Resampling");
     QVERIFY(model.Rows()[0] == entry);
@@ -238,7 +246,7 @@ class ListModelsTest : public QObject {
     QCOMPARE(model.index(0, 8).data().toString(), "Nearest");
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed[0][0].toModelIndex(), model.index(0, 0));
-    QCOMPARE(changed[0][1].toModelIndex(), model.index(0, 13));
+    QCOMPARE(changed[0][1].toModelIndex(), model.index(0, columns - 1));
   }
 
   void ResizeRowCommands_data() {

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "engine/resize_options.h"
 #include "shell/UnitAbout.h"
 #include "shell/fit_image.h"
 #include "shell/main.h"
@@ -157,11 +158,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(HeaderCaptions(window.lv1), (QStringList{"Photo", "Path", "Pixel size", "File size"}));
     QCOMPARE(window.lv1->columnWidth(0), 180);
     QCOMPARE(window.lv1->columnWidth(1), 800);
-    QCOMPARE(HeaderCaptions(window.lv2),
-             (QStringList{"Width", "Height", "Same size as the original photo", "Keep Aspect Ratio",
-                          "Save to original photo directory", "Save Path",
-                          "Same file format as the original photo", "File format", "Resampling",
-                          "Mode", "Only shrink", "Quality", "Background", "Metadata"}));
+    QStringList captions{"Width",
+                         "Height",
+                         "Same size as the original photo",
+                         "Keep Aspect Ratio",
+                         "Save to original photo directory",
+                         "Save Path",
+                         "Same file format as the original photo",
+                         "File format",
+                         "Resampling",
+                         "Mode",
+                         "Only shrink",
+                         "Quality",
+                         "Background",
+                         "Metadata"};
+    // The options after these, each captioned as its row of the table says.
+    for (std::size_t i = 6; i < pixtrel::engine::OptionKeys().size(); ++i) {
+      captions.append(pixtrel::engine::OptionKeys()[i].caption);
+    }
+    QCOMPARE(HeaderCaptions(window.lv2), captions);
     for (int column = 0; column < 8; ++column) QCOMPARE(window.lv2->columnWidth(column), 280);
     QVERIFY(window.lv1->showGrid());
     QCOMPARE(window.lv1->selectionMode(), QAbstractItemView::ExtendedSelection);

@@ -266,7 +266,8 @@ class ResizeListTest : public QObject {
     row.options.background = 0x102030;
     row.options.metadata = pixtrel::engine::MetadataKept::kKeepWithoutLocation;
     window.main.AppendResizeRow(row);
-    QCOMPARE(window.main.lv2->model()->columnCount(), 14);
+    QCOMPARE(window.main.lv2->model()->columnCount(),
+             8 + static_cast<int>(pixtrel::engine::OptionKeys().size()));
     QCOMPARE(window.main.lv2->model()->headerData(10, Qt::Horizontal).toString(), "Only shrink");
     QStringList cells;
     for (int column = 8; column < 14; ++column) {
