@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/resize_options.h"
+#include "engine/translatable.h"
 
 namespace pixtrel::engine {
 
@@ -41,7 +42,7 @@ struct ResizeEntry {
 };
 
 // One of the eight fixed texts of a resize entry: where the entry keeps it, its key in a resize
-// list file and the caption of its list column.
+// list file and the caption of its list column (the window translates it).
 struct FixedField {
   std::string ResizeEntry::*member;
   const char* key;
@@ -51,16 +52,18 @@ struct FixedField {
 // The fixed fields in their one order: the list columns (a field's column is its index here), the
 // order in which the Resize Setup dialog loads them, and the keys of a list file.
 inline constexpr std::array<FixedField, 8> kFixedFields{{
-    {&ResizeEntry::width, "Width", "Width"},
-    {&ResizeEntry::height, "Height", "Height"},
-    {&ResizeEntry::same_size, "SameSizeAsTheOriginalPhoto", "Same size as the original photo"},
-    {&ResizeEntry::keep_aspect, "KeepAspectRatio", "Keep Aspect Ratio"},
+    {&ResizeEntry::width, "Width", QT_TRANSLATE_NOOP("pixtrel::engine", "Width")},
+    {&ResizeEntry::height, "Height", QT_TRANSLATE_NOOP("pixtrel::engine", "Height")},
+    {&ResizeEntry::same_size, "SameSizeAsTheOriginalPhoto",
+     QT_TRANSLATE_NOOP("pixtrel::engine", "Same size as the original photo")},
+    {&ResizeEntry::keep_aspect, "KeepAspectRatio",
+     QT_TRANSLATE_NOOP("pixtrel::engine", "Keep Aspect Ratio")},
     {&ResizeEntry::save_to_original, "SaveToOriginalPhotoDirectory",
-     "Save to original photo directory"},
-    {&ResizeEntry::save_path, "SavePath", "Save Path"},
+     QT_TRANSLATE_NOOP("pixtrel::engine", "Save to original photo directory")},
+    {&ResizeEntry::save_path, "SavePath", QT_TRANSLATE_NOOP("pixtrel::engine", "Save Path")},
     {&ResizeEntry::same_format, "SameFileFormatAsTheOriginalPhoto",
-     "Same file format as the original photo"},
-    {&ResizeEntry::file_format, "FileFormat", "File format"},
+     QT_TRANSLATE_NOOP("pixtrel::engine", "Same file format as the original photo")},
+    {&ResizeEntry::file_format, "FileFormat", QT_TRANSLATE_NOOP("pixtrel::engine", "File format")},
 }};
 
 // A flag is set in a run when its text, lower-cased, is "yes".

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/paths.h"
+#include "engine/translatable.h"
 #include "imaging/formats.h"
 
 namespace pixtrel::engine {
@@ -132,10 +133,14 @@ constexpr OptionKey IntegerList(OptionKey row) {
   return row;
 }
 
-constexpr OptionGroup kQualityGroup{"Quality and size", "QualityGroup"};
-constexpr OptionGroup kMetadataGroup{"Metadata", "MetadataGroup"};
+constexpr OptionGroup kQualityGroup{QT_TRANSLATE_NOOP("pixtrel::engine", "Quality and size"),
+                                    "QualityGroup"};
+constexpr OptionGroup kMetadataGroup{QT_TRANSLATE_NOOP("pixtrel::engine", "Metadata"),
+                                     "MetadataGroup"};
 
-constexpr OptionValue kResamplingValues[] = {{"Nearest"}, {"Smooth", nullptr, "_Smooth"}};
+constexpr OptionValue kResamplingValues[] = {
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Nearest")},
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Smooth"), nullptr, "_Smooth"}};
 constexpr OptionSpelling kResamplingSpellings[] = {
     {.name = "smooth",
      .value = "Smooth",
@@ -145,7 +150,10 @@ constexpr OptionSpelling kResamplingSpellings[] = {
 
 // Percent changes the size part of the name instead.
 constexpr OptionValue kModeValues[] = {
-    {"Canvas"}, {"Fit", nullptr, "_Fit"}, {"Fill", nullptr, "_Fill"}, {"Percent"}};
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Canvas")},
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Fit"), nullptr, "_Fit"},
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Fill"), nullptr, "_Fill"},
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Percent")}};
 constexpr OptionSpelling kModeSpellings[] = {
     {.name = "fit",
      .value = "Fit",
@@ -182,7 +190,9 @@ constexpr OptionSpelling kBackgroundSpellings[] = {
 };
 
 constexpr OptionValue kMetadataValues[] = {
-    {"None"}, {"Keep"}, {"KeepWithoutLocation", "Keep without location"}};
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "None")},
+    {QT_TRANSLATE_NOOP("pixtrel::engine", "Keep")},
+    {"KeepWithoutLocation", QT_TRANSLATE_NOOP("pixtrel::engine", "Keep without location")}};
 constexpr OptionSpelling kMetadataSpellings[] = {
     {.name = "metadata",
      .argument = "KEPT",
@@ -208,62 +218,74 @@ constexpr OptionSpelling kKeepDatesSpellings[] = {
 constexpr OptionKey kKeys[] = {
     Choice<&ResizeOptions::resampling, kResamplingValues>({
         .key = "Resampling",
-        .caption = "Resampling",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Resampling"),
         .order = 20,
         .spellings = kResamplingSpellings,
-        .dialog = {&kQualityGroup, "Resampling:", nullptr,
-                   "How the photo's pixels are sampled: nearest pixel, or smooth"},
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Resampling:"), nullptr,
+                   QT_TRANSLATE_NOOP(
+                       "pixtrel::engine",
+                       "How the photo's pixels are sampled: nearest pixel, or smooth")},
     }),
     Choice<&ResizeOptions::mode, kModeValues>({
         .key = "Mode",
-        .caption = "Mode",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Mode"),
         .order = 10,
         .spellings = kModeSpellings,
-        .dialog = {&kQualityGroup, "Mode:", nullptr,
-                   "How the photo is placed in the size: on a canvas, fitted, filled, or by "
-                   "percent"},
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Mode:"), nullptr,
+                   QT_TRANSLATE_NOOP(
+                       "pixtrel::engine",
+                       "How the photo is placed in the size: on a canvas, fitted, filled, or by "
+                       "percent")},
     }),
     Flag<&ResizeOptions::only_shrink>({
         .key = "OnlyShrink",
-        .caption = "Only shrink",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Only shrink"),
         .order = 30,
         .spellings = kOnlyShrinkSpellings,
         .name_piece = "_OnlyShrink",
-        .dialog = {&kQualityGroup, "Only shrink, never enlarge", nullptr,
-                   "Leaves a photo smaller than the size at its own size"},
+        .dialog = {&kQualityGroup,
+                   QT_TRANSLATE_NOOP("pixtrel::engine", "Only shrink, never enlarge"), nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "Leaves a photo smaller than the size at its own size")},
     }),
     IntegerRange<&ResizeOptions::quality, 1, 100>({
         .key = "Quality",
-        .caption = "Quality",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Quality"),
         .order = 50,
         .spellings = kQualitySpellings,
         .name_piece = "_Q",
-        .dialog = {&kQualityGroup, "Quality:",
-                   "The quality of {formats taking quality} files, from 1 to 100; the other "
-                   "formats take none."},
-        .check_message = "Quality must be 1 to 100!",
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Quality:"),
+                   QT_TRANSLATE_NOOP(
+                       "pixtrel::engine",
+                       "The quality of {formats taking quality} files, from 1 to 100; the other "
+                       "formats take none.")},
+        .check_message = QT_TRANSLATE_NOOP("pixtrel::engine", "Quality must be 1 to 100!"),
     }),
     Colour<&ResizeOptions::background>({
         .key = "Background",
-        .caption = "Background",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Background"),
         .order = 60,
         .spellings = kBackgroundSpellings,
         .name_piece = "_BG",
-        .dialog = {&kQualityGroup, "Background:", nullptr,
-                   "The colour around the photo on the canvas, as #RRGGBB"},
-        .check_message = "Background must be #RRGGBB!",
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Background:"), nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "The colour around the photo on the canvas, as #RRGGBB")},
+        .check_message = QT_TRANSLATE_NOOP("pixtrel::engine", "Background must be #RRGGBB!"),
     }),
     Choice<&ResizeOptions::metadata, kMetadataValues>({
         .key = "Metadata",
-        .caption = "Metadata",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Metadata"),
         .order = 70,
         .spellings = kMetadataSpellings,
-        .dialog = {&kMetadataGroup, "Keep:",
-                   "What the new file keeps of the photo's EXIF (date, camera, exposure), colour "
-                   "profile and XMP. {formats keeping metadata} files keep them; {formats keeping "
-                   "no metadata} files keep nothing.\n\"Keep without location\" leaves out where "
-                   "the photo was taken and what place it shows (GPS position, coordinates, place "
-                   "names)."},
+        .dialog =
+            {&kMetadataGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Keep:"),
+             QT_TRANSLATE_NOOP(
+                 "pixtrel::engine",
+                 "What the new file keeps of the photo's EXIF (date, camera, exposure), colour "
+                 "profile and XMP. {formats keeping metadata} files keep them; {formats keeping "
+                 "no metadata} files keep nothing.\n\"Keep without location\" leaves out where "
+                 "the photo was taken and what place it shows (GPS position, coordinates, place "
+                 "names).")},
     }),
     Flag<&ResizeOptions::keep_dates>({
         .key = "KeepDates",
@@ -330,7 +352,7 @@ std::string OptionKey::NamePiece(const ResizeOptions& options) const {
   return "";
 }
 
-std::string OptionText(const char* text) {
+std::string OptionText(const char* text, std::string_view last) {
   static const std::pair<const char*, imaging::Written> kLists[] = {
       {"{formats taking quality}", imaging::Written::kTakingQuality},
       {"{formats keeping metadata}", imaging::Written::kKeepingMetadata},
@@ -339,7 +361,7 @@ std::string OptionText(const char* text) {
   std::string out = text;
   for (const auto& [name, which] : kLists) {
     for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at)) {
-      const std::string names = imaging::WrittenFormatNames(which);
+      const std::string names = imaging::WrittenFormatNames(which, last);
       out.replace(at, std::strlen(name), names);
       at += names.size();
     }

@@ -15,6 +15,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pixtrel::engine {
@@ -145,8 +146,9 @@ struct OptionKey {
 
 // A help text, manual paragraph or tooltip of the table as it is shown: "{formats taking
 // quality}", "{formats keeping metadata}" and "{formats keeping no metadata}" in it stand for the
-// display names of those written formats ("JPEG, WebP and AVIF"), from the table of formats.
-std::string OptionText(const char* text);
+// display names of those written formats ("JPEG, WebP and AVIF", `last` joining the last two),
+// from the table of formats.
+std::string OptionText(const char* text, std::string_view last = "and");
 
 // Every option, in the order of the list columns, of the keys in a list file and of the dialog.
 std::span<const OptionKey> OptionKeys();

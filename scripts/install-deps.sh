@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libcairo2-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libjpeg-turbo-progs python3 python3-pil
   libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev libraw-dev

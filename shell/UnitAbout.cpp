@@ -76,7 +76,7 @@ void LinkLabel::paintEvent(QPaintEvent* event) {
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
-  setWindowTitle("About");
+  setWindowTitle(tr("About"));
   setFixedSize(351, 314);
 
   Image1 = new FitImage(this);
@@ -101,7 +101,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   ButtonBox->setContentsMargins(8, 0, 8, 0);
   QPushButton* close = ButtonBox->button(QDialogButtonBox::Close);
   close->setDefault(true);
-  close->setAccessibleDescription("Closes the About box");
+  close->setAccessibleDescription(tr("Closes the About box"));
   connect(ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
@@ -115,12 +115,12 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   }
   layout->addWidget(ButtonBox);
 
-  Image1->setAccessibleName("Pixtrel logo");
-  Image1->setAccessibleDescription("The program's logo");
-  lblProductName->setAccessibleDescription("Opens the product page in the web browser");
-  lblAbout->setAccessibleDescription("Opens the support page in the web browser");
-  lblSupport->setAccessibleDescription("Opens the product page in the web browser");
-  lblEmail->setAccessibleDescription("Writes a mail to the support address");
+  Image1->setAccessibleName(tr("Pixtrel logo"));
+  Image1->setAccessibleDescription(tr("The program's logo"));
+  lblProductName->setAccessibleDescription(tr("Opens the product page in the web browser"));
+  lblAbout->setAccessibleDescription(tr("Opens the support page in the web browser"));
+  lblSupport->setAccessibleDescription(tr("Opens the product page in the web browser"));
+  lblEmail->setAccessibleDescription(tr("Writes a mail to the support address"));
 
   connect(lblProductName, &LinkLabel::Clicked, this, [this] { lblProductNameClick(); });
   connect(lblAbout, &LinkLabel::Clicked, this, [this] { lblAboutClick(); });
@@ -134,7 +134,7 @@ QString TfrmAbout::SupportAddress() { return PIXTREL_SUPPORT_EMAIL; }
 
 QString TfrmAbout::MailLink() { return "mailto:" + SupportAddress() + "?subject=Pixtrel"; }
 
-QString TfrmAbout::VersionText() { return QStringLiteral("Version: " PIXTREL_VERSION); }
+QString TfrmAbout::VersionText() { return tr("Version: %1").arg(PIXTREL_VERSION); }
 
 void TfrmAbout::showEvent(QShowEvent* event) {
   FormShow();
@@ -156,9 +156,9 @@ void TfrmAbout::FormShow() {
   ColourLinks();
   lblProductName->setText("Pixtrel");
   lblVersion->setText(VersionText());
-  lblCopyright->setText(QString::fromUtf8("Copyright \u00A9 2026 The Pixtrel developers"));
-  lblAbout->setText("About: " + SupportPage());
-  lblSupport->setText("Support: " + ProductPage());
+  lblCopyright->setText(tr("Copyright \u00A9 2026 The Pixtrel developers"));
+  lblAbout->setText(tr("About: %1").arg(SupportPage()));
+  lblSupport->setText(tr("Support: %1").arg(ProductPage()));
   lblEmail->setText(SupportAddress());
 }
 

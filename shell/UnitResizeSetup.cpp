@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +32,18 @@ std::string Text(const QString& text) { return text.toStdString(); }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// A text of the table of options as the user reads it; the window's catalogue holds them under the
+// engine's context.
+QString Shown(const char* text) { return QCoreApplication::translate("pixtrel::engine", text); }
+
+// A tooltip of the table of options, with the lists of formats joined as the user's language joins
+// the last two.
+QString ShownTooltip(const char* text) {
+  const std::string last =
+      TfrmResizeSetup::tr("and", "joins the last two of a list of formats").toStdString();
+  return Text(engine::OptionText(Shown(text).toStdString().c_str(), last));
+}
+
 // Sizes in a row are stored as typed, so only the test for a positive value converts them.
 int ToInt(const QLineEdit* edit) { return engine::StrToInt(Text(edit->text())); }
 
@@ -55,15 +68,16 @@ QWidget* CreateOptionControl(const engine::OptionKey& option, QGroupBox* group) 
     case engine::OptionKind::kChoice: {
       auto* box = new QComboBox(group);
       for (const engine::OptionValue& value : option.values) {
-        box->addItem(value.caption != nullptr ? value.caption : value.text, QString(value.text));
+        box->addItem(Shown(value.caption != nullptr ? value.caption : value.text),
+                     QString(value.text));
       }
       box->setObjectName(QString(option.key) + "Box");
-      form->addRow(option.dialog.label, box);
+      form->addRow(Shown(option.dialog.label), box);
       control = box;
       break;
     }
     case engine::OptionKind::kFlag: {
-      auto* box = new QCheckBox(option.dialog.label, group);
+      auto* box = new QCheckBox(Shown(option.dialog.label), group);
       box->setObjectName(QString(option.key) + "Box");
       form->addRow(box);
       control = box;
@@ -74,16 +88,16 @@ QWidget* CreateOptionControl(const engine::OptionKey& option, QGroupBox* group) 
     case engine::OptionKind::kIntegerList: {
       auto* edit = new QLineEdit(group);
       edit->setObjectName(QString(option.key) + "Edit");
-      form->addRow(option.dialog.label, edit);
+      form->addRow(Shown(option.dialog.label), edit);
       control = edit;
       break;
     }
   }
   if (option.dialog.tooltip != nullptr) {
-    control->setToolTip(Text(engine::OptionText(option.dialog.tooltip)));
+    control->setToolTip(ShownTooltip(option.dialog.tooltip));
   }
   if (option.dialog.description != nullptr) {
-    control->setAccessibleDescription(option.dialog.description);
+    control->setAccessibleDescription(Shown(option.dialog.description));
   }
   return control;
 }
@@ -133,7 +147,7 @@ void SetControlText(QWidget* control, const QString& text) {
 TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmResizeSetup");
-  setWindowTitle("Resize Setup");
+  setWindowTitle(tr("Resize Setup"));
   setFixedSize(363, 455);
   QGridLayout* fixed = CreateFixedControls();
   const std::vector<QGroupBox*> groups = CreateOptionGroups();
@@ -145,41 +159,54 @@ TfrmResizeSetup::TfrmResizeSetup(QWidget* parent)
 // What a screen reader says of each control beside its caption or label.
 void TfrmResizeSetup::DescribeControls() {
   const std::pair<QWidget*, const char*> descriptions[] = {
-      {CheckBox1, "Writes each photo at its own size; Width and Height are not used"},
-      {Edit1, "The width of the new picture in pixels; in the Percent mode, the percentage"},
-      {Edit2, "The height of the new picture in pixels"},
-      {CheckBox2, "Keeps the photo's proportions inside the width and height"},
-      {CheckBox3, "Writes each new file into the folder of its photo"},
-      {Edit3, "The folder the new files are written into"},
-      {Button3, "Chooses the save folder in a folder dialog"},
-      {CheckBox4, "Writes each new file in the format of its photo"},
-      {ComboBox1, "The format of the new files"},
-      {Button1, "Checks the entry and closes the dialog with it"},
-      {Button2, "Closes the dialog and leaves the entry as it was"},
+      {CheckBox1,
+       QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                         "Writes each photo at its own size; Width and Height are not used")},
+      {Edit1, QT_TRANSLATE_NOOP(
+                  "pixtrel::shell::TfrmResizeSetup",
+                  "The width of the new picture in pixels; in the Percent mode, the percentage")},
+      {Edit2, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                "The height of the new picture in pixels")},
+      {CheckBox2, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                    "Keeps the photo's proportions inside the width and height")},
+      {CheckBox3, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                    "Writes each new file into the folder of its photo")},
+      {Edit3, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                "The folder the new files are written into")},
+      {Button3, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                  "Chooses the save folder in a folder dialog")},
+      {CheckBox4, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                    "Writes each new file in the format of its photo")},
+      {ComboBox1,
+       QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup", "The format of the new files")},
+      {Button1, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                  "Checks the entry and closes the dialog with it")},
+      {Button2, QT_TRANSLATE_NOOP("pixtrel::shell::TfrmResizeSetup",
+                                  "Closes the dialog and leaves the entry as it was")},
   };
   for (const auto& [control, description] : descriptions) {
-    control->setAccessibleDescription(description);
+    control->setAccessibleDescription(tr(description));
   }
   NameFieldsByTheirLabels(this);
 }
 
 // The controls of the eight fixed fields, with OK and Cancel, in their grid.
 QGridLayout* TfrmResizeSetup::CreateFixedControls() {
-  CheckBox1 = new QCheckBox(" Same size as the original photo", this);
-  Label1 = new QLabel("Width:", this);
+  CheckBox1 = new QCheckBox(tr(" Same size as the original photo"), this);
+  Label1 = new QLabel(tr("Width:"), this);
   Edit1 = new QLineEdit("100", this);
-  Label2 = new QLabel("Height:", this);
+  Label2 = new QLabel(tr("Height:"), this);
   Edit2 = new QLineEdit("100", this);
-  CheckBox2 = new QCheckBox("Keep Aspect Ratio", this);
+  CheckBox2 = new QCheckBox(tr("Keep Aspect Ratio"), this);
   CheckBox2->setChecked(true);
-  CheckBox3 = new QCheckBox(" Save to original photo directory", this);
+  CheckBox3 = new QCheckBox(tr(" Save to original photo directory"), this);
   CheckBox3->setChecked(true);
-  Label3 = new QLabel("Save Path:", this);
+  Label3 = new QLabel(tr("Save Path:"), this);
   Edit3 = new QLineEdit(this);
-  Button3 = new QPushButton("Select", this);
-  CheckBox4 = new QCheckBox("Same file format as the original photo", this);
+  Button3 = new QPushButton(tr("Select"), this);
+  CheckBox4 = new QCheckBox(tr("Same file format as the original photo"), this);
   CheckBox4->setChecked(true);
-  Label4 = new QLabel("File Format:", this);
+  Label4 = new QLabel(tr("File Format:"), this);
   ComboBox1 = new QComboBox(this);
   // An empty item first, then every output extension of the table of formats.
   ComboBox1->addItem("");
@@ -190,9 +217,9 @@ QGridLayout* TfrmResizeSetup::CreateFixedControls() {
     }
   }
   ComboBox1->setCurrentIndex(0);
-  Button1 = new QPushButton("OK", this);
+  Button1 = new QPushButton(tr("OK"), this);
   Button1->setDefault(true);
-  Button2 = new QPushButton("Cancel", this);
+  Button2 = new QPushButton(tr("Cancel"), this);
 
   const std::pair<QWidget*, const char*> names[] = {
       {CheckBox1, "CheckBox1"}, {Label1, "Label1"},       {Edit1, "Edit1"},
@@ -236,7 +263,7 @@ std::vector<QGroupBox*> TfrmResizeSetup::CreateOptionGroups() {
   for (const engine::OptionKey& option : engine::OptionKeys()) {
     const auto found = std::find(made.begin(), made.end(), option.dialog.group);
     if (found == made.end()) {
-      auto* group = new QGroupBox(option.dialog.group->caption, this);
+      auto* group = new QGroupBox(Shown(option.dialog.group->caption), this);
       group->setObjectName(option.dialog.group->name);
       new QFormLayout(group);
       groups.push_back(group);
@@ -406,27 +433,27 @@ void TfrmResizeSetup::CheckBox4Click() {
 void TfrmResizeSetup::Button1Click() {
   const bool percent = OptionsFromDialog().mode == engine::SizeMode::kPercent;
   if (!CheckBox1->isChecked()) {
-    if (Edit1->text().isEmpty()) return ui::ShowMessage(this, "Width is invalid integer!");
+    if (Edit1->text().isEmpty()) return ui::ShowMessage(this, tr("Width is invalid integer!"));
     if (ToInt(Edit1) <= 0) {
-      return ui::ShowMessage(this, percent ? "Percent must > 0!" : "Width must > 0!");
+      return ui::ShowMessage(this, percent ? tr("Percent must > 0!") : tr("Width must > 0!"));
     }
     if (!percent) {
-      if (Edit2->text().isEmpty()) return ui::ShowMessage(this, "Height is invalid integer!");
-      if (ToInt(Edit2) <= 0) return ui::ShowMessage(this, "Height must > 0!");
+      if (Edit2->text().isEmpty()) return ui::ShowMessage(this, tr("Height is invalid integer!"));
+      if (ToInt(Edit2) <= 0) return ui::ShowMessage(this, tr("Height must > 0!"));
     }
   }
   if (!CheckBox3->isChecked() && Edit3->text().isEmpty()) {
-    return ui::ShowMessage(this, "Save path is null!");
+    return ui::ShowMessage(this, tr("Save path is null!"));
   }
   if (!CheckBox4->isChecked() && ComboBox1->currentText().isEmpty()) {
-    return ui::ShowMessage(this, "File Format is null!");
+    return ui::ShowMessage(this, tr("File Format is null!"));
   }
   const auto rows = engine::OptionKeys();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     engine::ResizeOptions options;
     if (rows[i].check_message != nullptr &&
         !SetOption(options, rows[i], OptionControlText(option_controls_[i]))) {
-      return ui::ShowMessage(this, rows[i].check_message);
+      return ui::ShowMessage(this, Shown(rows[i].check_message));
     }
   }
   accept();
@@ -436,7 +463,7 @@ void TfrmResizeSetup::Button2Click() { reject(); }
 
 void TfrmResizeSetup::Button3Click() {
   ui::FileQuestion question;
-  question.caption = "Select Save Path";
+  question.caption = tr("Select Save Path");
   question.directory = "/";
   const QString path = ui::AskDirectory(this, question);
   if (!path.isEmpty()) Edit3->setText(path);

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -95,7 +96,8 @@ void AddStartFiles(TFrmMain& window, const QStringList& paths) {
     const QFileInfo info(path);
     const QString absolute = QDir::cleanPath(info.absoluteFilePath());
     if (!info.exists()) {
-      left_out.append(absolute + ": no such file");
+      left_out.append(QCoreApplication::translate("pixtrel::shell::StartFiles", "%1: no such file")
+                          .arg(absolute));
     } else {
       sources.push_back({absolute.toStdString(), info.isDir()});
     }

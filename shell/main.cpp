@@ -109,15 +109,18 @@ QColor LogColour(bool written, const QColor& background) {
   return ReadableOn(written ? QColor(Qt::blue) : QColor(Qt::red), background);
 }
 
-constexpr const char* kLogDescription =
-    "One line for each file written (blue) and each problem met (red) by the last run";
+constexpr const char* kLogDescription = QT_TRANSLATE_NOOP(
+    "pixtrel::shell::TFrmMain",
+    "One line for each file written (blue) and each problem met (red) by the last run");
 
 // A log block's user state: how its pair ended. The default, -1, is a line the user typed.
 constexpr int kLineWritten = 1;
 constexpr int kLineProblem = 2;
 
 // The outcome in words, for those who cannot tell the colours apart or cannot see them.
-QString OutcomeWord(bool written) { return written ? "Written" : "Problem"; }
+QString OutcomeWord(bool written) {
+  return written ? TFrmMain::tr("Written") : TFrmMain::tr("Problem");
+}
 
 // A button of a tool bar: the window's member for it, its name and caption, the handler a click
 // runs, and whether it changes a list or starts a run (then it waits while one is going); what a
@@ -133,40 +136,88 @@ struct ToolButtonRow {
   const char* shortcut;  // or null
 };
 
-// The buttons of tlb1 and tlb2 from left to right, a separator between each two.
+// The buttons of tlb1 and tlb2 from left to right, a separator between each two. Their texts are
+// translated where a button takes them.
 const ToolButtonRow kPhotoTools[] = {
-    {&TFrmMain::btn1, "btn1", "Add", &TFrmMain::AddPhotoClick, true, "Add photos",
-     "Adds photo files chosen in a dialog to the photo list", nullptr},
-    {&TFrmMain::btn5, "btn5", "Delete", &TFrmMain::DeletePhotoClick, true, "Delete photos",
-     "Removes the selected photos from the photo list", nullptr},
-    {&TFrmMain::btn26, "btn26", "Up", &TFrmMain::btn26Click, true, "Move photos up",
-     "Moves the selected photos up by one row", nullptr},
-    {&TFrmMain::btn27, "btn27", "Down", &TFrmMain::btn27Click, true, "Move photos down",
-     "Moves the selected photos down by one row", nullptr},
-    {&TFrmMain::btn3, "btn3", "Clear", &TFrmMain::btn3Click, true, "Clear the photo list",
-     "Removes every photo from the photo list", nullptr},
-    {&TFrmMain::ToolButton2, "ToolButton2", "Load Photo List", &TFrmMain::ToolButton2Click, true,
-     "Load Photo List", "Adds the photos of a photo list file to the photo list", "Ctrl+O"},
-    {&TFrmMain::ToolButton4, "ToolButton4", "Save Photo List", &TFrmMain::ToolButton4Click, false,
-     "Save Photo List", "Writes the photo list into a photo list file", "Ctrl+S"},
+    {&TFrmMain::btn1, "btn1", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Add"),
+     &TFrmMain::AddPhotoClick, true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Add photos"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Adds photo files chosen in a dialog to the photo list"),
+     nullptr},
+    {&TFrmMain::btn5, "btn5", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Delete"),
+     &TFrmMain::DeletePhotoClick, true,
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Delete photos"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Removes the selected photos from the photo list"),
+     nullptr},
+    {&TFrmMain::btn26, "btn26", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Up"),
+     &TFrmMain::btn26Click, true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Move photos up"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Moves the selected photos up by one row"),
+     nullptr},
+    {&TFrmMain::btn27, "btn27", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Down"),
+     &TFrmMain::btn27Click, true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Move photos down"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Moves the selected photos down by one row"),
+     nullptr},
+    {&TFrmMain::btn3, "btn3", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Clear"),
+     &TFrmMain::btn3Click, true,
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Clear the photo list"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Removes every photo from the photo list"),
+     nullptr},
+    {&TFrmMain::ToolButton2, "ToolButton2",
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Load Photo List"), &TFrmMain::ToolButton2Click,
+     true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Load Photo List"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Adds the photos of a photo list file to the photo list"),
+     "Ctrl+O"},
+    {&TFrmMain::ToolButton4, "ToolButton4",
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Save Photo List"), &TFrmMain::ToolButton4Click,
+     false, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Save Photo List"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Writes the photo list into a photo list file"),
+     "Ctrl+S"},
 };
 const ToolButtonRow kResizeTools[] = {
-    {&TFrmMain::btn7, "btn7", "Add", &TFrmMain::btn7Click, true, "Add a size",
-     "Adds a size to the resize list through the Resize Setup dialog", nullptr},
-    {&TFrmMain::ToolButton10, "ToolButton10", "Edit", &TFrmMain::ToolButton10Click, true,
-     "Edit the size", "Changes the selected size in the Resize Setup dialog", nullptr},
-    {&TFrmMain::btn11, "btn11", "Delete", &TFrmMain::btn11Click, true, "Delete the size",
-     "Removes the selected size from the resize list", nullptr},
-    {&TFrmMain::btn29, "btn29", "Up", &TFrmMain::btn29Click, true, "Move the size up",
-     "Moves the selected size up by one row", nullptr},
-    {&TFrmMain::btn30, "btn30", "Down", &TFrmMain::btn30Click, true, "Move the size down",
-     "Moves the selected size down by one row", nullptr},
-    {&TFrmMain::btn10, "btn10", "Clear", &TFrmMain::btn10Click, true, "Clear the resize list",
-     "Removes every size from the resize list", nullptr},
-    {&TFrmMain::ToolButton6, "ToolButton6", "Load Resize List", &TFrmMain::ToolButton6Click, true,
-     "Load Resize List", "Adds the sizes of a resize list file to the resize list", "Ctrl+Shift+O"},
-    {&TFrmMain::ToolButton8, "ToolButton8", "Save Resize List", &TFrmMain::ToolButton8Click, false,
-     "Save Resize List", "Writes the resize list into a resize list file", "Ctrl+Shift+S"},
+    {&TFrmMain::btn7, "btn7", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Add"),
+     &TFrmMain::btn7Click, true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Add a size"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Adds a size to the resize list through the Resize Setup dialog"),
+     nullptr},
+    {&TFrmMain::ToolButton10, "ToolButton10", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Edit"),
+     &TFrmMain::ToolButton10Click, true,
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Edit the size"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Changes the selected size in the Resize Setup dialog"),
+     nullptr},
+    {&TFrmMain::btn11, "btn11", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Delete"),
+     &TFrmMain::btn11Click, true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Delete the size"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Removes the selected size from the resize list"),
+     nullptr},
+    {&TFrmMain::btn29, "btn29", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Up"),
+     &TFrmMain::btn29Click, true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Move the size up"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Moves the selected size up by one row"),
+     nullptr},
+    {&TFrmMain::btn30, "btn30", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Down"),
+     &TFrmMain::btn30Click, true,
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Move the size down"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Moves the selected size down by one row"),
+     nullptr},
+    {&TFrmMain::btn10, "btn10", QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Clear"),
+     &TFrmMain::btn10Click, true,
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Clear the resize list"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Removes every size from the resize list"),
+     nullptr},
+    {&TFrmMain::ToolButton6, "ToolButton6",
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Load Resize List"), &TFrmMain::ToolButton6Click,
+     true, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Load Resize List"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Adds the sizes of a resize list file to the resize list"),
+     "Ctrl+Shift+O"},
+    {&TFrmMain::ToolButton8, "ToolButton8",
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Save Resize List"), &TFrmMain::ToolButton8Click,
+     false, QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain", "Save Resize List"),
+     QT_TRANSLATE_NOOP("pixtrel::shell::TFrmMain",
+                       "Writes the resize list into a resize list file"),
+     "Ctrl+Shift+S"},
 };
 const std::span<const ToolButtonRow> kToolBars[] = {kPhotoTools, kResizeTools};
 
@@ -199,10 +250,10 @@ QToolBar* MakeToolBar(TFrmMain& window, const char* name, std::span<const ToolBu
     if (&row != buttons.data()) bar->addSeparator();
     auto* button = new QToolButton(bar);
     button->setObjectName(row.name);
-    button->setText(row.caption);
-    button->setAccessibleName(row.accessible_name);
-    button->setAccessibleDescription(row.description);
-    QString tip = row.description;
+    button->setText(TFrmMain::tr(row.caption));
+    button->setAccessibleName(TFrmMain::tr(row.accessible_name));
+    button->setAccessibleDescription(TFrmMain::tr(row.description));
+    QString tip = TFrmMain::tr(row.description);
     if (row.shortcut != nullptr) {
       button->setShortcut(QKeySequence(row.shortcut));
       tip += " (" + button->shortcut().toString(QKeySequence::NativeText) + ")";
@@ -327,26 +378,26 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
 // The captions carry their mnemonics: Alt+F opens File, and in a menu the underlined letter
 // chooses.
 void TFrmMain::CreateMenus() {
-  File1 = menuBar()->addMenu("&File");
+  File1 = menuBar()->addMenu(tr("&File"));
   File1->setObjectName("File1");
-  AddPhoto1 = File1->addAction("&Add Photo");
-  AddFolder1 = File1->addAction("Add &Folder…");
-  KeepTree1 = File1->addAction("&Keep Folder Tree");
+  AddPhoto1 = File1->addAction(tr("&Add Photo"));
+  AddFolder1 = File1->addAction(tr("Add &Folder…"));
+  KeepTree1 = File1->addAction(tr("&Keep Folder Tree"));
   KeepTree1->setCheckable(true);
   File1->addSeparator();
-  AddResize1 = File1->addAction("Add &Resize");
-  Exit1 = File1->addAction("E&xit");
+  AddResize1 = File1->addAction(tr("Add &Resize"));
+  Exit1 = File1->addAction(tr("E&xit"));
   Exit1->setShortcut(QKeySequence("Ctrl+Q"));
-  Ablout1 = menuBar()->addAction("&About");
+  Ablout1 = menuBar()->addAction(tr("&About"));
   pm2 = new QMenu(this);
   pm2->setObjectName("pm2");
-  pm2AddPhoto = pm2->addAction("&Add Photo");
-  pm2DeletePhoto = pm2->addAction("&Delete Photo");
+  pm2AddPhoto = pm2->addAction(tr("&Add Photo"));
+  pm2DeletePhoto = pm2->addAction(tr("&Delete Photo"));
   pm3 = new QMenu(this);
   pm3->setObjectName("pm3");
-  pm3Add = pm3->addAction("&Add");
-  pm3Edit = pm3->addAction("&Edit");
-  pm3Delete = pm3->addAction("&Delete");
+  pm3Add = pm3->addAction(tr("&Add"));
+  pm3Edit = pm3->addAction(tr("&Edit"));
+  pm3Delete = pm3->addAction(tr("&Delete"));
 
   const std::pair<QAction*, const char*> action_names[] = {{AddPhoto1, "AddPhoto1"},
                                                            {AddFolder1, "AddFolder1"},
@@ -371,7 +422,7 @@ QWidget* TFrmMain::CreatePhotoArea() {
   photo_layout->setContentsMargins(0, 0, 0, 0);
   photo_layout->setSpacing(0);
   lv1 = new ReportListView(photo_area);
-  photo_layout->addWidget(HeaderBar("&Photo List", lv1, photo_area));
+  photo_layout->addWidget(HeaderBar(tr("&Photo List"), lv1, photo_area));
   tlb1 = MakeToolBar(*this, "tlb1", kPhotoTools, kButtonWidth, photo_area);
   photo_layout->addWidget(tlb1);
   auto* photo_row = new QHBoxLayout;
@@ -387,24 +438,24 @@ QWidget* TFrmMain::CreatePhotoArea() {
   lv1->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
   lv1->verticalHeader()->setDefaultSectionSize(
       std::max(lv1->verticalHeader()->defaultSectionSize(), kThumbnailSide + 2));
-  lv1->SetEmptyHint("Drop photos or folders here");
+  lv1->SetEmptyHint(tr("Drop photos or folders here"));
   lv1->SetRowsDraggable(true);
-  lv1->setAccessibleName("Photo list");
+  lv1->setAccessibleName(tr("Photo list"));
   lv1->setAccessibleDescription(
-      "The photos to resize, in the order they are done. Drop photos or folders here; drag rows "
-      "to reorder them. Delete removes the selected photos.");
+      tr("The photos to resize, in the order they are done. Drop photos or folders here; drag rows "
+         "to reorder them. Delete removes the selected photos."));
   PhotoCount = new QLabel(photo_area);
   PhotoCount->setObjectName("PhotoCount");
   PhotoCount->setContentsMargins(4, 1, 4, 1);
-  PhotoCount->setAccessibleDescription("How many photos the photo list holds");
+  PhotoCount->setAccessibleDescription(tr("How many photos the photo list holds"));
   auto* list_column = new QVBoxLayout;
   list_column->setSpacing(0);
   list_column->addWidget(lv1, 1);
   list_column->addWidget(PhotoCount);
   Image1 = new FitImage(photo_area);
   Image1->setObjectName("Image1");
-  Image1->setAccessibleName("Photo preview");
-  Image1->setAccessibleDescription("The photo clicked last in the photo list");
+  Image1->setAccessibleName(tr("Photo preview"));
+  Image1->setAccessibleDescription(tr("The photo clicked last in the photo list"));
   CreateResult(photo_area);
   auto* pictures = new QHBoxLayout;
   pictures->setSpacing(0);
@@ -426,9 +477,9 @@ void TFrmMain::CreateResult(QWidget* parent) {
   ResultImage = new ResultView(parent);
   ResultImage->setObjectName("ResultImage");
   ResultImage->hide();
-  ResultImage->setAccessibleName("Result preview");
+  ResultImage->setAccessibleName(tr("Result preview"));
   ResultImage->setAccessibleDescription(
-      "The previewed photo as the selected size of the resize list writes it");
+      tr("The previewed photo as the selected size of the resize list writes it"));
   ResultBar = new QWidget(parent);
   ResultBar->setObjectName("ResultBar");
   ResultBar->hide();
@@ -438,14 +489,14 @@ void TFrmMain::CreateResult(QWidget* parent) {
   ResultFacts->setContentsMargins(4, 1, 4, 1);
   // A long problem is cut at the bar's end rather than widen the window.
   ResultFacts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  ResultFacts->setAccessibleDescription("The pixel size and the file size of the result");
+  ResultFacts->setAccessibleDescription(tr("The pixel size and the file size of the result"));
   CompareButton = new QToolButton(parent);
   CompareButton->setObjectName("CompareButton");
-  CompareButton->setText("&Compare");
+  CompareButton->setText(tr("&Compare"));
   CompareButton->setCheckable(true);
-  CompareButton->setAccessibleName("Compare with the photo");
+  CompareButton->setAccessibleName(tr("Compare with the photo"));
   CompareButton->setAccessibleDescription(
-      "While pressed in, shows the photo at the result's scale in place of the result");
+      tr("While pressed in, shows the photo at the result's scale in place of the result"));
   CompareButton->setToolTip(CompareButton->accessibleDescription());
   connect(CompareButton, &QToolButton::toggled, ResultImage, &ResultView::SetComparing);
   auto* bar = new QHBoxLayout(ResultBar);
@@ -465,16 +516,16 @@ QWidget* TFrmMain::CreateResizeArea() {
   resize_layout->setContentsMargins(0, 0, 0, 0);
   resize_layout->setSpacing(0);
   lv2 = new ReportListView(resize_area);
-  resize_layout->addWidget(HeaderBar("Resize &List", lv2, resize_area));
+  resize_layout->addWidget(HeaderBar(tr("Resize &List"), lv2, resize_area));
   tlb2 = MakeToolBar(*this, "tlb2", kResizeTools, kButtonWidth, resize_area);
   resize_layout->addWidget(tlb2);
   resize_model_ = new ResizeListModel(this);
   lv2->setObjectName("lv2");
-  lv2->SetEmptyHint("Add a size with Add, or pick a preset");
-  lv2->setAccessibleName("Resize list");
+  lv2->SetEmptyHint(tr("Add a size with Add, or pick a preset"));
+  lv2->setAccessibleName(tr("Resize list"));
   lv2->setAccessibleDescription(
-      "The sizes every photo is resized to, one file each. Double-click a size to edit it; Delete "
-      "removes the selected size.");
+      tr("The sizes every photo is resized to, one file each. Double-click a size to edit it; "
+         "Delete removes the selected size."));
   lv2->setModel(resize_model_);
   lv2->setSelectionMode(QAbstractItemView::SingleSelection);
   lv2->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -489,15 +540,15 @@ QWidget* TFrmMain::CreateRunBar(QWidget* parent) {
   run_bar->setFixedHeight(41);
   auto* run_layout = new QHBoxLayout(run_bar);
   run_layout->setContentsMargins(1, 1, 1, 1);
-  Button3 = new QPushButton("Resize", run_bar);
+  Button3 = new QPushButton(tr("Resize"), run_bar);
   Button3->setObjectName("Button3");
   Button3->setFixedSize(192, 39);
   QFont bold = Button3->font();
   bold.setBold(true);
   Button3->setFont(bold);
   Button3->setAccessibleDescription(
-      "Resizes every photo by every size (Ctrl+R or F5); during a run, stops it after the photo "
-      "in progress (Escape)");
+      tr("Resizes every photo by every size (Ctrl+R or F5); during a run, stops it after the photo "
+         "in progress (Escape)"));
   Button3->setToolTip(Button3->accessibleDescription());
   run_layout->addWidget(Button3);
   run_layout->addStretch(1);
@@ -511,8 +562,8 @@ void TFrmMain::CreateLog() {
   RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  RichEdit1->setAccessibleName("Activity log");
-  RichEdit1->setAccessibleDescription(kLogDescription);
+  RichEdit1->setAccessibleName(tr("Activity log"));
+  RichEdit1->setAccessibleDescription(tr(kLogDescription));
   RichEdit1->installEventFilter(this);
 }
 
@@ -524,9 +575,9 @@ void TFrmMain::CreateStatusBar() {
   StatusPanel1->setObjectName("StatusPanel1");
   StatusPanel1->setFixedWidth(500);
   // A label's text is its name to a screen reader; the description says what it counts.
-  StatusPanel0->setAccessibleDescription("Pairs of a photo and a size done, of all");
+  StatusPanel0->setAccessibleDescription(tr("Pairs of a photo and a size done, of all"));
   StatusPanel1->setAccessibleDescription(
-      "The photo being resized; after a run, what it did in words");
+      tr("The photo being resized; after a run, what it did in words"));
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1);
 }
@@ -632,9 +683,9 @@ void TFrmMain::CreateShortcuts() {
 
 void TFrmMain::CountPhotos() {
   const int count = photo_model_->rowCount();
-  PhotoCount->setText(count == 0   ? QString("No photos")
-                      : count == 1 ? QString("1 photo")
-                                   : QString("%1 photos").arg(count));
+  PhotoCount->setText(count == 0   ? tr("No photos")
+                      : count == 1 ? tr("1 photo")
+                                   : tr("%n photos", nullptr, count));
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -694,8 +745,8 @@ QStringList TFrmMain::PictureFilters() {
       filters.append(filter(Q(format.open_dialog_caption) + " (*." + ext + ")", {ext}));
     }
   }
-  filters.prepend(filter("All (*." + all.join(";*.") + ")", all));
-  filters.prepend(filter("All pictures (*." + readable.join(";*.") + ")", readable));
+  filters.prepend(filter(tr("All") + " (*." + all.join(";*.") + ")", all));
+  filters.prepend(filter(tr("All pictures") + " (*." + readable.join(";*.") + ")", readable));
   return filters;
 }
 
@@ -713,7 +764,7 @@ void TFrmMain::AddPhotoClick() {
 
 void TFrmMain::AddFolderClick() {
   ui::FileQuestion question;
-  question.caption = "Add Folder";
+  question.caption = tr("Add Folder");
   const QString folder = ui::AskDirectory(this, question);
   if (folder.isEmpty()) return;
   AddPhotoSources({{S(QDir::cleanPath(folder)), true}});
@@ -829,7 +880,7 @@ void TFrmMain::lv1Click() {
     return;
   }
   // Decoding a large photo takes seconds; the window goes on meanwhile.
-  Image1->SetPlaceholder("Loading…");
+  Image1->SetPlaceholder(tr("Loading…"));
   preview_->Request(path);
   previewed_ = path;
   RequestResult();
@@ -844,7 +895,7 @@ void TFrmMain::RequestResult() {
   if (!shown || row < 0) {
     result_->Cancel();
     ResultImage->Clear();
-    ResultImage->SetPlaceholder(shown ? QString("Select a size to see its result") : QString());
+    ResultImage->SetPlaceholder(shown ? tr("Select a size to see its result") : QString());
     ResultFacts->clear();
     return;
   }
@@ -857,11 +908,11 @@ void TFrmMain::RequestResult() {
 void TFrmMain::ShowResult(ResultPreview result) {
   ResultFacts->setText(
       result.problem.isEmpty()
-          ? QString("Result: %1 × %2 pixels, %3 (%4 bytes)")
+          ? tr("Result: %1 × %2 pixels, %3 (%4 bytes)")
                 .arg(result.size.width())
                 .arg(result.size.height())
                 .arg(QLocale().formattedDataSize(result.bytes), QLocale().toString(result.bytes))
-          : QString("No file: %1").arg(result.problem));
+          : tr("No file: %1").arg(result.problem));
   ResultImage->SetResult(std::move(result));
   emit ResultFinished();
 }
@@ -978,7 +1029,7 @@ void TFrmMain::FinishRun(const RunSummary& summary, std::exception_ptr error) {
     return;
   }
   // "Open Folder" only where one folder holds everything written.
-  const ui::Notice done{"Done!", words, summary.folder ? QString("Open Folder") : QString()};
+  const ui::Notice done{tr("Done!"), words, summary.folder ? tr("Open Folder") : QString()};
   if (ui::ShowNotice(this, done)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*summary.folder)));
   }
@@ -988,7 +1039,7 @@ void TFrmMain::FinishRun(const RunSummary& summary, std::exception_ptr error) {
 
 void TFrmMain::ShowRunning() {
   EnableControls();
-  Button3->setText(Running() ? "Stop" : "Resize");
+  Button3->setText(Running() ? tr("Stop") : tr("Resize"));
 }
 
 // A run and an add each keep the lists as they are until they end; a run cannot start while
@@ -1011,8 +1062,8 @@ void TFrmMain::AppendLogLine(const QString& line, bool written) {
   cursor.insertText(line, format);
   RichEdit1->verticalScrollBar()->setValue(RichEdit1->verticalScrollBar()->maximum());
   // The assistive technology hears each line with its outcome, which the colour alone would hide.
-  RichEdit1->setAccessibleDescription(kLogDescription + QString("\nLast line: ") +
-                                      OutcomeWord(written) + ": " + line);
+  RichEdit1->setAccessibleDescription(
+      tr("%1\nLast line: %2: %3").arg(tr(kLogDescription), OutcomeWord(written), line));
   if (QAccessible::isActive()) {
     QAccessibleEvent changed(RichEdit1, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
@@ -1057,7 +1108,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   if (close_after_run_) return;
-  if (!ui::AskYesNo(this, "A resize is running. Stop it after the photo in progress and close?")) {
+  if (!ui::AskYesNo(this,
+                    tr("A resize is running. Stop it after the photo in progress and close?"))) {
     return;
   }
   close_after_run_ = true;

@@ -122,7 +122,7 @@ void RunHandler(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     ShowError(QString::fromUtf8(error.what()));
   } catch (...) {
-    ShowError(QStringLiteral("Unknown error"));
+    ShowError(QCoreApplication::translate("pixtrel::ui", "Unknown error"));
   }
 }
 

@@ -31,9 +31,10 @@ constexpr int kLeftOutShown = 20;
 }  // namespace
 
 QString NotAddedMessage(const QStringList& left_out) {
-  QString text = "Not added to the photo list:\n" + left_out.mid(0, kLeftOutShown).join('\n');
+  QString text = PhotoAdder::tr("Not added to the photo list:") + "\n" +
+                 left_out.mid(0, kLeftOutShown).join('\n');
   if (left_out.size() > kLeftOutShown) {
-    text += QString("\n... and %1 more").arg(left_out.size() - kLeftOutShown);
+    text += "\n" + PhotoAdder::tr("... and %1 more").arg(left_out.size() - kLeftOutShown);
   }
   return text;
 }
@@ -82,7 +83,7 @@ void PhotoAdder::Start(std::vector<Source> sources, bool keep_tree, QStringList 
   progress_->setAutoReset(false);
   progress_->setAutoClose(false);
   progress_->setRange(0, 0);
-  progress_->setLabelText("Adding photos…");
+  progress_->setLabelText(tr("Adding photos…"));
   progress_->setMinimumWidth(420);
   QTimer::singleShot(kProgressDelayMs, progress_, [this] {
     if (busy_ && !cancelled_) progress_->show();
@@ -192,7 +193,7 @@ void PhotoAdder::Pump() {
     const QLocale locale;
     const QString where = QFontMetrics(progress_->font())
                               .elidedText(QString::fromStdString(folder), Qt::ElideMiddle, 400);
-    progress_->setLabelText(QString("Adding photos…\n%1 found in %2 folders\n%3")
+    progress_->setLabelText(tr("Adding photos…\n%1 found in %2 folders\n%3")
                                 .arg(locale.toString(static_cast<qulonglong>(photos)),
                                      locale.toString(static_cast<qulonglong>(folders)), where));
   }

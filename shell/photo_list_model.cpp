@@ -1,5 +1,6 @@
 #include "shell/photo_list_model.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLocale>
 #include <algorithm>
@@ -10,6 +11,10 @@
 namespace pixtrel::shell {
 
 namespace {
+
+QString Tr(const char* text) {
+  return QCoreApplication::translate("pixtrel::shell::PhotoListModel", text);
+}
 
 constexpr int kColumns = 4;
 
@@ -38,14 +43,17 @@ QString PixelSizeText(const PhotoFacts& facts) {
 QString ToolTip(const QString& path, const PhotoFacts* facts) {
   if (facts == nullptr) return path;
   if (!facts->problem.isEmpty()) return path + "\n" + facts->problem;
-  return path + "\n" + PixelSizeText(*facts) + " pixels, " + FileSizeText(facts->bytes);
+  return path + "\n" +
+         Tr(QT_TRANSLATE_NOOP("pixtrel::shell::PhotoListModel", "%1 pixels, %2"))
+             .arg(PixelSizeText(*facts), FileSizeText(facts->bytes));
 }
 
 }  // namespace
 
 QString FileSizeText(qint64 bytes) {
   if (bytes < 0) return {};
-  if (bytes < 1000) return QString("%1 bytes").arg(bytes);
+  if (bytes < 1000)
+    return Tr(QT_TRANSLATE_NOOP("pixtrel::shell::PhotoListModel", "%1 bytes")).arg(bytes);
   return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
@@ -106,8 +114,12 @@ QVariant PhotoListModel::headerData(int section, Qt::Orientation orientation, in
       section >= kColumns) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
-  static const char* const kCaptions[kColumns] = {"Photo", "Path", "Pixel size", "File size"};
-  return QString(kCaptions[section]);
+  static const char* const kCaptions[kColumns] = {
+      QT_TRANSLATE_NOOP("pixtrel::shell::PhotoListModel", "Photo"),
+      QT_TRANSLATE_NOOP("pixtrel::shell::PhotoListModel", "Path"),
+      QT_TRANSLATE_NOOP("pixtrel::shell::PhotoListModel", "Pixel size"),
+      QT_TRANSLATE_NOOP("pixtrel::shell::PhotoListModel", "File size")};
+  return Tr(kCaptions[section]);
 }
 
 Qt::ItemFlags PhotoListModel::flags(const QModelIndex& index) const {

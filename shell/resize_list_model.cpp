@@ -1,5 +1,6 @@
 #include "shell/resize_list_model.h"
 
+#include <QCoreApplication>
 #include <cstddef>
 
 namespace pixtrel::shell {
@@ -31,9 +32,10 @@ QVariant ResizeListModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   const auto column = static_cast<std::size_t>(section);
-  return QString(column < engine::kFixedFields.size()
-                     ? engine::kFixedFields[column].caption
-                     : engine::OptionKeys()[column - engine::kFixedFields.size()].caption);
+  return QCoreApplication::translate(
+      "pixtrel::engine", column < engine::kFixedFields.size()
+                             ? engine::kFixedFields[column].caption
+                             : engine::OptionKeys()[column - engine::kFixedFields.size()].caption);
 }
 
 std::optional<int> ResizeListModel::MoveUp(int row) {

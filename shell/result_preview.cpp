@@ -1,5 +1,6 @@
 #include "shell/result_preview.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -20,19 +21,27 @@ using Outcome = engine::PreparedPair::Outcome;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+QString Tr(const char* text) {
+  return QCoreApplication::translate("pixtrel::shell::ResultPreview", text);
+}
+
 // The log's words for a pair that writes nothing, without the photo's name the preview shows.
 QString ProblemText(const engine::PreparedPair& pair) {
   switch (pair.outcome) {
     case Outcome::kEncoded:
       return {};
     case Outcome::kReadFailed:
-      return "Cannot read photo: " + Q(pair.reason);
+      return Tr(QT_TRANSLATE_NOOP("pixtrel::shell::ResultPreview", "Cannot read photo: %1"))
+          .arg(Q(pair.reason));
     case Outcome::kResizeFailed:
-      return "Cannot resize: " + Q(pair.reason);
+      return Tr(QT_TRANSLATE_NOOP("pixtrel::shell::ResultPreview", "Cannot resize: %1"))
+          .arg(Q(pair.reason));
     case Outcome::kUnsupported:
-      return "Unsupport File Format: " + Q(pair.extension);
+      return Tr(QT_TRANSLATE_NOOP("pixtrel::shell::ResultPreview", "Unsupport File Format: %1"))
+          .arg(Q(pair.extension));
     case Outcome::kEncodeFailed:
-      return "Cannot write: " + Q(pair.reason);
+      return Tr(QT_TRANSLATE_NOOP("pixtrel::shell::ResultPreview", "Cannot write: %1"))
+          .arg(Q(pair.reason));
   }
   return {};
 }

@@ -45,24 +45,43 @@ class ForwardingReport : public engine::RunReport {
   std::function<void(const engine::PairOutcome&)> sink_;
 };
 
+// A text with a count is looked up among the plural forms, one without (n = -1) among the others.
+QString Tr(const char* text, int n = -1) {
+  return QCoreApplication::translate("pixtrel::shell::RunController", text, nullptr, n);
+}
+
+// The English text for one is its own sentence, as "%n" would say "1 files"; the plural forms
+// of "%n" are each language's.
 QString Count(std::size_t count, const char* one, const char* many) {
-  return count == 1 ? QString(one) : QString(many).arg(count);
+  return count == 1 ? Tr(one) : Tr(many, static_cast<int>(count));
 }
 
 }  // namespace
 
 QString SummaryText(const RunSummary& summary) {
-  if (summary.total == 0) return "Nothing to resize: the photo list or the resize list is empty";
-  QStringList parts{Count(summary.written, "1 file written", "%1 files written"),
-                    summary.problems == 0 ? QString("no problems")
-                                          : Count(summary.problems, "1 problem", "%1 problems")};
+  if (summary.total == 0) {
+    return Tr(QT_TRANSLATE_NOOP("pixtrel::shell::RunController",
+                                "Nothing to resize: the photo list or the resize list is empty"));
+  }
+  QStringList parts{
+      Count(summary.written, QT_TRANSLATE_NOOP("pixtrel::shell::RunController", "1 file written"),
+            QT_TRANSLATE_N_NOOP("pixtrel::shell::RunController", "%n files written")),
+      summary.problems == 0
+          ? Tr(QT_TRANSLATE_NOOP("pixtrel::shell::RunController", "no problems"))
+          : Count(summary.problems, QT_TRANSLATE_NOOP("pixtrel::shell::RunController", "1 problem"),
+                  QT_TRANSLATE_N_NOOP("pixtrel::shell::RunController", "%n problems"))};
   if (summary.missing > 0) {
-    parts.append(Count(summary.missing, "1 photo not found", "%1 photos not found"));
+    parts.append(Count(
+        summary.missing, QT_TRANSLATE_NOOP("pixtrel::shell::RunController", "1 photo not found"),
+        QT_TRANSLATE_N_NOOP("pixtrel::shell::RunController", "%n photos not found")));
   }
   if (summary.stopped) {
-    parts.append(QString("stopped after %1 of %2 pairs").arg(summary.done).arg(summary.total));
+    parts.append(
+        Tr(QT_TRANSLATE_NOOP("pixtrel::shell::RunController", "stopped after %1 of %2 pairs"))
+            .arg(summary.done)
+            .arg(summary.total));
   }
-  return parts.join(", ");
+  return parts.join(Tr(QT_TRANSLATE_NOOP("pixtrel::shell::RunController", ", ")));
 }
 
 RunController::RunController(Logged logged, Progress progress, Finished finished, QObject* parent)

@@ -44,7 +44,7 @@ PhotoFacts ReadPhotoFacts(const std::string& path, int side) {
   PhotoFacts facts;
   const QFileInfo file(QString::fromStdString(path));
   if (!file.isFile()) {
-    facts.problem = "No such file";
+    facts.problem = ThumbnailLoader::tr("No such file");
     return facts;
   }
   facts.bytes = file.size();

@@ -1,7 +1,8 @@
 // The desktop entry offers Pixtrel in "Open with" for exactly the picture types the loader reads,
 // and the shell completion offers the same files as photos. The loader's extensions are found by
 // asking it about every file name suffix the system's MIME database knows; the MIME types are the
-// ones that database (which file managers use) gives those suffixes.
+// ones that database (which file managers use) gives those suffixes. The entry and the AppStream
+// metadata name the program in each language the window has a catalogue for.
 
 #include <QFile>
 #include <QMimeDatabase>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "imaging/load_picture.h"
+#include "shell/translations.h"
 
 namespace {
 
@@ -20,13 +22,18 @@ QString ReadText(const QString& path) {
   return QString::fromUtf8(file.readAll());
 }
 
-// The value of `key` in the [Desktop Entry] group, split at ";".
-QStringList DesktopListValue(const QString& key) {
+// The value of `key` (a pattern) in the [Desktop Entry] group, or "" without one.
+QString DesktopValue(const QString& key) {
   const QString text = ReadText(PIXTREL_SOURCE_DIR "/shell/pixtrel.desktop");
   const QRegularExpression line("^" + key + "=(.*)$", QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch match = line.match(text);
-  if (!match.hasMatch()) qFatal("no %s in the desktop entry", qPrintable(key));
-  return match.captured(1).split(';', Qt::SkipEmptyParts);
+  return line.match(text).captured(1);
+}
+
+// The value of `key` in the [Desktop Entry] group, split at ";".
+QStringList DesktopListValue(const QString& key) {
+  const QString value = DesktopValue(key);
+  if (value.isEmpty()) qFatal("no %s in the desktop entry", qPrintable(key));
+  return value.split(';', Qt::SkipEmptyParts);
 }
 
 // The photo extensions the completion, as the build makes it, hands to _filedir.
@@ -107,6 +114,22 @@ class DesktopEntryTest : public QObject {
   void CompletionOffersEveryReadableExtension() {
     const QStringList offered = CompletionPhotoExtensions();
     QCOMPARE(QSet<QString>(offered.begin(), offered.end()), readable_);
+  }
+
+  // The menus and the software centres speak each language the window speaks.
+  void NameAndSummaryInEveryLanguageOfTheWindow() {
+    const QString metainfo =
+        ReadText(PIXTREL_BINARY_DIR "/packaging/org.example.pixtrel.metainfo.xml");
+    const QStringList languages = pixtrel::shell::CatalogueLanguages();
+    QVERIFY(!languages.isEmpty());
+    for (const QString& language : languages) {
+      for (const QString& key : {"GenericName", "Comment"}) {
+        const QString localized = key + "\\[" + language + "\\]";
+        QVERIFY2(!DesktopValue(localized).isEmpty(), qPrintable(key + "[" + language + "]"));
+      }
+      const QRegularExpression summary("<summary xml:lang=\"" + language + "\">[^<]+</summary>");
+      QVERIFY2(metainfo.contains(summary), qPrintable("no summary in " + language));
+    }
   }
 
  private:

@@ -24,6 +24,7 @@
 #include "shell/main.h"
 #include "shell/report_list_view.h"
 #include "shell/run_controller.h"
+#include "shell/translations.h"
 #include "shell_test_support.h"
 #include "tests/support/resize_entries.h"
 
@@ -150,7 +151,7 @@ class ResizeRunTest : public QObject {
     QVERIFY(QApplication::overrideCursor() != nullptr);
     QVERIFY(finished.wait(30000));
 
-    QCOMPARE(script.Texts(), QStringList{"Done!"});
+    QCOMPARE(script.Texts(), QStringList{TFrmMain::tr("Done!")});
     QCOMPARE(script.messages[0].icon, pixtrel::ui::MessageIcon::kInformation);
     QCOMPARE(window.Button3->text(), "Resize");
     QVERIFY(window.btn1->isEnabled());
@@ -281,7 +282,7 @@ class ResizeRunTest : public QObject {
     QVERIFY(!window.Button3->isEnabled());
     QVERIFY(finished.wait(60000));
 
-    QCOMPARE(script.Texts(), QStringList{"Done!"});
+    QCOMPARE(script.Texts(), QStringList{TFrmMain::tr("Done!")});
     const int written = static_cast<int>(LogLines(window.RichEdit1).size());
     QVERIFY2(written < kLongRunEntries, qPrintable(QString::number(written)));
     QCOMPARE(script.notices[0].details, QString("%1 files written, no problems, stopped after %1 "
@@ -438,6 +439,9 @@ class ResizeRunTest : public QObject {
     const QString target = qEnvironmentVariable("PIXTREL_SCREENSHOT");
     const QString lists = qEnvironmentVariable("PIXTREL_SCREENSHOT_LISTS");
     if (target.isEmpty() || lists.isEmpty()) QSKIP("makes the README picture when asked to");
+    // The window in another language, when one is asked for.
+    const QString language = qEnvironmentVariable("PIXTREL_SCREENSHOT_LANGUAGE");
+    if (!language.isEmpty()) QCOMPARE(pixtrel::shell::InstallTranslations({language}), language);
     DialogScript script;
     TFrmMain window;
     window.show();
@@ -449,7 +453,7 @@ class ResizeRunTest : public QObject {
     QSignalSpy finished(&window, &TFrmMain::RunFinished);
     window.Button3->click();
     QVERIFY(finished.wait(30000));
-    QCOMPARE(script.Texts(), QStringList{"Done!"});
+    QCOMPARE(script.Texts(), QStringList{TFrmMain::tr("Done!")});
     window.lv2->selectRow(0);
     QSignalSpy result(&window, &TFrmMain::ResultFinished);
     const QRect first = window.lv1->visualRect(window.lv1->model()->index(0, 0));
