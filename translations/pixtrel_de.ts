@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Metadaten</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Qualität und Größe</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Nächstes Pixel</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Weich</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Leinwand</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Füllen</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Prozent</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Ohne Standort behalten</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Abtastung:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Wie die Pixel des Fotos abgetastet werden: nächstes Pixel oder weich</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Wie das Foto in die Größe gesetzt wird: auf eine Leinwand, eingepasst, füllend oder prozentual</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Nur verkleinern, nie vergrößern</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Lässt ein Foto, das kleiner als die Größe ist, in seiner eigenen Größe</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>Die Qualität von {formats taking quality}-Dateien, von 1 bis 100; die anderen Formate haben keine.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>Die Qualität muss zwischen 1 und 100 liegen!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Hintergrund:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>Die Farbe um das Foto auf der Leinwand, als #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>Der Hintergrund muss #RRGGBB sein!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Behalten:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>Was die neue Datei von EXIF (Datum, Kamera, Belichtung), Farbprofil und XMP des Fotos behält. {formats keeping metadata}-Dateien behalten sie; {formats keeping no metadata}-Dateien behalten nichts.
+„Ohne Standort behalten“ lässt weg, wo das Foto aufgenommen wurde und welchen Ort es zeigt (GPS-Position, Koordinaten, Ortsnamen).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -587,26 +685,6 @@ Letzte Zeile: %2: %3</translation>
         <translation>Schließt den Dialog und lässt den Eintrag, wie er war</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Wie die Pixel des Fotos abgetastet werden: nächstes Pixel oder weich</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Wie das Foto in die Größe gesetzt wird: auf eine Leinwand, eingepasst, füllend oder prozentual</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Lässt ein Foto, das kleiner als die Größe ist, in seiner eigenen Größe</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>Die Qualität von JPEG-, WebP- und AVIF-Dateien, 1 bis 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>Die Farbe um das Foto auf der Leinwand, als #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Gleiche Größe wie das Originalfoto</translation>
     </message>
@@ -686,92 +764,6 @@ Letzte Zeile: %2: %3</translation>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>und</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Qualität und Größe</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Nächstes Pixel</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Weich</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Leinwand</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Einpassen</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Füllen</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Prozent</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Nur verkleinern, nie vergrößern</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Abtastung:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Modus:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Qualität:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>Die Qualität von %1-Dateien, von 1 bis 100; die anderen Formate haben keine.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Hintergrund:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Metadaten</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Keine</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Behalten</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Ohne Standort behalten</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>Was die neue Datei von EXIF (Datum, Kamera, Belichtung), Farbprofil und XMP des Fotos behält. %1-Dateien behalten sie; %2-Dateien behalten nichts.
-„Ohne Standort behalten“ lässt weg, wo das Foto aufgenommen wurde und welchen Ort es zeigt (GPS-Position, Koordinaten, Ortsnamen).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Behalten:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>Die Qualität muss zwischen 1 und 100 liegen!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>Der Hintergrund muss #RRGGBB sein!</translation>
     </message>
 </context>
 <context>

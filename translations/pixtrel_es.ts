@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Metadatos</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Calidad y tamaño</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Más cercano</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Suave</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Lienzo</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Ajustar</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Rellenar</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Porcentaje</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Conservar sin ubicación</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Remuestreo:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Cómo se muestrean los píxeles de la foto: píxel más cercano o suave</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modo:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Cómo se coloca la foto en el tamaño: sobre un lienzo, ajustada, rellenando o por porcentaje</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Solo reducir, nunca ampliar</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Deja a su tamaño una foto más pequeña que el tamaño</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Calidad:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>La calidad de los archivos {formats taking quality}, de 1 a 100; los demás formatos no la usan.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>¡La calidad debe estar entre 1 y 100!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Fondo:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>El color alrededor de la foto en el lienzo, como #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>¡El fondo debe ser #RRGGBB!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Conservar:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>Lo que el archivo nuevo conserva del EXIF (fecha, cámara, exposición), el perfil de color y el XMP de la foto. Los archivos {formats keeping metadata} los conservan; los archivos {formats keeping no metadata} no conservan nada.
+«Conservar sin ubicación» omite dónde se tomó la foto y qué lugar muestra (posición GPS, coordenadas, nombres de lugares).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -587,26 +685,6 @@ Last line: %2: %3</source>
         <translation>Cierra el diálogo y deja la entrada como estaba</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Cómo se muestrean los píxeles de la foto: píxel más cercano o suave</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Cómo se coloca la foto en el tamaño: sobre un lienzo, ajustada, rellenando o por porcentaje</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Deja a su tamaño una foto más pequeña que el tamaño</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>La calidad de los archivos JPEG, WebP y AVIF, de 1 a 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>El color alrededor de la foto en el lienzo, como #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Mismo tamaño que la foto original</translation>
     </message>
@@ -686,92 +764,6 @@ Last line: %2: %3</source>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>y</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Calidad y tamaño</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Más cercano</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Suave</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Lienzo</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Ajustar</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Rellenar</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Porcentaje</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Solo reducir, nunca ampliar</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Remuestreo:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Modo:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Calidad:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>La calidad de los archivos %1, de 1 a 100; los demás formatos no la usan.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Fondo:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Metadatos</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Ninguno</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Conservar</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Conservar sin ubicación</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>Lo que el archivo nuevo conserva del EXIF (fecha, cámara, exposición), el perfil de color y el XMP de la foto. Los archivos %1 los conservan; los archivos %2 no conservan nada.
-«Conservar sin ubicación» omite dónde se tomó la foto y qué lugar muestra (posición GPS, coordenadas, nombres de lugares).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Conservar:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>¡La calidad debe estar entre 1 y 100!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>¡El fondo debe ser #RRGGBB!</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Métadonnées</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Qualité et taille</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Plus proche</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Lissé</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Canevas</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Ajuster</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Remplir</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Pourcentage</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserver</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Conserver sans le lieu</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Rééchantillonnage :</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Comment les pixels de la photo sont échantillonnés : pixel le plus proche, ou lissé</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Comment la photo est placée dans la taille : sur un canevas, ajustée, remplie ou en pourcentage</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Réduire seulement, ne jamais agrandir</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Laisse à sa taille une photo plus petite que la taille</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualité :</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>La qualité des fichiers {formats taking quality}, de 1 à 100 ; les autres formats n’en ont pas.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>La qualité doit être comprise entre 1 et 100 !</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Arrière-plan :</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>La couleur autour de la photo sur le canevas, au format #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>L’arrière-plan doit être au format #RRGGBB !</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Conserver :</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>Ce que le nouveau fichier conserve des données EXIF (date, appareil, exposition), du profil de couleur et des XMP de la photo. Les fichiers {formats keeping metadata} les conservent ; les fichiers {formats keeping no metadata} ne conservent rien.
+« Conserver sans le lieu » omet l’endroit où la photo a été prise et le lieu qu’elle montre (position GPS, coordonnées, noms de lieux).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -587,26 +685,6 @@ Dernière ligne : %2 : %3</translation>
         <translation>Ferme la boîte de dialogue et laisse l’entrée telle quelle</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Comment les pixels de la photo sont échantillonnés : pixel le plus proche, ou lissé</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Comment la photo est placée dans la taille : sur un canevas, ajustée, remplie ou en pourcentage</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Laisse à sa taille une photo plus petite que la taille</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>La qualité des fichiers JPEG, WebP et AVIF, de 1 à 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>La couleur autour de la photo sur le canevas, au format #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Même taille que la photo d’origine</translation>
     </message>
@@ -686,92 +764,6 @@ Dernière ligne : %2 : %3</translation>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>et</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Qualité et taille</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Plus proche</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Lissé</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Canevas</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Ajuster</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Remplir</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Pourcentage</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Réduire seulement, ne jamais agrandir</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Rééchantillonnage :</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Mode :</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Qualité :</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>La qualité des fichiers %1, de 1 à 100 ; les autres formats n’en ont pas.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Arrière-plan :</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Métadonnées</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Aucune</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Conserver</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Conserver sans le lieu</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>Ce que le nouveau fichier conserve des données EXIF (date, appareil, exposition), du profil de couleur et des XMP de la photo. Les fichiers %1 les conservent ; les fichiers %2 ne conservent rien.
-« Conserver sans le lieu » omet l’endroit où la photo a été prise et le lieu qu’elle montre (position GPS, coordonnées, noms de lieux).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Conserver :</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>La qualité doit être comprise entre 1 et 100 !</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>L’arrière-plan doit être au format #RRGGBB !</translation>
     </message>
 </context>
 <context>

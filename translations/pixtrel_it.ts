@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Metadati</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Qualità e dimensione</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Più vicino</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Morbido</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Tela</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Adatta</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Riempi</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Percentuale</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nessuno</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Mantieni</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Mantieni senza posizione</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Ricampionamento:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Come vengono campionati i pixel della foto: pixel più vicino o morbido</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modalità:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Come la foto viene inserita nella dimensione: su una tela, adattata, riempita o in percentuale</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Solo ridurre, mai ingrandire</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Lascia alla sua dimensione una foto più piccola della dimensione</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualità:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>La qualità dei file {formats taking quality}, da 1 a 100; gli altri formati non la usano.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>La qualità deve essere tra 1 e 100!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Sfondo:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>Il colore intorno alla foto sulla tela, come #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>Lo sfondo deve essere #RRGGBB!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Mantieni:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>Cosa conserva il nuovo file di EXIF (data, fotocamera, esposizione), profilo colore e XMP della foto. I file {formats keeping metadata} li conservano; i file {formats keeping no metadata} non conservano nulla.
+«Mantieni senza posizione» omette dove è stata scattata la foto e quale luogo mostra (posizione GPS, coordinate, nomi di luoghi).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -587,26 +685,6 @@ Ultima riga: %2: %3</translation>
         <translation>Chiude la finestra e lascia la voce com’era</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Come vengono campionati i pixel della foto: pixel più vicino o morbido</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Come la foto viene inserita nella dimensione: su una tela, adattata, riempita o in percentuale</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Lascia alla sua dimensione una foto più piccola della dimensione</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>La qualità dei file JPEG, WebP e AVIF, da 1 a 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>Il colore intorno alla foto sulla tela, come #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Stessa dimensione della foto originale</translation>
     </message>
@@ -686,92 +764,6 @@ Ultima riga: %2: %3</translation>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>e</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Qualità e dimensione</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Più vicino</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Morbido</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Tela</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Adatta</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Riempi</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Percentuale</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Solo ridurre, mai ingrandire</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Ricampionamento:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Modalità:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Qualità:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>La qualità dei file %1, da 1 a 100; gli altri formati non la usano.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Sfondo:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Metadati</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Nessuno</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Mantieni</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Mantieni senza posizione</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>Cosa conserva il nuovo file di EXIF (data, fotocamera, esposizione), profilo colore e XMP della foto. I file %1 li conservano; i file %2 non conservano nulla.
-«Mantieni senza posizione» omette dove è stata scattata la foto e quale luogo mostra (posizione GPS, coordinate, nomi di luoghi).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Mantieni:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>La qualità deve essere tra 1 e 100!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>Lo sfondo deve essere #RRGGBB!</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>メタデータ</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>品質とサイズ</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>最近傍</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>滑らか</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>キャンバス</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>フィット</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>フィル</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>パーセント</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>位置情報を除いて保持</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>リサンプリング:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>写真のピクセルの取り方: 最近傍または滑らか</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>モード:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>写真をサイズに収める方法: キャンバス、フィット、フィル、パーセント</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>縮小のみ (拡大しない)</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>サイズより小さい写真は元のサイズのままにします</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>品質:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>{formats taking quality} ファイルの品質 (1～100)。ほかの形式には使いません。</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>品質は 1～100 にしてください!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>背景:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>キャンバス上の写真の周りの色 (#RRGGBB)</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>背景は #RRGGBB で指定してください!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>保持:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>新しいファイルに写真の EXIF (日付、カメラ、露出)、カラープロファイル、XMP のどれを残すか。{formats keeping metadata} ファイルは残し、{formats keeping no metadata} ファイルは何も残しません。
+「位置情報を除いて保持」は、撮影場所や写っている場所 (GPS 位置、座標、地名) を除きます。</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -583,26 +681,6 @@ Last line: %2: %3</source>
         <translation>項目を変えずにダイアログを閉じます</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>写真のピクセルの取り方: 最近傍または滑らか</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>写真をサイズに収める方法: キャンバス、フィット、フィル、パーセント</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>サイズより小さい写真は元のサイズのままにします</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>JPEG、WebP、AVIF ファイルの品質 (1～100)</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>キャンバス上の写真の周りの色 (#RRGGBB)</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> 元の写真と同じサイズ</translation>
     </message>
@@ -682,92 +760,6 @@ Last line: %2: %3</source>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>および</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>品質とサイズ</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>最近傍</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>滑らか</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>キャンバス</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>フィット</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>フィル</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>パーセント</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>縮小のみ (拡大しない)</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>リサンプリング:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>モード:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>品質:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>%1 ファイルの品質 (1～100)。ほかの形式には使いません。</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>背景:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>メタデータ</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>なし</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>保持</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>位置情報を除いて保持</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>新しいファイルに写真の EXIF (日付、カメラ、露出)、カラープロファイル、XMP のどれを残すか。%1 ファイルは残し、%2 ファイルは何も残しません。
-「位置情報を除いて保持」は、撮影場所や写っている場所 (GPS 位置、座標、地名) を除きます。</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>保持:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>品質は 1～100 にしてください!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>背景は #RRGGBB で指定してください!</translation>
     </message>
 </context>
 <context>

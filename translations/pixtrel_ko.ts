@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>메타데이터</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>품질 및 크기</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>최근접</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>부드럽게</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>캔버스</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>맞춤</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>채우기</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>백분율</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>유지</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>위치 없이 유지</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>리샘플링:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>사진 픽셀을 샘플링하는 방식: 최근접 픽셀 또는 부드럽게</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>모드:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>사진을 크기에 배치하는 방식: 캔버스, 맞춤, 채우기, 백분율</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>축소만 하고 확대하지 않음</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>크기보다 작은 사진은 원래 크기로 둡니다</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>품질:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>{formats taking quality} 파일의 품질(1~100)이며, 다른 형식에는 쓰이지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>품질은 1~100이어야 합니다!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>배경:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>캔버스에서 사진 주위의 색(#RRGGBB)</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>배경은 #RRGGBB 형식이어야 합니다!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>유지:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>새 파일이 사진의 EXIF(날짜, 카메라, 노출), 색 프로필, XMP 중 무엇을 유지할지 정합니다. {formats keeping metadata} 파일은 유지하고 {formats keeping no metadata} 파일은 아무것도 유지하지 않습니다.
+‘위치 없이 유지’는 사진을 찍은 곳과 사진에 보이는 장소(GPS 위치, 좌표, 장소 이름)를 뺍니다.</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -583,26 +681,6 @@ Last line: %2: %3</source>
         <translation>항목을 그대로 두고 대화 상자를 닫습니다</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>사진 픽셀을 샘플링하는 방식: 최근접 픽셀 또는 부드럽게</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>사진을 크기에 배치하는 방식: 캔버스, 맞춤, 채우기, 백분율</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>크기보다 작은 사진은 원래 크기로 둡니다</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>JPEG, WebP, AVIF 파일의 품질(1~100)</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>캔버스에서 사진 주위의 색(#RRGGBB)</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> 원본 사진과 같은 크기</translation>
     </message>
@@ -682,92 +760,6 @@ Last line: %2: %3</source>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>및</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>품질 및 크기</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>최근접</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>부드럽게</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>캔버스</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>맞춤</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>채우기</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>백분율</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>축소만 하고 확대하지 않음</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>리샘플링:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>모드:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>품질:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>%1 파일의 품질(1~100)이며, 다른 형식에는 쓰이지 않습니다.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>배경:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>메타데이터</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>없음</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>유지</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>위치 없이 유지</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>새 파일이 사진의 EXIF(날짜, 카메라, 노출), 색 프로필, XMP 중 무엇을 유지할지 정합니다. %1 파일은 유지하고 %2 파일은 아무것도 유지하지 않습니다.
-‘위치 없이 유지’는 사진을 찍은 곳과 사진에 보이는 장소(GPS 위치, 좌표, 장소 이름)를 뺍니다.</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>유지:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>품질은 1~100이어야 합니다!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>배경은 #RRGGBB 형식이어야 합니다!</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Metadane</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Jakość i rozmiar</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Najbliższy</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Wygładzony</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Płótno</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Dopasuj</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Wypełnij</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Procent</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Brak</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Zachowaj</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Zachowaj bez lokalizacji</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Próbkowanie:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Sposób próbkowania pikseli zdjęcia: najbliższy piksel lub wygładzanie</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Tryb:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Sposób umieszczenia zdjęcia w rozmiarze: na płótnie, dopasowane, wypełniające lub procentowo</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Tylko zmniejszaj, nigdy nie powiększaj</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Pozostawia zdjęcie mniejsze niż rozmiar w jego własnym rozmiarze</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Jakość:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>Jakość plików {formats taking quality}, od 1 do 100; pozostałe formaty jej nie mają.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>Jakość musi wynosić od 1 do 100!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Tło:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>Kolor wokół zdjęcia na płótnie, jako #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>Tło musi mieć postać #RRGGBB!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Zachowaj:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>Co nowy plik zachowuje z danych EXIF (data, aparat, ekspozycja), profilu kolorów i XMP zdjęcia. Pliki {formats keeping metadata} je zachowują; pliki {formats keeping no metadata} nie zachowują niczego.
+„Zachowaj bez lokalizacji” pomija, gdzie zrobiono zdjęcie i jakie miejsce przedstawia (pozycja GPS, współrzędne, nazwy miejsc).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -591,26 +689,6 @@ Ostatni wiersz: %2: %3</translation>
         <translation>Zamyka okno i pozostawia wpis bez zmian</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Sposób próbkowania pikseli zdjęcia: najbliższy piksel lub wygładzanie</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Sposób umieszczenia zdjęcia w rozmiarze: na płótnie, dopasowane, wypełniające lub procentowo</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Pozostawia zdjęcie mniejsze niż rozmiar w jego własnym rozmiarze</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>Jakość plików JPEG, WebP i AVIF, od 1 do 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>Kolor wokół zdjęcia na płótnie, jako #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Taki sam rozmiar jak oryginalne zdjęcie</translation>
     </message>
@@ -690,92 +768,6 @@ Ostatni wiersz: %2: %3</translation>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>i</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Jakość i rozmiar</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Najbliższy</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Wygładzony</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Płótno</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Dopasuj</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Wypełnij</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Procent</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Tylko zmniejszaj, nigdy nie powiększaj</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Próbkowanie:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Tryb:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Jakość:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>Jakość plików %1, od 1 do 100; pozostałe formaty jej nie mają.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Tło:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Metadane</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Brak</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Zachowaj</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Zachowaj bez lokalizacji</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>Co nowy plik zachowuje z danych EXIF (data, aparat, ekspozycja), profilu kolorów i XMP zdjęcia. Pliki %1 je zachowują; pliki %2 nie zachowują niczego.
-„Zachowaj bez lokalizacji” pomija, gdzie zrobiono zdjęcie i jakie miejsce przedstawia (pozycja GPS, współrzędne, nazwy miejsc).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Zachowaj:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>Jakość musi wynosić od 1 do 100!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>Tło musi mieć postać #RRGGBB!</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Metadados</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Qualidade e tamanho</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Mais próximo</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Suave</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Tela</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Ajustar</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Preencher</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Porcentagem</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nenhum</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Manter</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Manter sem localização</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Reamostragem:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Como os pixels da foto são amostrados: pixel mais próximo ou suave</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modo:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Como a foto é colocada no tamanho: em uma tela, ajustada, preenchida ou por porcentagem</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Só reduzir, nunca ampliar</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Mantém no próprio tamanho uma foto menor que o tamanho</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualidade:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>A qualidade dos arquivos {formats taking quality}, de 1 a 100; os outros formatos não a usam.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>A qualidade deve estar entre 1 e 100!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Fundo:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>A cor em volta da foto na tela, como #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>O fundo deve ser #RRGGBB!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Manter:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>O que o arquivo novo mantém do EXIF (data, câmera, exposição), do perfil de cor e do XMP da foto. Arquivos {formats keeping metadata} os mantêm; arquivos {formats keeping no metadata} não mantêm nada.
+“Manter sem localização” omite onde a foto foi tirada e que lugar ela mostra (posição GPS, coordenadas, nomes de lugares).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -587,26 +685,6 @@ Last line: %2: %3</source>
         <translation>Fecha a caixa de diálogo e deixa a entrada como estava</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Como os pixels da foto são amostrados: pixel mais próximo ou suave</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Como a foto é colocada no tamanho: em uma tela, ajustada, preenchida ou por porcentagem</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Mantém no próprio tamanho uma foto menor que o tamanho</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>A qualidade dos arquivos JPEG, WebP e AVIF, de 1 a 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>A cor em volta da foto na tela, como #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Mesmo tamanho da foto original</translation>
     </message>
@@ -686,92 +764,6 @@ Last line: %2: %3</source>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>e</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Qualidade e tamanho</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Mais próximo</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Suave</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Tela</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Ajustar</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Preencher</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Porcentagem</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Só reduzir, nunca ampliar</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Reamostragem:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Modo:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Qualidade:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>A qualidade dos arquivos %1, de 1 a 100; os outros formatos não a usam.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Fundo:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Metadados</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Nenhum</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Manter</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Manter sem localização</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>O que o arquivo novo mantém do EXIF (data, câmera, exposição), do perfil de cor e do XMP da foto. Arquivos %1 os mantêm; arquivos %2 não mantêm nada.
-“Manter sem localização” omite onde a foto foi tirada e que lugar ela mostra (posição GPS, coordenadas, nomes de lugares).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Manter:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>A qualidade deve estar entre 1 e 100!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>O fundo deve ser #RRGGBB!</translation>
     </message>
 </context>
 <context>

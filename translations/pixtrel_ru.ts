@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>Метаданные</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>Качество и размер</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>Ближайший</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Сглаженный</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Холст</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Вписать</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>Заполнить</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Проценты</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Сохранять</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>Сохранять без местоположения</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>Ресэмплинг:</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>Как берутся пиксели фотографии: ближайший пиксель или сглаживание</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Режим:</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>Как фотография вписывается в размер: на холст, вписать, заполнить или в процентах</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>Только уменьшать, не увеличивать</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>Оставляет фотографию меньше размера в её собственном размере</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Качество:</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>Качество файлов {formats taking quality}, от 1 до 100; у остальных форматов его нет.</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>Качество должно быть от 1 до 100!</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>Фон:</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>Цвет вокруг фотографии на холсте в виде #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>Фон должен быть в виде #RRGGBB!</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>Сохранять:</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>Что новый файл сохраняет из EXIF (дата, камера, экспозиция), цветового профиля и XMP фотографии. Файлы {formats keeping metadata} сохраняют их; файлы {formats keeping no metadata} не сохраняют ничего.
+«Сохранять без местоположения» опускает, где сделана фотография и какое место на ней (GPS-позиция, координаты, названия мест).</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -591,26 +689,6 @@ Last line: %2: %3</source>
         <translation>Закрывает диалог, не меняя запись</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>Как берутся пиксели фотографии: ближайший пиксель или сглаживание</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>Как фотография вписывается в размер: на холст, вписать, заполнить или в процентах</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>Оставляет фотографию меньше размера в её собственном размере</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>Качество файлов JPEG, WebP и AVIF, от 1 до 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>Цвет вокруг фотографии на холсте в виде #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> Размер как у исходной фотографии</translation>
     </message>
@@ -690,92 +768,6 @@ Last line: %2: %3</source>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>и</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>Качество и размер</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>Ближайший</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>Сглаженный</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>Холст</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Вписать</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Заполнить</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>Проценты</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>Только уменьшать, не увеличивать</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>Ресэмплинг:</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>Режим:</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Качество:</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>Качество файлов %1, от 1 до 100; у остальных форматов его нет.</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Фон:</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>Метаданные</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Нет</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>Сохранять</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>Сохранять без местоположения</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>Что новый файл сохраняет из EXIF (дата, камера, экспозиция), цветового профиля и XMP фотографии. Файлы %1 сохраняют их; файлы %2 не сохраняют ничего.
-«Сохранять без местоположения» опускает, где сделана фотография и какое место на ней (GPS-позиция, координаты, названия мест).</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>Сохранять:</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>Качество должно быть от 1 до 100!</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>Фон должен быть в виде #RRGGBB!</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,104 @@
         <source>Metadata</source>
         <translation>元数据</translation>
     </message>
+    <message>
+        <source>Quality and size</source>
+        <translation>质量与尺寸</translation>
+    </message>
+    <message>
+        <source>Nearest</source>
+        <translation>最近邻</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>画布</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>适应</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>百分比</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>保留</translation>
+    </message>
+    <message>
+        <source>Keep without location</source>
+        <translation>保留但去除位置</translation>
+    </message>
+    <message>
+        <source>Resampling:</source>
+        <translation>重采样：</translation>
+    </message>
+    <message>
+        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
+        <translation>照片像素的采样方式：最近邻像素或平滑</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>模式：</translation>
+    </message>
+    <message>
+        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
+        <translation>照片在尺寸中的放置方式：画布、适应、填充或按百分比</translation>
+    </message>
+    <message>
+        <source>Only shrink, never enlarge</source>
+        <translation>仅缩小，不放大</translation>
+    </message>
+    <message>
+        <source>Leaves a photo smaller than the size at its own size</source>
+        <translation>小于该尺寸的照片保持原尺寸</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>质量：</translation>
+    </message>
+    <message>
+        <source>The quality of {formats taking quality} files, from 1 to 100; the other formats take none.</source>
+        <translation>{formats taking quality} 文件的质量，1 到 100；其他格式不使用。</translation>
+    </message>
+    <message>
+        <source>Quality must be 1 to 100!</source>
+        <translation>质量必须在 1 到 100 之间！</translation>
+    </message>
+    <message>
+        <source>Background:</source>
+        <translation>背景：</translation>
+    </message>
+    <message>
+        <source>The colour around the photo on the canvas, as #RRGGBB</source>
+        <translation>画布上照片周围的颜色，格式为 #RRGGBB</translation>
+    </message>
+    <message>
+        <source>Background must be #RRGGBB!</source>
+        <translation>背景必须为 #RRGGBB！</translation>
+    </message>
+    <message>
+        <source>Keep:</source>
+        <translation>保留：</translation>
+    </message>
+    <message>
+        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. {formats keeping metadata} files keep them; {formats keeping no metadata} files keep nothing.
+&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
+        <translation>新文件保留照片的哪些 EXIF（日期、相机、曝光）、颜色配置文件和 XMP。{formats keeping metadata} 文件会保留；{formats keeping no metadata} 文件什么都不保留。
+“保留但去除位置”会去掉拍摄地点及照片所示地点（GPS 位置、坐标、地名）。</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
@@ -583,26 +681,6 @@ Last line: %2: %3</source>
         <translation>关闭对话框，条目保持不变</translation>
     </message>
     <message>
-        <source>How the photo&apos;s pixels are sampled: nearest pixel, or smooth</source>
-        <translation>照片像素的采样方式：最近邻像素或平滑</translation>
-    </message>
-    <message>
-        <source>How the photo is placed in the size: on a canvas, fitted, filled, or by percent</source>
-        <translation>照片在尺寸中的放置方式：画布、适应、填充或按百分比</translation>
-    </message>
-    <message>
-        <source>Leaves a photo smaller than the size at its own size</source>
-        <translation>小于该尺寸的照片保持原尺寸</translation>
-    </message>
-    <message>
-        <source>The quality of JPEG, WebP and AVIF files, 1 to 100</source>
-        <translation>JPEG、WebP 和 AVIF 文件的质量，1 到 100</translation>
-    </message>
-    <message>
-        <source>The colour around the photo on the canvas, as #RRGGBB</source>
-        <translation>画布上照片周围的颜色，格式为 #RRGGBB</translation>
-    </message>
-    <message>
         <source> Same size as the original photo</source>
         <translation> 与原照片尺寸相同</translation>
     </message>
@@ -682,92 +760,6 @@ Last line: %2: %3</source>
         <source>and</source>
         <comment>joins the last two of a list of formats</comment>
         <translation>和</translation>
-    </message>
-    <message>
-        <source>Quality and size</source>
-        <translation>质量与尺寸</translation>
-    </message>
-    <message>
-        <source>Nearest</source>
-        <translation>最近邻</translation>
-    </message>
-    <message>
-        <source>Smooth</source>
-        <translation>平滑</translation>
-    </message>
-    <message>
-        <source>Canvas</source>
-        <translation>画布</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>适应</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>填充</translation>
-    </message>
-    <message>
-        <source>Percent</source>
-        <translation>百分比</translation>
-    </message>
-    <message>
-        <source>Only shrink, never enlarge</source>
-        <translation>仅缩小，不放大</translation>
-    </message>
-    <message>
-        <source>Resampling:</source>
-        <translation>重采样：</translation>
-    </message>
-    <message>
-        <source>Mode:</source>
-        <translation>模式：</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>质量：</translation>
-    </message>
-    <message>
-        <source>The quality of %1 files, from 1 to 100; the other formats take none.</source>
-        <translation>%1 文件的质量，1 到 100；其他格式不使用。</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>背景：</translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation>元数据</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>无</translation>
-    </message>
-    <message>
-        <source>Keep</source>
-        <translation>保留</translation>
-    </message>
-    <message>
-        <source>Keep without location</source>
-        <translation>保留但去除位置</translation>
-    </message>
-    <message>
-        <source>What the new file keeps of the photo&apos;s EXIF (date, camera, exposure), colour profile and XMP. %1 files keep them; %2 files keep nothing.
-&quot;Keep without location&quot; leaves out where the photo was taken and what place it shows (GPS position, coordinates, place names).</source>
-        <translation>新文件保留照片的哪些 EXIF（日期、相机、曝光）、颜色配置文件和 XMP。%1 文件会保留；%2 文件什么都不保留。
-“保留但去除位置”会去掉拍摄地点及照片所示地点（GPS 位置、坐标、地名）。</translation>
-    </message>
-    <message>
-        <source>Keep:</source>
-        <translation>保留：</translation>
-    </message>
-    <message>
-        <source>Quality must be 1 to 100!</source>
-        <translation>质量必须在 1 到 100 之间！</translation>
-    </message>
-    <message>
-        <source>Background must be #RRGGBB!</source>
-        <translation>背景必须为 #RRGGBB！</translation>
     </message>
 </context>
 <context>

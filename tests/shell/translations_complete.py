@@ -15,7 +15,8 @@ import xml.etree.ElementTree as ET
 
 # Qt's plural forms per language; the others have two.
 PLURAL_FORMS = {"pl": 3, "ru": 3, "zh_CN": 1, "ja": 1, "ko": 1}
-PLACEHOLDER = re.compile(r"%(?:\d|n)")
+# "%1", "%n", and the lists of formats the table of options puts in ("{formats taking quality}").
+PLACEHOLDER = re.compile(r"%(?:\d|n)|\{formats [a-z ]+\}")
 
 
 def accelerators(text):
