@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>Foto nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>Größe nicht änderbar: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Nicht unterstütztes Dateiformat: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>Nicht schreibbar: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -585,6 +604,42 @@ Letzte Zeile: %2: %3</translation>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>Ein Lauf ist im Gange. Nach dem aktuellen Foto anhalten und schließen?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Ergebnisvorschau</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>Das Vorschaufoto, wie die gewählte Größe der Größenliste es schreibt</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>Pixelmaße und Dateigröße des Ergebnisses</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Vergleichen</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Mit dem Foto vergleichen</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Zeigt, solange gedrückt, statt des Ergebnisses das Foto im Maßstab des Ergebnisses</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Eine Größe wählen, um ihr Ergebnis zu sehen</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Ergebnis: %1 × %2 Pixel, %3 (%4 Byte)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Keine Datei: %1</translation>
     </message>
 </context>
 <context>

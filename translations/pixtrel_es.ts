@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>No se puede leer la foto: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>No se puede redimensionar: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Formato de archivo no admitido: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>No se puede escribir: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -585,6 +604,42 @@ Last line: %2: %3</source>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>Hay un redimensionado en curso. ¿Detenerlo tras la foto en curso y cerrar?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Vista previa del resultado</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>La foto en vista previa tal como la escribe el tamaño seleccionado de la lista de tamaños</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>El tamaño en píxeles y el tamaño del archivo del resultado</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Comparar</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Comparar con la foto</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Mientras está pulsado, muestra la foto a la escala del resultado en lugar del resultado</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Seleccione un tamaño para ver su resultado</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Resultado: %1 × %2 píxeles, %3 (%4 bytes)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Ningún archivo: %1</translation>
     </message>
 </context>
 <context>

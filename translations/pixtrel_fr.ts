@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>Impossible de lire la photo : %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>Impossible de redimensionner : %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Format de fichier non pris en charge : %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>Impossible d’écrire : %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -585,6 +604,42 @@ Dernière ligne : %2 : %3</translation>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>Un redimensionnement est en cours. L’arrêter après la photo en cours et fermer ?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Aperçu du résultat</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>La photo en aperçu telle que l’écrit la taille sélectionnée de la liste des tailles</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>La taille en pixels et la taille du fichier du résultat</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Comparer</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Comparer avec la photo</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Tant qu’il est enfoncé, montre la photo à l’échelle du résultat à la place du résultat</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Sélectionnez une taille pour voir son résultat</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Résultat : %1 × %2 pixels, %3 (%4 octets)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Aucun fichier : %1</translation>
     </message>
 </context>
 <context>

@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>Impossibile leggere la foto: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>Impossibile ridimensionare: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Formato di file non supportato: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>Impossibile scrivere: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -585,6 +604,42 @@ Ultima riga: %2: %3</translation>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>È in corso un ridimensionamento. Interromperlo dopo la foto in corso e chiudere?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Anteprima del risultato</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>La foto in anteprima come la scrive la dimensione selezionata dell’elenco dimensioni</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>Le dimensioni in pixel e la dimensione del file del risultato</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Confronta</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Confronta con la foto</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Finché è premuto, mostra la foto alla scala del risultato al posto del risultato</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Seleziona una dimensione per vederne il risultato</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Risultato: %1 × %2 pixel, %3 (%4 byte)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Nessun file: %1</translation>
     </message>
 </context>
 <context>

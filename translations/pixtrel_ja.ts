@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>写真を読み込めません: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>リサイズできません: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>対応していないファイル形式: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>書き込めません: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -581,6 +600,42 @@ Last line: %2: %3</source>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>リサイズの実行中です。処理中の写真の後で停止して閉じますか?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>結果のプレビュー</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>サイズリストで選択したサイズで書き込んだときのプレビュー写真</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>結果のピクセルサイズとファイルサイズ</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>比較(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>写真と比較</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>押している間、結果の代わりに結果と同じ縮尺で写真を表示します</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>サイズを選ぶと結果が表示されます</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>結果: %1 × %2 ピクセル、%3 (%4 バイト)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>ファイルなし: %1</translation>
     </message>
 </context>
 <context>

@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>사진을 읽을 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>크기를 조정할 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>지원하지 않는 파일 형식: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>쓸 수 없습니다: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -581,6 +600,42 @@ Last line: %2: %3</source>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>크기 조정이 실행 중입니다. 처리 중인 사진 다음에 중지하고 닫을까요?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>결과 미리 보기</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>크기 목록에서 선택한 크기로 저장했을 때의 미리 보기 사진</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>결과의 픽셀 크기와 파일 크기</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>비교(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>사진과 비교</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>누르고 있는 동안 결과 대신 결과와 같은 배율로 사진을 보여 줍니다</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>크기를 선택하면 결과가 보입니다</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>결과: %1 × %2 픽셀, %3(%4바이트)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>파일 없음: %1</translation>
     </message>
 </context>
 <context>

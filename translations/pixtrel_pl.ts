@@ -209,6 +209,25 @@ znalezione: %1, folderów: %2
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>Nie można odczytać zdjęcia: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>Nie można zmienić rozmiaru: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Nieobsługiwany format pliku: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>Nie można zapisać: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -589,6 +608,42 @@ Ostatni wiersz: %2: %3</translation>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>Trwa zmiana rozmiaru. Zatrzymać ją po bieżącym zdjęciu i zamknąć?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Podgląd wyniku</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>Zdjęcie z podglądu tak, jak zapisze je zaznaczony rozmiar z listy rozmiarów</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>Rozmiar w pikselach i rozmiar pliku wyniku</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Porównaj</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Porównaj ze zdjęciem</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Gdy wciśnięty, pokazuje zdjęcie w skali wyniku zamiast wyniku</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Zaznacz rozmiar, aby zobaczyć wynik</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Wynik: %1 × %2 pikseli, %3 (%4 B)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Brak pliku: %1</translation>
     </message>
 </context>
 <context>

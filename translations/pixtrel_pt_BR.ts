@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>Não é possível ler a foto: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>Não é possível redimensionar: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Formato de arquivo não suportado: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>Não é possível gravar: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -585,6 +604,42 @@ Last line: %2: %3</source>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>Um redimensionamento está em andamento. Interrompê-lo após a foto atual e fechar?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Prévia do resultado</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>A foto em prévia como o tamanho selecionado da lista de tamanhos a grava</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>O tamanho em pixels e o tamanho do arquivo do resultado</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Comparar</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Comparar com a foto</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Enquanto pressionado, mostra a foto na escala do resultado no lugar do resultado</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Selecione um tamanho para ver o resultado</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Resultado: %1 × %2 pixels, %3 (%4 bytes)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Nenhum arquivo: %1</translation>
     </message>
 </context>
 <context>

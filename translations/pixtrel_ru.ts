@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>Не удаётся прочитать фотографию: %1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>Не удаётся изменить размер: %1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>Неподдерживаемый формат файла: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>Не удаётся записать: %1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -589,6 +608,42 @@ Last line: %2: %3</source>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>Идёт изменение размера. Остановить его после текущей фотографии и закрыть?</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>Просмотр результата</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>Просматриваемая фотография в том виде, в каком её запишет выбранный размер из списка</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>Размер в пикселях и размер файла результата</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Сравнить</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>Сравнить с фотографией</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>Пока кнопка нажата, показывает фотографию в масштабе результата вместо результата</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>Выберите размер, чтобы увидеть результат</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>Результат: %1 × %2 пикселей, %3 (%4 Б)</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>Нет файла: %1</translation>
     </message>
 </context>
 <context>

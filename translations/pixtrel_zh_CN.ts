@@ -209,6 +209,25 @@
     </message>
 </context>
 <context>
+    <name>pixtrel::shell::ResultPreview</name>
+    <message>
+        <source>Cannot read photo: %1</source>
+        <translation>无法读取照片：%1</translation>
+    </message>
+    <message>
+        <source>Cannot resize: %1</source>
+        <translation>无法调整大小：%1</translation>
+    </message>
+    <message>
+        <source>Unsupport File Format: %1</source>
+        <translation>不支持的文件格式：%1</translation>
+    </message>
+    <message>
+        <source>Cannot write: %1</source>
+        <translation>无法写入：%1</translation>
+    </message>
+</context>
+<context>
     <name>pixtrel::shell::RunController</name>
     <message>
         <source>1 file written</source>
@@ -581,6 +600,42 @@ Last line: %2: %3</source>
     <message>
         <source>A resize is running. Stop it after the photo in progress and close?</source>
         <translation>正在调整大小。在当前照片完成后停止并关闭？</translation>
+    </message>
+    <message>
+        <source>Result preview</source>
+        <translation>结果预览</translation>
+    </message>
+    <message>
+        <source>The previewed photo as the selected size of the resize list writes it</source>
+        <translation>按尺寸列表中所选尺寸写出的预览照片</translation>
+    </message>
+    <message>
+        <source>The pixel size and the file size of the result</source>
+        <translation>结果的像素尺寸和文件大小</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>比较(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Compare with the photo</source>
+        <translation>与照片比较</translation>
+    </message>
+    <message>
+        <source>While pressed in, shows the photo at the result&apos;s scale in place of the result</source>
+        <translation>按下时，以结果的比例显示照片以代替结果</translation>
+    </message>
+    <message>
+        <source>Select a size to see its result</source>
+        <translation>选择一个尺寸以查看其结果</translation>
+    </message>
+    <message>
+        <source>Result: %1 × %2 pixels, %3 (%4 bytes)</source>
+        <translation>结果：%1 × %2 像素，%3（%4 字节）</translation>
+    </message>
+    <message>
+        <source>No file: %1</source>
+        <translation>无文件：%1</translation>
     </message>
 </context>
 <context>

@@ -151,7 +151,7 @@ class ResizeRunTest : public QObject {
     QVERIFY(QApplication::overrideCursor() != nullptr);
     QVERIFY(finished.wait(30000));
 
-    QCOMPARE(script.Texts(), QStringList{TFrmMain::tr("Done!")});
+    QCOMPARE(script.Texts(), QStringList{"Done!"});
     QCOMPARE(script.messages[0].icon, pixtrel::ui::MessageIcon::kInformation);
     QCOMPARE(window.Button3->text(), "Resize");
     QVERIFY(window.btn1->isEnabled());
@@ -282,7 +282,7 @@ class ResizeRunTest : public QObject {
     QVERIFY(!window.Button3->isEnabled());
     QVERIFY(finished.wait(60000));
 
-    QCOMPARE(script.Texts(), QStringList{TFrmMain::tr("Done!")});
+    QCOMPARE(script.Texts(), QStringList{"Done!"});
     const int written = static_cast<int>(LogLines(window.RichEdit1).size());
     QVERIFY2(written < kLongRunEntries, qPrintable(QString::number(written)));
     QCOMPARE(script.notices[0].details, QString("%1 files written, no problems, stopped after %1 "
