@@ -289,11 +289,14 @@ constexpr OptionKey kKeys[] = {
     }),
     Flag<&ResizeOptions::keep_dates>({
         .key = "KeepDates",
-        .caption = "Keep dates",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Keep dates"),
         .order = 80,
         .spellings = kKeepDatesSpellings,
-        .dialog = {&kMetadataGroup, "Keep the photo's modification time", nullptr,
-                   "Gives each new file the modification time of its photo"},
+        .dialog = {&kMetadataGroup,
+                   QT_TRANSLATE_NOOP("pixtrel::engine", "Keep the photo's modification time"),
+                   nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "Gives each new file the modification time of its photo")},
     }),
 };
 

@@ -157,6 +157,18 @@
         <translation>Was die neue Datei von EXIF (Datum, Kamera, Belichtung), Farbprofil und XMP des Fotos behält. {formats keeping metadata}-Dateien behalten sie; {formats keeping no metadata}-Dateien behalten nichts.
 „Ohne Standort behalten“ lässt weg, wo das Foto aufgenommen wurde und welchen Ort es zeigt (GPS-Position, Koordinaten, Ortsnamen).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Datum behalten</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Änderungszeit des Fotos behalten</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Gibt jeder neuen Datei die Änderungszeit ihres Fotos</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

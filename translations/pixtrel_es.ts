@@ -157,6 +157,18 @@
         <translation>Lo que el archivo nuevo conserva del EXIF (fecha, cámara, exposición), el perfil de color y el XMP de la foto. Los archivos {formats keeping metadata} los conservan; los archivos {formats keeping no metadata} no conservan nada.
 «Conservar sin ubicación» omite dónde se tomó la foto y qué lugar muestra (posición GPS, coordenadas, nombres de lugares).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Conservar fechas</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Conservar la fecha de modificación de la foto</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Da a cada archivo nuevo la fecha de modificación de su foto</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

@@ -157,6 +157,18 @@
         <translation>Ce que le nouveau fichier conserve des données EXIF (date, appareil, exposition), du profil de couleur et des XMP de la photo. Les fichiers {formats keeping metadata} les conservent ; les fichiers {formats keeping no metadata} ne conservent rien.
 « Conserver sans le lieu » omet l’endroit où la photo a été prise et le lieu qu’elle montre (position GPS, coordonnées, noms de lieux).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Conserver les dates</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Conserver la date de modification de la photo</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Donne à chaque nouveau fichier la date de modification de sa photo</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

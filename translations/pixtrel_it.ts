@@ -157,6 +157,18 @@
         <translation>Cosa conserva il nuovo file di EXIF (data, fotocamera, esposizione), profilo colore e XMP della foto. I file {formats keeping metadata} li conservano; i file {formats keeping no metadata} non conservano nulla.
 «Mantieni senza posizione» omette dove è stata scattata la foto e quale luogo mostra (posizione GPS, coordinate, nomi di luoghi).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Mantieni date</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Mantieni la data di modifica della foto</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Assegna a ogni nuovo file la data di modifica della sua foto</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

@@ -157,6 +157,18 @@
         <translation>新しいファイルに写真の EXIF (日付、カメラ、露出)、カラープロファイル、XMP のどれを残すか。{formats keeping metadata} ファイルは残し、{formats keeping no metadata} ファイルは何も残しません。
 「位置情報を除いて保持」は、撮影場所や写っている場所 (GPS 位置、座標、地名) を除きます。</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>日時を保持</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>写真の更新日時を保持</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>新しいファイルに元の写真の更新日時を付けます</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

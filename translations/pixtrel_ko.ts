@@ -157,6 +157,18 @@
         <translation>새 파일이 사진의 EXIF(날짜, 카메라, 노출), 색 프로필, XMP 중 무엇을 유지할지 정합니다. {formats keeping metadata} 파일은 유지하고 {formats keeping no metadata} 파일은 아무것도 유지하지 않습니다.
 ‘위치 없이 유지’는 사진을 찍은 곳과 사진에 보이는 장소(GPS 위치, 좌표, 장소 이름)를 뺍니다.</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>날짜 유지</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>사진의 수정 시간 유지</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>새 파일마다 원본 사진의 수정 시간을 붙입니다</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

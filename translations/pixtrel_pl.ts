@@ -157,6 +157,18 @@
         <translation>Co nowy plik zachowuje z danych EXIF (data, aparat, ekspozycja), profilu kolorów i XMP zdjęcia. Pliki {formats keeping metadata} je zachowują; pliki {formats keeping no metadata} nie zachowują niczego.
 „Zachowaj bez lokalizacji” pomija, gdzie zrobiono zdjęcie i jakie miejsce przedstawia (pozycja GPS, współrzędne, nazwy miejsc).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Zachowaj daty</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Zachowaj czas modyfikacji zdjęcia</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Nadaje każdemu nowemu plikowi czas modyfikacji jego zdjęcia</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

@@ -157,6 +157,18 @@
         <translation>O que o arquivo novo mantém do EXIF (data, câmera, exposição), do perfil de cor e do XMP da foto. Arquivos {formats keeping metadata} os mantêm; arquivos {formats keeping no metadata} não mantêm nada.
 “Manter sem localização” omite onde a foto foi tirada e que lugar ela mostra (posição GPS, coordenadas, nomes de lugares).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Manter datas</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Manter a data de modificação da foto</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Dá a cada arquivo novo a data de modificação da sua foto</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

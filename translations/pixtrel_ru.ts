@@ -157,6 +157,18 @@
         <translation>Что новый файл сохраняет из EXIF (дата, камера, экспозиция), цветового профиля и XMP фотографии. Файлы {formats keeping metadata} сохраняют их; файлы {formats keeping no metadata} не сохраняют ничего.
 «Сохранять без местоположения» опускает, где сделана фотография и какое место на ней (GPS-позиция, координаты, названия мест).</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>Сохранять даты</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>Сохранять время изменения фотографии</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>Присваивает каждому новому файлу время изменения его фотографии</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

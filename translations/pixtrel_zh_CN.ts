@@ -157,6 +157,18 @@
         <translation>新文件保留照片的哪些 EXIF（日期、相机、曝光）、颜色配置文件和 XMP。{formats keeping metadata} 文件会保留；{formats keeping no metadata} 文件什么都不保留。
 “保留但去除位置”会去掉拍摄地点及照片所示地点（GPS 位置、坐标、地名）。</translation>
     </message>
+    <message>
+        <source>Keep dates</source>
+        <translation>保留日期</translation>
+    </message>
+    <message>
+        <source>Keep the photo&apos;s modification time</source>
+        <translation>保留照片的修改时间</translation>
+    </message>
+    <message>
+        <source>Gives each new file the modification time of its photo</source>
+        <translation>为每个新文件设置其照片的修改时间</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>
