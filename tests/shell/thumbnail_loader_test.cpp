@@ -7,7 +7,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -51,6 +53,7 @@ class Gate {
     std::unique_lock lock(mutex_);
     started_.push_back(path);
     threads_.insert(std::this_thread::get_id());
+    by_thread_[std::this_thread::get_id()].push_back(path);
     opened_.wait(lock, [this] { return open_; });
     PhotoFacts facts;
     facts.width = side;
@@ -72,12 +75,18 @@ class Gate {
     const std::lock_guard lock(mutex_);
     return threads_;
   }
+  // The reads of each thread, in its order.
+  std::map<std::thread::id, std::vector<std::string>> ByThread() {
+    const std::lock_guard lock(mutex_);
+    return by_thread_;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;
   std::vector<std::string> started_;
+  std::map<std::thread::id, std::vector<std::string>> by_thread_;
   std::set<std::thread::id> threads_;
 };
 
@@ -200,8 +209,16 @@ class ThumbnailLoaderTest : public QObject {
     const std::vector<std::string> started = gate.Started();
     QVERIFY(started.size() < std::size_t{2 + kAsked});
     QVERIFY(started.size() >= 2 + 200);
-    const std::set<std::string> next(started.begin() + 2, started.begin() + 4);
-    QVERIFY(next.count("/waiting/299") == 1);
+    // Each reader takes the newest request left, so its own reads after its first go from the
+    // newest down; which reader enters the gate first is the scheduler's choice.
+    QVERIFY(std::find(started.begin(), started.end(), "/waiting/299") != started.end());
+    for (const auto& [thread, reads] : gate.ByThread()) {
+      std::vector<int> numbers;
+      for (std::size_t i = 1; i < reads.size(); ++i) {
+        numbers.push_back(QString::fromStdString(reads[i]).section('/', -1).toInt());
+      }
+      QVERIFY(std::is_sorted(numbers.rbegin(), numbers.rend()));
+    }
     QVERIFY(std::find(started.begin(), started.end(), "/waiting/0") == started.end());
     QCOMPARE(ready.count(), static_cast<int>(started.size()));
     // A dropped request is asked for again.
