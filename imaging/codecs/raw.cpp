@@ -54,6 +54,30 @@ void NoteDataError(void* context, const char*, const int offset) {
   }
 }
 
+// LibRaw 0.20 reads a TIFF directory entry of a colour filter pattern (CFAPattern, or Kodak's tag
+// 0xFD09) of 36 colours as the 6 x 6 pattern of an X-Trans sensor, and unless the directory gave
+// that size (CFARepeatPatternDim 6 x 6, the entry just before) it goes on to read far outside its
+// own memory and crashes the process, whatever the file's extension. Such an entry is looked for
+// wherever it may sit (raws nest TIFF directories in boxes, maker notes and sub-files), in either
+// byte order: tag, a type below 256, then the count 36. Eight bytes so shaped in compressed data
+// are too rare to stand in a real raw's way.
+bool HasPatternLibRawMisreads(Bytes data) {
+  constexpr std::uint8_t kDimLe[] = {0x8D, 0x82, 3, 0, 2, 0, 0, 0, 6, 0, 6, 0};
+  constexpr std::uint8_t kDimBe[] = {0x82, 0x8D, 0, 3, 0, 0, 0, 2, 0, 6, 0, 6};
+  for (std::size_t at = 0; at + 8 <= data.size(); ++at) {
+    const std::uint8_t* p = data.data() + at;
+    const bool little = ((p[0] == 0x8E && p[1] == 0x82) || (p[0] == 0x09 && p[1] == 0xFD)) &&
+                        p[3] == 0 && p[4] == 36 && p[5] == 0 && p[6] == 0 && p[7] == 0;
+    const bool big = ((p[0] == 0x82 && p[1] == 0x8E) || (p[0] == 0xFD && p[1] == 0x09)) &&
+                     p[2] == 0 && p[4] == 0 && p[5] == 0 && p[6] == 0 && p[7] == 36;
+    if (!little && !big) continue;
+    const bool after_six_by_six = p[1] != 0xFD && p[0] != 0xFD && at >= 12 &&
+                                  std::memcmp(p - 12, little ? kDimLe : kDimBe, sizeof kDimLe) == 0;
+    if (!after_six_by_six) return true;
+  }
+  return false;
+}
+
 // A raw opened by LibRaw and checked before anything large is allocated.
 class OpenRaw {
  public:
@@ -64,6 +88,11 @@ class OpenRaw {
     libraw_output_params_t& params = raw_->imgdata.params;
     params.max_raw_memory_mb = kLibRawMemoryMiB;
     if (data.empty()) throw ImageError("Camera raw file is empty");
+    if (HasPatternLibRawMisreads(data)) {
+      throw ImageError(
+          "Camera raw file is damaged: a colour filter pattern of 36 colours without its 6 x 6 "
+          "size");
+    }
     // LibRaw reads the buffer and never writes it.
     Check(raw_->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size()));
     const libraw_image_sizes_t& sizes = raw_->imgdata.sizes;
