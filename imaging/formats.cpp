@@ -81,6 +81,17 @@ constexpr unsigned kAllMetadata = kExifPart | kIccProfilePart | kXmpPart;
 
 constexpr SettingRange kLossy[] = {{EncodeSetting::kQuality, 1, 100, kDefaultEncodeQuality}};
 
+// The medians of twelve photographs drawn to fit 1600 pixels (bench/byte_budget.cpp --curve).
+constexpr double kJpegSizes[] = {-1.77, -1.62, -1.50, -1.41, -1.31, -1.23, -1.16,
+                                 -1.11, -1.05, -0.99, -0.92, -0.85, -0.77, -0.68,
+                                 -0.58, -0.45, -0.28, 0.00,  0.46,  1.38};
+constexpr double kWebpSizes[] = {-1.93, -1.81, -1.69, -1.55, -1.43, -1.34, -1.27,
+                                 -1.20, -1.13, -1.08, -1.02, -0.96, -0.92, -0.86,
+                                 -0.79, -0.62, -0.37, 0.00,  0.59,  1.05};
+constexpr double kAvifSizes[] = {-3.54, -3.32, -3.13, -2.90, -2.71, -2.42, -2.11,
+                                 -1.95, -1.80, -1.65, -1.44, -1.26, -1.10, -0.95,
+                                 -0.82, -0.66, -0.37, 0.00,  0.63,  1.66};
+
 // The dialogs list the formats in this order.
 constexpr Format kFormats[] = {
     {.name = "png",
@@ -105,7 +116,8 @@ constexpr Format kFormats[] = {
      .read_metadata = ReadJpegMetadata,
      .decode_with_profile = JpegWithProfile,
      .settings = kLossy,
-     .metadata_kept = kAllMetadata},
+     .metadata_kept = kAllMetadata,
+     .quality_size_curve = kJpegSizes},
     {.name = "bmp",
      .extensions = kBmp,
      .display_name = "BMP",
@@ -152,7 +164,8 @@ constexpr Format kFormats[] = {
      .settings = kLossy,
      .metadata_kept = kAllMetadata,
      // Its ARGB and YUV copies, the analysis and the growing file: about 9.3 bytes.
-     .encoder_bytes_per_pixel = 10},
+     .encoder_bytes_per_pixel = 10,
+     .quality_size_curve = kWebpSizes},
     {.name = "heif",
      .extensions = kHeif,
      .display_name = "HEIF",
@@ -169,7 +182,8 @@ constexpr Format kFormats[] = {
      .settings = kLossy,
      .metadata_kept = kAllMetadata,
      // The interleaved plane, libheif's YUV planes and the AV1 encoder's frames: about 25.7 bytes.
-     .encoder_bytes_per_pixel = 28},
+     .encoder_bytes_per_pixel = 28,
+     .quality_size_curve = kAvifSizes},
     // AVIF image sequences: their first frame, or the still image beside the frames. Apart from
     // "avif", which is written, so that no sequence is ever offered as an output format.
     {.name = "avifs",

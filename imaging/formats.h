@@ -106,6 +106,11 @@ struct Format {
   // Measured as the peak resident size of a 6000 x 4000 photo written at its own size, less the
   // photo and the file, for a run's memory budget.
   unsigned encoder_bytes_per_pixel = 0;
+  // How a photo's file grows with the quality, for the byte budget's first guesses
+  // (imaging/quality_search.h): the natural logarithm of a typical file's size at qualities 5, 10,
+  // ..., 100, less that at 90. Empty for an encoder without a quality; a lossy one without a
+  // measured curve gets the lossy formats' common one.
+  std::span<const double> quality_size_curve = {};
   // The picture of a rendering the file holds of its photo beside the photo's own data (a camera
   // raw's embedded preview) where that rendering is at least `need` of the photo's upright size;
   // kept with fewer pixels where `reduce` is set, as decode_reduced would. Null when there is no

@@ -155,15 +155,17 @@ def jpeg():
         write(name, bytes(data[:sos + 2 + struct.unpack(">H", data[sos + 2:sos + 4])[0] + 2]))
 
 
-def dng(width, height, data, stated_bytes):
+def dng(width, height, data, stated_bytes, pattern_colours=4):
     """A DNG of a 16-bit colour filter array that claims width x height, `stated_bytes` of it in
-    one strip of which `data` is present; every value sits in its entry."""
+    one strip of which `data` is present; every value sits in its entry, but for a pattern of more
+    than 4 colours, which is read from the strip's data."""
     entries = [(254, 4, 1, b"\0\0\0\0"), (256, 4, 1, struct.pack("<I", width)),
                (257, 4, 1, struct.pack("<I", height)), (258, 3, 1, b"\x10\0\0\0"),
                (259, 3, 1, b"\1\0\0\0"), (262, 3, 1, struct.pack("<HH", 32803, 0)),
                (273, 4, 1, None), (277, 3, 1, b"\1\0\0\0"),
                (278, 4, 1, struct.pack("<I", height)), (279, 4, 1, struct.pack("<I", stated_bytes)),
-               (33421, 3, 2, b"\2\0\2\0"), (33422, 1, 4, b"\0\1\1\2"),
+               (33421, 3, 2, b"\2\0\2\0"),
+               (33422, 1, pattern_colours, b"\0\1\1\2" if pattern_colours <= 4 else None),
                (50706, 1, 4, b"\1\4\0\0"), (50717, 4, 1, struct.pack("<I", 4095))]
     data_at = 8 + 2 + 12 * len(entries) + 4
     ifd = struct.pack("<H", len(entries))
@@ -179,6 +181,10 @@ def raw():
     write("dng_100000x100000_cfa.dng", dng(100000, 100000, bytes(64), 2 * 100000 * 100000 % 2**32))
     write("dng_60000x40000_cfa.dng", dng(60000, 40000, bytes(64), 2 * 60000 * 40000 % 2**32))
     write("dng_4000x3000_cfa_of_64_bytes.dng", dng(4000, 3000, bytes(64), 2 * 4000 * 3000))
+    # A pattern of 36 colours on a 2 x 2 repeat, which LibRaw 0.20 takes for a 6 x 6 one and then
+    # reads far outside its memory.
+    write("dng_cfa_pattern_of_36_on_a_2x2_repeat.dng",
+          dng(4000, 3000, bytes(64), 2 * 4000 * 3000, pattern_colours=36))
 
 
 def emf(rle_dib):

@@ -54,6 +54,50 @@ void NoteDataError(void* context, const char*, const int offset) {
   }
 }
 
+// LibRaw 0.20 reads a TIFF directory entry of a colour filter pattern (CFAPattern, or Kodak's tag
+// 0xFD09) of 36 colours as the 6 x 6 pattern of an X-Trans sensor, and unless the directory gave
+// that size (CFARepeatPatternDim 6 x 6, the entry just before) it goes on to read far outside its
+// own memory and crashes the process, whatever the file's extension. Raws nest TIFF directories
+// in boxes, maker notes and sub-files, so the entry is looked for where LibRaw reads one: at the
+// 2-byte reads (an entry's tag), in either byte order, as the tag, a type below 256 and the count
+// 36. Looking only where LibRaw reads costs only the pages it reads.
+bool EntryLibRawMisreads(Bytes data, std::size_t at) {
+  if (at + 8 > data.size()) return false;
+  const std::uint8_t* p = data.data() + at;
+  const bool little = ((p[0] == 0x8E && p[1] == 0x82) || (p[0] == 0x09 && p[1] == 0xFD)) &&
+                      p[3] == 0 && p[4] == 36 && p[5] == 0 && p[6] == 0 && p[7] == 0;
+  const bool big = ((p[0] == 0x82 && p[1] == 0x8E) || (p[0] == 0xFD && p[1] == 0x09)) &&
+                   p[2] == 0 && p[4] == 0 && p[5] == 0 && p[6] == 0 && p[7] == 36;
+  if (!little && !big) return false;
+  constexpr std::uint8_t kDimLe[] = {0x8D, 0x82, 3, 0, 2, 0, 0, 0, 6, 0, 6, 0};
+  constexpr std::uint8_t kDimBe[] = {0x82, 0x8D, 0, 3, 0, 0, 0, 2, 0, 6, 0, 6};
+  const bool kodak = p[0] == 0xFD || p[1] == 0xFD;
+  return kodak || at < 12 || std::memcmp(p - 12, little ? kDimLe : kDimBe, sizeof kDimLe) != 0;
+}
+
+// The file's bytes as LibRaw reads them, stopping it (by the exception its own streams throw for a
+// damaged file) before it reads an entry it would misread.
+class WatchedStream : public LibRaw_buffer_datastream {
+ public:
+  explicit WatchedStream(Bytes data)
+      : LibRaw_buffer_datastream(const_cast<std::uint8_t*>(data.data()), data.size()),
+        data_(data) {}
+
+  int read(void* to, std::size_t size, std::size_t count) override {
+    if (size * count == 2 && EntryLibRawMisreads(data_, static_cast<std::size_t>(tell()))) {
+      misread_ = true;
+      throw LIBRAW_EXCEPTION_IO_CORRUPT;
+    }
+    return LibRaw_buffer_datastream::read(to, size, count);
+  }
+
+  bool StoppedAMisread() const { return misread_; }
+
+ private:
+  Bytes data_;
+  bool misread_ = false;
+};
+
 // A raw opened by LibRaw and checked before anything large is allocated.
 class OpenRaw {
  public:
@@ -65,7 +109,18 @@ class OpenRaw {
     params.max_raw_memory_mb = kLibRawMemoryMiB;
     if (data.empty()) throw ImageError("Camera raw file is empty");
     // LibRaw reads the buffer and never writes it.
-    Check(raw_->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size()));
+    stream_ = std::make_unique<WatchedStream>(data);
+    int opened = LIBRAW_IO_ERROR;
+    try {
+      opened = raw_->open_datastream(stream_.get());
+    } catch (LibRaw_exceptions) {
+    }
+    if (stream_->StoppedAMisread()) {
+      throw ImageError(
+          "Camera raw file is damaged: a colour filter pattern of 36 colours without its 6 x 6 "
+          "size");
+    }
+    Check(opened);
     const libraw_image_sizes_t& sizes = raw_->imgdata.sizes;
     CheckPictureSize(sizes.raw_width, sizes.raw_height, "camera raw sensor");
     int colors = 0;
@@ -129,6 +184,8 @@ class OpenRaw {
     return static_cast<std::uint64_t>(std::max(1, CPU_COUNT(&cpus)));
   }
 
+  // Before raw_, which reads through it until raw_ is gone.
+  std::unique_ptr<WatchedStream> stream_;
   std::unique_ptr<LibRaw> raw_;
   DataTrouble trouble_;
   int width_ = 0;

@@ -459,6 +459,10 @@ std::vector<RefusedRaw> RefusedRaws() {
   const fs::path hostile = fs::path(PIXTREL_SOURCE_DIR) / "tests/data/hostile";
   DngSpec cut = SceneDng();
   cut.kept_data_bytes = kSceneWidth * kSceneHeight;  // half the data
+  // One directory entry, and zeros for the pattern and what LibRaw reads on from there.
+  std::vector<std::uint8_t> kodak_alone = {'M', 'M', 0, 42, 0,  0, 0, 8, 0,  1, 0xFD, 0x09, 0,
+                                           1,   0,   0, 0,  36, 0, 0, 0, 26, 0, 0,    0,    0};
+  kodak_alone.resize(kodak_alone.size() + 236);
   return {
       {"sides_beyond_what_libraw_takes", ReadBytes(hostile / "dng_100000x100000_cfa.dng"),
        "not recognised"},
@@ -469,6 +473,11 @@ std::vector<RefusedRaw> RefusedRaws() {
       {"empty", {}, "Camera raw file is empty"},
       {"tiff_header_only", {'I', 'I', 42, 0, 8, 0, 0, 0}, "ends before its data does"},
       {"jpeg_named_as_a_raw", PreviewJpeg(64, 48), "not recognised"},
+      // What LibRaw would crash on: a 36-colour pattern without its 6 x 6 size, in a DNG, and
+      // alone in a big-endian TIFF directory under Kodak's tag.
+      {"cfa_pattern_of_36_on_a_2x2_repeat",
+       ReadBytes(hostile / "dng_cfa_pattern_of_36_on_a_2x2_repeat.dng"), "pattern of 36 colours"},
+      {"kodak_pattern_of_36_big_endian", kodak_alone, "pattern of 36 colours"},
   };
 }
 
@@ -494,6 +503,26 @@ INSTANTIATE_TEST_SUITE_P(Table, RawRefusal, ::testing::ValuesIn(RefusedRaws()),
                          [](const ::testing::TestParamInfo<RefusedRaw>& info) {
                            return std::string(info.param.name);
                          });
+
+// The 36-colour pattern of an X-Trans sensor after its 6 x 6 size is what LibRaw reads well: not
+// refused for its pattern (the fixture is still far too small for its sensor).
+TEST(RawRefused, SixBySixPatternIsNotTakenForTheMisreadOne) {
+  std::vector<std::uint8_t> bytes =
+      ReadBytes(fs::path(PIXTREL_SOURCE_DIR) /
+                "tests/data/hostile/dng_cfa_pattern_of_36_on_a_2x2_repeat.dng");
+  const std::vector<std::uint8_t> two_by_two = {0x8D, 0x82, 3, 0, 2, 0, 0, 0, 2, 0, 2, 0};
+  const auto dim = std::search(bytes.begin(), bytes.end(), two_by_two.begin(), two_by_two.end());
+  ASSERT_NE(dim, bytes.end());
+  dim[8] = 6;
+  dim[10] = 6;
+  try {
+    DecodeRaw(bytes);
+    ADD_FAILURE() << "decoded";
+  } catch (const ImageError& e) {
+    EXPECT_NE(std::string(e.what()).find("too small to hold its 4000 x 3000"), std::string::npos)
+        << e.what();
+  }
+}
 
 // A raw whose data ends early is refused, not developed from the zeros after its end; its preview
 // (which comes before the data) still serves.
