@@ -16,6 +16,7 @@
 
 #include "engine/journal.h"
 #include "engine/paths.h"
+#include "lists/run_journals.h"
 
 namespace pixtrel::lists {
 
@@ -185,29 +186,6 @@ WatchResult RunWatch(const WatchRun& run, engine::RunReport& report) {
   }
   journal->Sync();
   return result;
-}
-
-std::string StateDirectory() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == engine::kPathSeparator) {
-    return engine::JoinPath(state, "pixtrel");
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == engine::kPathSeparator) {
-    return engine::JoinPath(home, ".local/state/pixtrel");
-  }
-  return "";
-}
-
-void MakeStateDirectory(const std::string& path) {
-  fs::path so_far;
-  for (const fs::path& part : fs::path(Normal(path))) {
-    so_far /= part;
-    if (::mkdir(so_far.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw std::runtime_error("cannot make the directory '" + so_far.string() +
-                               "': " + std::strerror(errno));
-    }
-  }
 }
 
 std::string DefaultWatchJournal(const std::string& folder, bool recursive, bool keep_tree,

@@ -50,16 +50,9 @@ struct WatchResult {
 WatchResult RunWatch(const WatchRun& run, engine::RunReport& report);
 
 // The journal a watch of `folder` with these settings uses when none is given:
-// "<state>/watches/<fingerprint>.journal" below StateDirectory().
+// "<state>/watches/<fingerprint>.journal" below StateDirectory() (lists/run_journals.h); "" when
+// there is none.
 std::string DefaultWatchJournal(const std::string& folder, bool recursive, bool keep_tree,
                                 const std::vector<engine::ResizeEntry>& entries);
-
-// Where Pixtrel keeps its state: $XDG_STATE_HOME/pixtrel, else $HOME/.local/state/pixtrel; ""
-// when neither variable is set to an absolute path.
-std::string StateDirectory();
-
-// Makes `path` and the directories above it that are missing, private to the user (0700).
-// Throws std::runtime_error naming the directory that could not be made.
-void MakeStateDirectory(const std::string& path);
 
 }  // namespace pixtrel::lists

@@ -24,6 +24,7 @@
 #include "imaging/process_limits.h"
 #include "lists/folder_scan.h"
 #include "lists/list_files.h"
+#include "lists/run_journals.h"
 #include "lists/watch_run.h"
 #include "tools/arguments.h"
 #include "tools/console.h"
