@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -22,19 +21,11 @@ namespace pixtrel::lists {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // How long one wait for photos lasts before the stop flag is looked at again: a signal handler
 // can set the flag but not wake the wait.
 constexpr auto kStopPoll = std::chrono::milliseconds(200);
 
-// Absolute, lexically normal, without a separator at its end: the one spelling a watch compares.
-std::string Normal(const std::string& path) {
-  std::string normal =
-      fs::path(engine::AbsoluteIn(engine::WorkingDirectory(), path)).lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == engine::kPathSeparator) normal.pop_back();
-  return normal;
-}
+std::string Normal(const std::string& path) { return engine::NormalAbsolutePath(path); }
 
 // Passes every outcome of a batch on under its photo's row, and keeps each file written from
 // ever being taken in as a photo.
