@@ -48,7 +48,9 @@ class IgnoringReport : public engine::RunReport {
   void PhotoMissing(std::size_t photo_index, const std::string& photo_path) override {
     next_.PhotoMissing(rows_[photo_index], photo_path);
   }
-  void RunStopped(std::size_t pairs_done) override { next_.RunStopped(pairs_done); }
+  // A stop ends the watch, not one batch of it: the journal records it, while the log's count
+  // of pairs (of no batch it knows) would be wrong.
+  void RunStopped(std::size_t) override {}
 
  private:
   engine::RunReport& next_;

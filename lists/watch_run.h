@@ -41,12 +41,12 @@ struct WatchResult {
 
 // Watches run.folder until run.options.stop is set, running each batch of photos complete in it
 // with run.entries and reporting each outcome to `report` (photo_index is the photo's row in the
-// journal, counted over every start of the watch). A photo is never taken twice with one stamp,
-// and a file the watch wrote (now or in an earlier start) is never taken. A photo whose pairs a
-// killed watch left undone is taken again under its row, and only those pairs are done (see
-// engine::ResumePlan). Throws engine::JournalError when the journal cannot be made, read or is
-// another watch's, WatchError when the folder cannot be watched or went away, and what
-// engine::RunBatch throws.
+// journal, counted over every start of the watch; the stop, which ends the watch, is not reported).
+// A photo is never taken twice with one stamp, and a file the watch wrote (now or in an earlier
+// start) is never taken. A photo whose pairs a killed watch left undone is taken again under its
+// row, and only those pairs are done (see engine::ResumePlan). Throws engine::JournalError when the
+// journal cannot be made, read or is another watch's, WatchError when the folder cannot be watched
+// or went away, and what engine::RunBatch throws.
 WatchResult RunWatch(const WatchRun& run, engine::RunReport& report);
 
 // The journal a watch of `folder` with these settings uses when none is given:

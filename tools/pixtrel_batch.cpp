@@ -225,17 +225,14 @@ int Undo(const Arguments& args) {
     Fail(e.what());
   }
   using Result = engine::UndoItem::Result;
-  std::size_t removed = 0;
   std::size_t kept = 0;
   const auto print = [&](const engine::UndoItem& item, const char* what) {
     std::string line;
     switch (item.result) {
       case Result::kRemoved:
-        ++removed;
         line = "removed ";
         break;
       case Result::kWouldRemove:
-        ++removed;
         line = "would remove ";
         break;
       case Result::kGone:
