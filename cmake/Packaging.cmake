@@ -87,6 +87,8 @@ if(TARGET pixtrel-batch)
     set(PIXTREL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
   install(SCRIPT cmake/FileManagerActions.cmake)
   install(FILES packaging/file-manager/README.file-managers DESTINATION ${pixtrel_doc_dir})
+  # The watched folder as a user service.
+  install(SCRIPT cmake/WatchUnit.cmake)
 endif()
 install(FILES packaging/copyright ${pixtrel_generated}/changelog.gz DESTINATION ${pixtrel_doc_dir})
 

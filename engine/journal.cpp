@@ -522,17 +522,11 @@ void JournalWriter::Finished(std::size_t files_written, std::size_t pairs_failed
   Sync();
 }
 
-namespace {
-
-// `path` absolute against the working directory, lexically normal, without a separator at its
-// end: the spelling directories are compared in.
-std::string NormalDirectory(const std::string& path) {
+std::string NormalAbsolutePath(const std::string& path) {
   std::string normal = fs::path(AbsoluteIn(WorkingDirectory(), path)).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == kPathSeparator) normal.pop_back();
   return normal;
 }
-
-}  // namespace
 
 void JournalReport::NoteMissingDirectories(const std::vector<PhotoEntry>& photos,
                                            const std::vector<ResizeEntry>& entries) {
@@ -542,10 +536,10 @@ void JournalReport::NoteMissingDirectories(const std::vector<PhotoEntry>& photos
     if (IsFlagSet(entry.save_to_original) || entry.save_path.empty()) continue;
     for (const std::string& folder : folders) {
       std::string dir =
-          NormalDirectory(folder.empty() ? entry.save_path : JoinPath(entry.save_path, folder));
+          NormalAbsolutePath(folder.empty() ? entry.save_path : JoinPath(entry.save_path, folder));
       // Up to the first level that is there.
       for (struct stat st{}; dir.size() > 1 && ::lstat(dir.c_str(), &st) != 0 && errno == ENOENT;
-           dir = NormalDirectory(ExtractFileDir(dir))) {
+           dir = NormalAbsolutePath(ExtractFileDir(dir))) {
         if (missing_.insert(dir).second) journal_.DirectoryMissing(dir);
       }
     }
@@ -555,10 +549,10 @@ void JournalReport::NoteMissingDirectories(const std::vector<PhotoEntry>& photos
 void JournalReport::NoteMissingDirectories(const JournalContents& contents) {
   const std::string& started_in = contents.header.working_directory;
   for (const std::string& dir : contents.missing_directories) {
-    missing_.insert(NormalDirectory(AbsoluteIn(started_in, dir)));
+    missing_.insert(NormalAbsolutePath(AbsoluteIn(started_in, dir)));
   }
   for (const std::string& dir : contents.directories) {
-    missing_.erase(NormalDirectory(AbsoluteIn(started_in, dir)));
+    missing_.erase(NormalAbsolutePath(AbsoluteIn(started_in, dir)));
   }
 }
 
@@ -569,9 +563,9 @@ void JournalReport::PairFinished(const PairOutcome& outcome) {
     if (plan_ != nullptr) plan_->Written(outcome.output_path);
     // The levels above the file that were not there before the run, outermost first.
     std::vector<std::string> made;
-    for (std::string dir = NormalDirectory(ExtractFileDir(outcome.output_path));
+    for (std::string dir = NormalAbsolutePath(ExtractFileDir(outcome.output_path));
          !missing_.empty() && missing_.count(dir) != 0;
-         dir = NormalDirectory(ExtractFileDir(dir))) {
+         dir = NormalAbsolutePath(ExtractFileDir(dir))) {
       made.push_back(dir);
     }
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
@@ -853,9 +847,7 @@ UndoResult UndoJournal(const std::string& path, bool dry_run) {
   // Deepest first, each once however it was spelt.
   std::vector<std::pair<std::string, std::string>> made;  // normal absolute path, as recorded
   for (const std::string& dir : contents.directories) {
-    std::string normal = fs::path(AbsoluteIn(directory, dir)).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == kPathSeparator) normal.pop_back();
-    made.emplace_back(std::move(normal), dir);
+    made.emplace_back(NormalAbsolutePath(AbsoluteIn(directory, dir)), dir);
   }
   std::stable_sort(made.begin(), made.end(),
                    [](const auto& a, const auto& b) { return Depth(a.first) > Depth(b.first); });

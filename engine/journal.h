@@ -302,4 +302,8 @@ std::string AbsoluteIn(const std::string& directory, const std::string& path);
 // The working directory, or "" when it cannot be had.
 std::string WorkingDirectory();
 
+// `path` absolute against the working directory, lexically normal, without a separator at its
+// end: the one spelling in which paths of the journal are compared.
+std::string NormalAbsolutePath(const std::string& path);
+
 }  // namespace pixtrel::engine

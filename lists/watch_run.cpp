@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -16,24 +15,17 @@
 
 #include "engine/journal.h"
 #include "engine/paths.h"
+#include "lists/run_journals.h"
 
 namespace pixtrel::lists {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // How long one wait for photos lasts before the stop flag is looked at again: a signal handler
 // can set the flag but not wake the wait.
 constexpr auto kStopPoll = std::chrono::milliseconds(200);
 
-// Absolute, lexically normal, without a separator at its end: the one spelling a watch compares.
-std::string Normal(const std::string& path) {
-  std::string normal =
-      fs::path(engine::AbsoluteIn(engine::WorkingDirectory(), path)).lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == engine::kPathSeparator) normal.pop_back();
-  return normal;
-}
+std::string Normal(const std::string& path) { return engine::NormalAbsolutePath(path); }
 
 // Passes every outcome of a batch on under its photo's row, and keeps each file written from
 // ever being taken in as a photo.
@@ -56,7 +48,9 @@ class IgnoringReport : public engine::RunReport {
   void PhotoMissing(std::size_t photo_index, const std::string& photo_path) override {
     next_.PhotoMissing(rows_[photo_index], photo_path);
   }
-  void RunStopped(std::size_t pairs_done) override { next_.RunStopped(pairs_done); }
+  // A stop ends the watch, not one batch of it: the journal records it, while the log's count
+  // of pairs (of no batch it knows) would be wrong.
+  void RunStopped(std::size_t) override {}
 
  private:
   engine::RunReport& next_;
@@ -185,29 +179,6 @@ WatchResult RunWatch(const WatchRun& run, engine::RunReport& report) {
   }
   journal->Sync();
   return result;
-}
-
-std::string StateDirectory() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == engine::kPathSeparator) {
-    return engine::JoinPath(state, "pixtrel");
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == engine::kPathSeparator) {
-    return engine::JoinPath(home, ".local/state/pixtrel");
-  }
-  return "";
-}
-
-void MakeStateDirectory(const std::string& path) {
-  fs::path so_far;
-  for (const fs::path& part : fs::path(Normal(path))) {
-    so_far /= part;
-    if (::mkdir(so_far.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw std::runtime_error("cannot make the directory '" + so_far.string() +
-                               "': " + std::strerror(errno));
-    }
-  }
 }
 
 std::string DefaultWatchJournal(const std::string& folder, bool recursive, bool keep_tree,

@@ -41,25 +41,18 @@ struct WatchResult {
 
 // Watches run.folder until run.options.stop is set, running each batch of photos complete in it
 // with run.entries and reporting each outcome to `report` (photo_index is the photo's row in the
-// journal, counted over every start of the watch). A photo is never taken twice with one stamp,
-// and a file the watch wrote (now or in an earlier start) is never taken. A photo whose pairs a
-// killed watch left undone is taken again under its row, and only those pairs are done (see
-// engine::ResumePlan). Throws engine::JournalError when the journal cannot be made, read or is
-// another watch's, WatchError when the folder cannot be watched or went away, and what
-// engine::RunBatch throws.
+// journal, counted over every start of the watch; the stop, which ends the watch, is not reported).
+// A photo is never taken twice with one stamp, and a file the watch wrote (now or in an earlier
+// start) is never taken. A photo whose pairs a killed watch left undone is taken again under its
+// row, and only those pairs are done (see engine::ResumePlan). Throws engine::JournalError when the
+// journal cannot be made, read or is another watch's, WatchError when the folder cannot be watched
+// or went away, and what engine::RunBatch throws.
 WatchResult RunWatch(const WatchRun& run, engine::RunReport& report);
 
 // The journal a watch of `folder` with these settings uses when none is given:
-// "<state>/watches/<fingerprint>.journal" below StateDirectory().
+// "<state>/watches/<fingerprint>.journal" below StateDirectory() (lists/run_journals.h); "" when
+// there is none.
 std::string DefaultWatchJournal(const std::string& folder, bool recursive, bool keep_tree,
                                 const std::vector<engine::ResizeEntry>& entries);
-
-// Where Pixtrel keeps its state: $XDG_STATE_HOME/pixtrel, else $HOME/.local/state/pixtrel; ""
-// when neither variable is set to an absolute path.
-std::string StateDirectory();
-
-// Makes `path` and the directories above it that are missing, private to the user (0700).
-// Throws std::runtime_error naming the directory that could not be made.
-void MakeStateDirectory(const std::string& path);
 
 }  // namespace pixtrel::lists

@@ -89,6 +89,20 @@ if grep -v -E 'key "(MimeType|Actions)" is present in group "Desktop Entry", but
   fail "desktop-file-validate of the service menu"
 fi
 
+echo "== the watched folder's user unit"
+unit=usr/lib/systemd/user/pixtrel-watch@.service
+[ -f "$root/$unit" ] || fail "the package lacks /$unit"
+grep -q "' /usr/bin/pixtrel-batch %E/pixtrel/%i.ini$" "$root/$unit" || fail "the unit runs another program"
+if command -v systemd-analyze > /dev/null; then
+  mkdir "$work/units"
+  cp "$root/$unit" "$work/units/pixtrel-watch@320x240.service"
+  # Its warnings come on standard error with status 0: any output fails.
+  systemd-analyze verify --man=no "$work/units/pixtrel-watch@320x240.service" > "$work/unit.log" 2>&1 ||
+    fail "systemd-analyze verify of the unit"
+  if grep . "$work/unit.log"; then fail "systemd-analyze verify of the unit"; fi
+else
+  echo "systemd-analyze is not installed: the unit is not verified"
+fi
 echo "== one version everywhere"
 expect_line() {  # WHAT EXPECTED ACTUAL
   [ "$2" = "$3" ] || fail "$1: '$3', expected '$2'"

@@ -32,13 +32,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <span>
 #include <utility>
 
+#include "engine/journal.h"
 #include "engine/paths.h"
 #include "imaging/formats.h"
 #include "imaging/load_picture.h"
 #include "lists/list_files.h"
+#include "lists/run_journals.h"
 #include "shell/UnitAbout.h"
 #include "shell/UnitResizeSetup.h"
 #include "shell/accessible_names.h"
@@ -389,6 +392,9 @@ void TFrmMain::CreateMenus() {
   Exit1 = File1->addAction(tr("E&xit"));
   Exit1->setShortcut(QKeySequence("Ctrl+Q"));
   Ablout1 = menuBar()->addAction(tr("&About"));
+  // Apart from the fixed menus: on the log's context menu, below its own entries.
+  ResumeLastRun1 = new QAction(tr("&Resume Last Run"), this);
+  UndoLastRun1 = new QAction(tr("&Undo Last Run…"), this);
   pm2 = new QMenu(this);
   pm2->setObjectName("pm2");
   pm2AddPhoto = pm2->addAction(tr("&Add Photo"));
@@ -405,6 +411,8 @@ void TFrmMain::CreateMenus() {
                                                            {AddResize1, "AddResize1"},
                                                            {Exit1, "Exit1"},
                                                            {Ablout1, "Ablout1"},
+                                                           {ResumeLastRun1, "ResumeLastRun1"},
+                                                           {UndoLastRun1, "UndoLastRun1"},
                                                            {pm2AddPhoto, "pm2AddPhoto"},
                                                            {pm2DeletePhoto, "pm2DeletePhoto"},
                                                            {pm3Add, "pm3Add"},
@@ -630,6 +638,20 @@ void TFrmMain::FormCreate() {
   route(Button3, &QPushButton::clicked, &TFrmMain::Button3Click);
   route(Ablout1, &QAction::triggered, &TFrmMain::Ablout1Click);
   route(Exit1, &QAction::triggered, &TFrmMain::Exit1Click);
+  route(ResumeLastRun1, &QAction::triggered, &TFrmMain::ResumeLastRunClick);
+  route(UndoLastRun1, &QAction::triggered, &TFrmMain::UndoLastRunClick);
+  RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const LastRun last = FindLastRun();
+    ResumeLastRun1->setEnabled(!Running() && last.resumable);
+    UndoLastRun1->setEnabled(!Running() && last.files != 0);
+    QMenu* menu = RichEdit1->createStandardContextMenu(at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(ResumeLastRun1);
+    menu->addAction(UndoLastRun1);
+    menu->popup(RichEdit1->viewport()->mapToGlobal(at));
+  });
 
   connect(lv1, &ReportListView::FilesDropped, this,
           [this](const QStringList& paths) { ui::RunHandler([&] { AppMessage(lv1, paths); }); });
@@ -1010,8 +1032,70 @@ void TFrmMain::Button3Click() {
   RichEdit1->clear();
   StatusPanel0->clear();
   StatusPanel1->clear();
-  run_->Start(PhotoRows(), ResizeRows());
+  // Each run keeps a journal for Resume and Undo; one that cannot be made leaves the run as it
+  // was without them.
+  std::string journal;
+  try {
+    journal = lists::NewRunJournal();
+  } catch (const std::exception&) {
+  }
+  run_->Start(PhotoRows(), ResizeRows(), std::move(journal));
   ShowRunning();
+}
+
+TFrmMain::LastRun TFrmMain::FindLastRun() {
+  LastRun last;
+  last.journal = lists::LastRunJournal();
+  if (last.journal.empty()) return last;
+  try {
+    const engine::JournalContents contents = engine::ReadJournal(last.journal);
+    if (contents.undone) return last;
+    last.resumable = !contents.finished;
+    std::set<std::string> files;
+    for (const engine::JournalPair& pair : contents.pairs) {
+      if (pair.status == engine::PairStatus::kWritten && pair.facts) files.insert(pair.output);
+    }
+    last.files = files.size();
+  } catch (const engine::JournalError&) {
+  }
+  return last;
+}
+
+void TFrmMain::ResumeLastRunClick() {
+  const LastRun last = FindLastRun();
+  if (Running() || !last.resumable) return;
+  RichEdit1->clear();
+  StatusPanel0->clear();
+  StatusPanel1->clear();
+  run_->Start(PhotoRows(), ResizeRows(), last.journal, true);
+  ShowRunning();
+}
+
+void TFrmMain::UndoLastRunClick() {
+  const LastRun last = FindLastRun();
+  if (Running() || last.files == 0) return;
+  const QString files = last.files == 1 ? tr("the file") : tr("the %1 files").arg(last.files);
+  if (!ui::AskYesNo(this, tr("Undo the last run? This removes %1 it wrote, each only if it is "
+                             "still as written.")
+                              .arg(files))) {
+    return;
+  }
+  const engine::UndoResult undone = engine::UndoJournal(last.journal);
+  int removed = 0;
+  QStringList kept;
+  for (const engine::UndoItem& item : undone.files) {
+    if (item.result == engine::UndoItem::Result::kRemoved) ++removed;
+    if (item.result == engine::UndoItem::Result::kChanged ||
+        item.result == engine::UndoItem::Result::kFailed) {
+      kept.append(QString::fromStdString(item.path + ": " + item.reason));
+    }
+  }
+  ui::Notice notice{
+      removed == 1 ? tr("1 file removed.") : tr("%1 files removed.").arg(removed), {}, {}};
+  if (!kept.isEmpty()) {
+    notice.details = tr("Kept, as they changed since the run:\n%1").arg(kept.join("\n"));
+  }
+  ui::ShowNotice(this, notice);
 }
 
 void TFrmMain::ShowProgress(std::size_t done, std::size_t total, const QString& photo) {

@@ -109,6 +109,10 @@ class TFrmMain : public QMainWindow {
   virtual void Button3Click();
   virtual void Ablout1Click();
   virtual void Exit1Click();
+  // Apart from the fixed menus, on the log's context menu: go on with the last run where it ended,
+  // or take back the files it wrote once a confirmation that counts them is answered Yes.
+  virtual void ResumeLastRunClick();
+  virtual void UndoLastRunClick();
 
   QMenu* File1;
   QAction* AddPhoto1;
@@ -117,6 +121,9 @@ class TFrmMain : public QMainWindow {
   QAction* AddResize1;
   QAction* Exit1;
   QAction* Ablout1;
+  // On the log's context menu.
+  QAction* ResumeLastRun1;  // enabled when the last run did not finish
+  QAction* UndoLastRun1;    // enabled when the last run wrote files and was not undone
   QMenu* pm2;
   QAction* pm2AddPhoto;
   QAction* pm2DeletePhoto;
@@ -222,6 +229,13 @@ class TFrmMain : public QMainWindow {
   void SelectResizeRow(std::optional<int> row);
   // Shows the Resize Setup dialog with what it holds; the entry it closes with OK, or nothing.
   std::optional<engine::ResizeEntry> AskResizeEntry();
+  // The journal of the window's last run and what it allows.
+  struct LastRun {
+    std::string journal;  // "" when there is none
+    bool resumable = false;
+    std::size_t files = 0;  // files it records as written, while not undone
+  };
+  static LastRun FindLastRun();
 
   PhotoListModel* photo_model_;
   ResizeListModel* resize_model_;

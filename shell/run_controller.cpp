@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/activity_log.h"
+#include "engine/journal.h"
 #include "engine/run_batch.h"
 
 namespace pixtrel::shell {
@@ -99,8 +101,11 @@ RunController::~RunController() {
 }
 
 void RunController::Start(std::vector<engine::PhotoEntry> photos,
-                          std::vector<engine::ResizeEntry> entries) {
+                          std::vector<engine::ResizeEntry> entries, std::string journal,
+                          bool resume) {
   if (running_) throw std::logic_error("a run is going already");
+  journal_ = std::move(journal);
+  resume_ = resume;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   stop_.store(false);
   running_ = true;
@@ -140,7 +145,12 @@ void RunController::Work(const std::vector<engine::PhotoEntry>& photos,
   };
   std::exception_ptr error;
   try {
-    engine::RunBatch(photos, entries, report, options);
+    const engine::RunResult result =
+        journal_.empty()
+            ? engine::RunBatch(photos, entries, report, options)
+            : engine::RunJournaled(journal_, resume_, photos, entries, report, options);
+    // The pairs a resumed run leaves out as done before count as done.
+    summary.done = std::max(summary.done, result.pairs_done);
   } catch (...) {
     error = std::current_exception();
   }

@@ -56,7 +56,11 @@ class RunController : public QObject {
 
   // Starts a run of every photo with every entry, showing the busy cursor until it ends. Throws
   // std::logic_error during a run, and what starting a thread throws (nothing started then).
-  void Start(std::vector<engine::PhotoEntry> photos, std::vector<engine::ResizeEntry> entries);
+  // With a `journal`, the run is recorded there (engine::RunJournaled), or with `resume` goes on
+  // with the run recorded there; a journal that cannot be made or resumed ends the run at once
+  // with its error.
+  void Start(std::vector<engine::PhotoEntry> photos, std::vector<engine::ResizeEntry> entries,
+             std::string journal = {}, bool resume = false);
   // Asks the run to stop after the pair in progress; Finished follows.
   void Stop() { stop_.store(true); }
   bool Running() const { return running_; }
@@ -71,6 +75,8 @@ class RunController : public QObject {
   const Finished finished_;
   bool running_ = false;  // UI thread only
   std::atomic<bool> stop_{false};
+  std::string journal_;  // of the run going, set before its thread starts
+  bool resume_ = false;
   std::thread worker_;
 };
 

@@ -24,6 +24,7 @@
 #include "imaging/process_limits.h"
 #include "lists/folder_scan.h"
 #include "lists/list_files.h"
+#include "lists/run_journals.h"
 #include "lists/watch_run.h"
 #include "tools/arguments.h"
 #include "tools/console.h"
@@ -224,17 +225,14 @@ int Undo(const Arguments& args) {
     Fail(e.what());
   }
   using Result = engine::UndoItem::Result;
-  std::size_t removed = 0;
   std::size_t kept = 0;
   const auto print = [&](const engine::UndoItem& item, const char* what) {
     std::string line;
     switch (item.result) {
       case Result::kRemoved:
-        ++removed;
         line = "removed ";
         break;
       case Result::kWouldRemove:
-        ++removed;
         line = "would remove ";
         break;
       case Result::kGone:

@@ -27,22 +27,6 @@ using testing::RecordingLog;
 using testing::SizedEntry;
 using testing::TempDir;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    tree[fs::relative(item.path(), root).string()] =
-        item.is_directory() ? "/" : ReadText(item.path());
-  }
-  return tree;
-}
-
 // Photos of one name in two folders and a third, into one save path where a file of the name
 // the first pair would take is there already; two entries alike but for their save path's
 // spelling, so that they meet at "(n)"; one more next to each photo; and the folders of the photo
@@ -88,7 +72,7 @@ RunOptions StopAfter(std::size_t pairs, std::atomic<bool>& stop, unsigned jobs) 
 // The journal as a kill would leave it with `pairs` pair lines: no "stopped" line, the lines after
 // that pair's gone and, when the last pair written was not recorded, nor the directories it made.
 void AsIfKilled(const std::string& journal, std::size_t pairs, bool last_recorded) {
-  std::istringstream in(ReadText(journal));
+  std::istringstream in(testing::ReadText(journal));
   std::vector<std::string> kept;
   std::size_t seen = 0;
   for (std::string line; std::getline(in, line);) {
@@ -110,12 +94,12 @@ class ResumeRunTest : public ::testing::TestWithParam<unsigned> {};
 TEST_P(ResumeRunTest, CutOffAnywhereAndResumedGivesTheFilesOfOneRun) {
   const TempDir whole_dir;
   const Job whole(whole_dir.Path());
-  const auto before = Tree(whole.root);
+  const auto before = testing::TreeContents(whole.root);
   RecordingLog whole_log;
   RunOptions options;
   options.jobs = GetParam();
   ASSERT_EQ(RunBatch(whole.photos, whole.entries, whole_log, options).files_written, whole.Pairs());
-  const auto expected = Tree(whole.root);
+  const auto expected = testing::TreeContents(whole.root);
   ASSERT_EQ(expected.count("out/IMG__8X6(4).bmp"), 1u);
   ASSERT_EQ(expected.count("made/here/sub/deeper/c__2X2.bmp"), 1u);
 
@@ -144,7 +128,7 @@ TEST_P(ResumeRunTest, CutOffAnywhereAndResumedGivesTheFilesOfOneRun) {
       EXPECT_EQ(resumed.files_written + resumed.pairs_skipped, job.Pairs());
       EXPECT_EQ(resumed_log.outcomes.size(), job.Pairs() - resumed.pairs_skipped);
 
-      std::map<std::string, std::string> got = Tree(job.root);
+      std::map<std::string, std::string> got = testing::TreeContents(job.root);
       got.erase("run.journal");
       EXPECT_EQ(got, expected);
       const JournalContents contents = ReadJournal(journal);
@@ -159,7 +143,7 @@ TEST_P(ResumeRunTest, CutOffAnywhereAndResumedGivesTheFilesOfOneRun) {
               (job.root / "out/sub").string(), (job.root / "out/sub/deeper").string()}));
 
       const UndoResult undo = UndoJournal(journal);
-      std::map<std::string, std::string> after = Tree(job.root);
+      std::map<std::string, std::string> after = testing::TreeContents(job.root);
       after.erase("run.journal");
       EXPECT_EQ(after, before);
       EXPECT_EQ(undo.files.size(), job.Pairs());

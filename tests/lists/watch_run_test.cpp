@@ -34,17 +34,6 @@ using testing::TempDir;
 // Generous: only a broken watch waits this long.
 constexpr auto kPatience = 60s;
 
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    std::ifstream in(item.path(), std::ios::binary);
-    std::stringstream bytes;
-    if (!item.is_directory()) bytes << in.rdbuf();
-    tree[fs::relative(item.path(), root).string()] = item.is_directory() ? "/" : bytes.str();
-  }
-  return tree;
-}
-
 // Counts the outcomes; stops the watch once `stop_after` are in.
 class CountingReport : public engine::RunReport {
  public:
@@ -128,7 +117,7 @@ TEST(WatchRunTest, EachPhotoOnceAndNeverItsOwnFilesAcrossARestart) {
     EXPECT_EQ(outcome.photo_index, 2u);
   }
 
-  auto tree = Tree(watched.root);
+  auto tree = testing::TreeContents(watched.root);
   tree.erase("watch.journal");
   std::vector<std::string> names;
   for (const auto& [name, bytes] : tree) names.push_back(name);
@@ -140,7 +129,7 @@ TEST(WatchRunTest, EachPhotoOnceAndNeverItsOwnFilesAcrossARestart) {
   // The journal takes back exactly what both starts wrote, and the folder they made.
   const engine::UndoResult undo = engine::UndoJournal(watched.run.journal);
   EXPECT_EQ(undo.files.size(), 6u);
-  tree = Tree(watched.root);
+  tree = testing::TreeContents(watched.root);
   tree.erase("watch.journal");
   names.clear();
   for (const auto& [name, bytes] : tree) names.push_back(name);
@@ -179,7 +168,7 @@ TEST(WatchRunTest, AJournalOfAnotherWatchOrNoJournalIsRefused) {
   other = watched.run;
   other.journal = (watched.root / "not.journal").string();
   EXPECT_THROW(WatchFor(other, 1, [] {}), engine::JournalError);
-  EXPECT_EQ(Tree(watched.root)["not.journal"], "[Photo1]\nPath=x\n");
+  EXPECT_EQ(testing::TreeContents(watched.root)["not.journal"], "[Photo1]\nPath=x\n");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -52,6 +54,24 @@ inline std::string TinyBmp(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   bytes += static_cast<char>(r);
   bytes += '\0';
   return bytes;
+}
+
+// The bytes of the file at `path`, "" when it cannot be read.
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return text;
+}
+
+// Everything below `root`, by its path relative to it: a file's bytes, "/" for a folder.
+inline std::map<std::string, std::string> TreeContents(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    tree[std::filesystem::relative(item.path(), root).string()] =
+        item.is_directory() ? "/" : ReadText(item.path());
+  }
+  return tree;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

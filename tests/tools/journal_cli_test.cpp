@@ -30,22 +30,6 @@ using namespace std::chrono_literals;
 
 const std::string kBinary = std::string(PIXTREL_BINARY_DIR) + "/pixtrel-batch";
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    tree[fs::relative(item.path(), root).string()] =
-        item.is_directory() ? "/" : ReadText(item.path());
-  }
-  return tree;
-}
-
 // Starts the program in `cwd`, its output to /dev/null.
 pid_t Start(const std::vector<std::string>& args, const fs::path& cwd) {
   const pid_t pid = fork();
@@ -75,7 +59,7 @@ int RunTool(const std::vector<std::string>& args, const fs::path& cwd) {
 }
 
 std::size_t Lines(const fs::path& path) {
-  const std::string text = ReadText(path);
+  const std::string text = testing::ReadText(path);
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -106,9 +90,9 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 TEST(JournalCliTest, KilledAtManyMomentsAndResumedGivesTheFilesOfOneRun) {
   const testing::TempDir whole;
   MakeJob(whole.Path());
-  const auto before = Tree(whole.Path());
+  const auto before = testing::TreeContents(whole.Path());
   ASSERT_EQ(RunTool(With(kJob, {}), whole.Path()), 0);
-  const auto expected = Tree(whole.Path());
+  const auto expected = testing::TreeContents(whole.Path());
   ASSERT_EQ(expected.count("out/made/p4__120X90_Smooth(2).bmp"), 1u);
   ASSERT_EQ(expected.count("out/p0__7X5(2).bmp"), 1u);
 
@@ -135,13 +119,13 @@ TEST(JournalCliTest, KilledAtManyMomentsAndResumedGivesTheFilesOfOneRun) {
                                                 ? With(kJob, {"--journal=run.journal", "--resume"})
                                                 : With(kJob, {"--journal=run.journal"});
     if (RunTool(resume, dir.Path()) != 0) return "the resumed run did not exit 0";
-    auto got = Tree(dir.Path());
+    auto got = testing::TreeContents(dir.Path());
     got.erase("run.journal");
     if (got != expected) return "the files are not those of one run";
     // Undo of the whole run gives the folders back, the user's file and all.
     if (kill % 10 == 0) {
       if (RunTool({"--undo=run.journal"}, dir.Path()) != 0) return "the undo did not exit 0";
-      got = Tree(dir.Path());
+      got = testing::TreeContents(dir.Path());
       got.erase("run.journal");
       if (got != before) return "the undo did not give the folders back";
     }
@@ -171,7 +155,7 @@ TEST(JournalCliTest, UndoKeepsAFileChangedOrReplacedSinceAndWhatHoldsIt) {
   EXPECT_EQ(RunTool({"--undo=run.journal", "--dry-run"}, dir.Path()), 1);
   EXPECT_TRUE(fs::exists(dir.Path() / "out/made/p3__120X90_Smooth.bmp"));
   EXPECT_EQ(RunTool({"--undo=run.journal"}, dir.Path()), 1);
-  auto tree = Tree(dir.Path());
+  auto tree = testing::TreeContents(dir.Path());
   std::vector<std::string> left;
   for (const auto& [name, bytes] : tree) {
     if (name.rfind("in", 0) != 0) left.push_back(name);
@@ -208,12 +192,13 @@ TEST(JournalCliTest, AJournalThatIsNotThisRunsIsRefusedAndNothingIsTouched) {
     MakeJob(dir.Path());
     ASSERT_EQ(RunTool(With(kJob, {"--journal=run.journal"}), dir.Path()), 0);
     fs::remove(dir.Path() / "out/made/p4__120X90_Smooth.bmp");
-    testing::WriteFile(dir.Path() / "run.journal", c.make(ReadText(dir.Path() / "run.journal")));
-    const auto before = Tree(dir.Path());
+    testing::WriteFile(dir.Path() / "run.journal",
+                       c.make(testing::ReadText(dir.Path() / "run.journal")));
+    const auto before = testing::TreeContents(dir.Path());
     std::vector<std::string> args = kJob;
     args.insert(args.end(), c.more.begin(), c.more.end());
     EXPECT_EQ(RunTool(With(args, {"--journal=run.journal", "--resume"}), dir.Path()), 2);
-    EXPECT_EQ(Tree(dir.Path()), before);
+    EXPECT_EQ(testing::TreeContents(dir.Path()), before);
   }
 }
 
@@ -221,9 +206,9 @@ TEST(JournalCliTest, ANewJournalNeverReplacesAFile) {
   const testing::TempDir dir;
   MakeJob(dir.Path());
   testing::WriteFile(dir.Path() / "run.journal", "notes");
-  const auto before = Tree(dir.Path());
+  const auto before = testing::TreeContents(dir.Path());
   EXPECT_EQ(RunTool(With(kJob, {"--journal=run.journal"}), dir.Path()), 2);
-  EXPECT_EQ(Tree(dir.Path()), before);
+  EXPECT_EQ(testing::TreeContents(dir.Path()), before);
 }
 
 // Waits until `path` is there, or patience runs out.
