@@ -10,7 +10,10 @@ set(prefix "${CMAKE_INSTALL_PREFIX}")
 set(runner_dir "${prefix}/${PIXTREL_LIBEXECDIR}/pixtrel")
 set(runner "${runner_dir}/resize-selection")
 set(presets_dir "${prefix}/${PIXTREL_DATADIR}/pixtrel/presets")
-set(stage "${PIXTREL_STAGE_DIR}/file-manager")
+# A folder of this installation's own: two installations at once (the package being made while a
+# test installs) must not remove or rewrite each other's files.
+string(RANDOM LENGTH 12 install_tag)
+set(stage "${PIXTREL_STAGE_DIR}/file-manager-${install_tag}")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/nautilus/Resize with Pixtrel")
 
@@ -92,3 +95,4 @@ file(INSTALL "${stage}/nautilus/Resize with Pixtrel"
      DESTINATION "${prefix}/${PIXTREL_DATADIR}/pixtrel/nautilus-scripts"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                       WORLD_EXECUTE)
+file(REMOVE_RECURSE "${stage}")

@@ -653,6 +653,40 @@ Letzte Zeile: %2: %3</translation>
         <source>No file: %1</source>
         <translation>Keine Datei: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>Letzten Lauf &amp;fortsetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>Letzten Lauf &amp;rückgängig machen…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>die Datei</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>die %1 Dateien</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>Den letzten Lauf rückgängig machen? Dies entfernt %1, die er geschrieben hat, jede nur, solange sie unverändert ist.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>1 Datei entfernt.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>%1 Dateien entfernt.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Behalten, da seit dem Lauf geändert:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

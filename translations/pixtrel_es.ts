@@ -653,6 +653,40 @@ Last line: %2: %3</source>
         <source>No file: %1</source>
         <translation>Ningún archivo: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>&amp;Reanudar la última ejecución</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>&amp;Deshacer la última ejecución…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>el archivo</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>los %1 archivos</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>¿Deshacer la última ejecución? Esto elimina %1 de esa ejecución, cada uno solo si no ha cambiado.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>1 archivo eliminado.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>%1 archivos eliminados.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Conservados, porque cambiaron desde la ejecución:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

@@ -653,6 +653,40 @@ Dernière ligne : %2 : %3</translation>
         <source>No file: %1</source>
         <translation>Aucun fichier : %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>&amp;Reprendre la dernière exécution</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>&amp;Annuler la dernière exécution…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>le fichier</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>les %1 fichiers</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>Annuler la dernière exécution ? Cela supprime %1 de cette exécution, chacun seulement s'il n'a pas été modifié.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>1 fichier supprimé.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>%1 fichiers supprimés.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Conservés, car modifiés depuis l'exécution :
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

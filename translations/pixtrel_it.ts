@@ -653,6 +653,40 @@ Ultima riga: %2: %3</translation>
         <source>No file: %1</source>
         <translation>Nessun file: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>&amp;Riprendi l'ultima esecuzione</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>&amp;Annulla l'ultima esecuzione…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>il file</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>i %1 file</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>Annullare l'ultima esecuzione? Rimuove %1 di quell'esecuzione, ciascuno solo se non è cambiato.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>1 file rimosso.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>%1 file rimossi.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Conservati, perché modificati dopo l'esecuzione:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

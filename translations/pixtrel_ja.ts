@@ -649,6 +649,40 @@ Last line: %2: %3</source>
         <source>No file: %1</source>
         <translation>ファイルなし: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>前回の実行を再開(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>前回の実行を元に戻す(&amp;U)…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>そのファイル</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>%1 個のファイル</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>前回の実行を元に戻しますか？書き込まれた%1を削除します（書き込まれたときのままのものだけ）。</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>1 個のファイルを削除しました。</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>%1 個のファイルを削除しました。</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>実行後に変更されたため残しました:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

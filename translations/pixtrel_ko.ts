@@ -649,6 +649,40 @@ Last line: %2: %3</source>
         <source>No file: %1</source>
         <translation>파일 없음: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>마지막 실행 재개(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>마지막 실행 취소(&amp;U)…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>그 파일</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>%1개 파일</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>마지막 실행을 취소할까요? 실행이 쓴 %1을(를) 지웁니다. 쓴 그대로인 파일만 지웁니다.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>파일 1개를 지웠습니다.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>파일 %1개를 지웠습니다.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>실행 후 바뀌어 남겨 둔 파일:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

@@ -657,6 +657,40 @@ Ostatni wiersz: %2: %3</translation>
         <source>No file: %1</source>
         <translation>Brak pliku: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>&amp;Wznów ostatnie uruchomienie</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>&amp;Cofnij ostatnie uruchomienie…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>plik</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>pliki (%1)</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>Cofnąć ostatnie uruchomienie? Usuwa to: %1 – każdy plik tylko wtedy, gdy się nie zmienił.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>Usunięto 1 plik.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>Usunięto pliki: %1.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Zachowane, bo zmieniły się od uruchomienia:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

@@ -653,6 +653,40 @@ Last line: %2: %3</source>
         <source>No file: %1</source>
         <translation>Nenhum arquivo: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>&amp;Retomar a última execução</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>&amp;Desfazer a última execução…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>o arquivo</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>os %1 arquivos</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>Desfazer a última execução? Isso remove %1 dessa execução, cada um só se não tiver mudado.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>1 arquivo removido.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>%1 arquivos removidos.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Mantidos, pois mudaram desde a execução:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

@@ -657,6 +657,40 @@ Last line: %2: %3</source>
         <source>No file: %1</source>
         <translation>Нет файла: %1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>&amp;Продолжить последний запуск</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>&amp;Отменить последний запуск…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>файлы (%1)</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>Отменить последний запуск? Будет удалено: %1 — каждый файл, только если он не изменился.</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>Удалён 1 файл.</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>Удалено файлов: %1.</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>Оставлены, так как изменились после запуска:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>

@@ -649,6 +649,40 @@ Last line: %2: %3</source>
         <source>No file: %1</source>
         <translation>无文件：%1</translation>
     </message>
+    <message>
+        <source>&amp;Resume Last Run</source>
+        <translation>继续上次运行(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Run…</source>
+        <translation>撤销上次运行(&amp;U)…</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>该文件</translation>
+    </message>
+    <message>
+        <source>the %1 files</source>
+        <translation>这 %1 个文件</translation>
+    </message>
+    <message>
+        <source>Undo the last run? This removes %1 it wrote, each only if it is still as written.</source>
+        <translation>撤销上次运行？这将删除它写入的%1，每个文件仅在未被更改时删除。</translation>
+    </message>
+    <message>
+        <source>1 file removed.</source>
+        <translation>已删除 1 个文件。</translation>
+    </message>
+    <message>
+        <source>%1 files removed.</source>
+        <translation>已删除 %1 个文件。</translation>
+    </message>
+    <message>
+        <source>Kept, as they changed since the run:
+%1</source>
+        <translation>以下文件在运行后已更改，已保留：
+%1</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::TfrmAbout</name>
