@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "imaging/codecs/gif.h"
+#include "imaging/codecs/released_by.h"
+#include "imaging/palette.h"
 
 // The first image of a GIF file drawn on its logical screen.
 //
@@ -342,6 +344,82 @@ RasterImage DecodeGif(Bytes data) {
                      ImageErrorKind::kTooLarge);
   }
   return {rows.Finish(), drawn.any_transparent ? Alpha::kKey : Alpha::kNone};
+}
+
+namespace {
+
+int WriteToBuffer(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<ByteBuffer*>(gif->UserData);
+  if (length <= 0) return 0;
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+struct GifWriterCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    EGifCloseFile(gif, &error);
+  }
+};
+
+[[noreturn]] void ThrowGifWriteError(int error) {
+  const char* reason = GifErrorString(error);
+  throw ImageError(std::string("GIF encoder failed: ") + (reason != nullptr ? reason : "unknown"));
+}
+
+using MapHandle = std::unique_ptr<ColorMapObject, ReleasedBy<GifFreeMapObject>>;
+
+}  // namespace
+
+ByteBuffer EncodeGif(const Bitmap& canvas) {
+  if (canvas.Empty()) throw ImageError("Cannot write an empty GIF picture");
+  if (canvas.Width() > kMaxGifSide || canvas.Height() > kMaxGifSide) {
+    throw ImageError("GIF cannot hold a picture of " + std::to_string(canvas.Width()) + " x " +
+                     std::to_string(canvas.Height()) + ": at most " + std::to_string(kMaxGifSide) +
+                     " pixels a side");
+  }
+  const PalettePicture picture = ToPalette(canvas, 256);
+  // The colour table has a power of two entries, at least two.
+  int bits = 1;
+  while ((1 << bits) < static_cast<int>(picture.colours.size())) ++bits;
+  std::vector<GifColorType> table(std::size_t{1} << bits, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    table[i] = {picture.colours[i][2], picture.colours[i][1], picture.colours[i][0]};
+  }
+  const MapHandle map(GifMakeMapObject(static_cast<int>(table.size()), table.data()));
+  if (!map) throw ImageError("GIF encoder: out of memory");
+
+  ByteBuffer out;
+  int error = 0;
+  std::unique_ptr<GifFileType, GifWriterCloser> gif(EGifOpen(&out, WriteToBuffer, &error));
+  if (!gif) ThrowGifWriteError(error);
+  GifFileType* g = gif.get();
+  if (picture.transparent >= 0) {
+    // A graphic control block, which needs GIF89a: no disposal, no delay, the transparent index.
+    EGifSetGifVersion(g, true);
+    const GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, picture.transparent};
+    GifByteType block[4];
+    EGifGCBToExtension(&control, block);
+    if (EGifPutScreenDesc(g, canvas.Width(), canvas.Height(), bits, 0, map.get()) == GIF_ERROR ||
+        EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, sizeof block, block) == GIF_ERROR) {
+      ThrowGifWriteError(g->Error);
+    }
+  } else if (EGifPutScreenDesc(g, canvas.Width(), canvas.Height(), bits, 0, map.get()) ==
+             GIF_ERROR) {
+    ThrowGifWriteError(g->Error);
+  }
+  if (EGifPutImageDesc(g, 0, 0, canvas.Width(), canvas.Height(), false, nullptr) == GIF_ERROR) {
+    ThrowGifWriteError(g->Error);
+  }
+  std::vector<GifPixelType> row(static_cast<std::size_t>(canvas.Width()));
+  for (int y = 0; y < canvas.Height(); ++y) {
+    const std::uint8_t* indices = picture.indices.data() + static_cast<std::size_t>(y) * row.size();
+    std::copy(indices, indices + row.size(), row.begin());
+    if (EGifPutLine(g, row.data(), canvas.Width()) == GIF_ERROR) ThrowGifWriteError(g->Error);
+  }
+  // Closing writes the trailer; the buffer is only whole after it.
+  if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) ThrowGifWriteError(error);
+  return out;
 }
 
 }  // namespace pixtrel::imaging

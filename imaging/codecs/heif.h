@@ -1,7 +1,7 @@
 #pragma once
 
-// HEIC, HEIF and AVIF (.heic, .heif, .hif, .avif, .avifs); AVIF is written. The contract every
-// codec keeps is in imaging/codecs/codec_types.h.
+// HEIC, HEIF and AVIF (.heic, .heif, .hif, .avif, .avifs); HEIC and AVIF are written. The contract
+// every codec keeps is in imaging/codecs/codec_types.h.
 
 #include "imaging/codecs/codec_types.h"
 
@@ -27,6 +27,13 @@ PhotoMetadata ReadHeifMetadata(Bytes data);
 // own. Throws ImageError on an empty canvas or when the encoder refuses the picture.
 inline constexpr int kAvifSpeed = 8;
 ByteBuffer EncodeAvif(const Bitmap& canvas, int quality = kDefaultEncodeQuality,
+                      const PhotoMetadata* metadata = nullptr);
+
+// HEIC (HEVC in HEIF) through libheif's HEVC encoder (x265) at `quality` (1 to 100), 4:2:0, at
+// x265's preset kHeicPreset; metadata as EncodeAvif. Throws ImageError on an empty canvas, where
+// libheif has no HEVC encoder, or when the encoder refuses the picture.
+inline constexpr const char* kHeicPreset = "fast";
+ByteBuffer EncodeHeic(const Bitmap& canvas, int quality = kDefaultEncodeQuality,
                       const PhotoMetadata* metadata = nullptr);
 
 }  // namespace pixtrel::imaging

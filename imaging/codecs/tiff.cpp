@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "imaging/byte_reader.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
@@ -15,7 +16,7 @@
 #include "imaging/metadata.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
-// Orientation tag.
+// Orientation tag; and the writer, through libtiff too.
 //
 // libtiff hands back 8-bit RGBA with the alpha associated (colour premultiplied): it premultiplies
 // unassociated RGB alpha itself, but passes the grey of 8-bit grey + unassociated alpha through
@@ -272,6 +273,197 @@ PhotoMetadata ReadTiffMetadata(Bytes data) {
   metadata.icc = KeptBlock(tag(TIFFTAG_ICCPROFILE));
   metadata.xmp = KeptText(tag(TIFFTAG_XMLPACKET));
   return metadata;
+}
+
+namespace {
+
+// The file a TIFF is written to, in memory. It may start with bytes put there before libtiff
+// opens it: libtiff writes its header over the first eight and appends everything else.
+struct OutputFile {
+  ByteBuffer bytes;
+  std::uint64_t pos = 0;
+  std::string last_error;
+};
+
+tmsize_t OutputRead(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* file = static_cast<OutputFile*>(handle);
+  if (size <= 0 || file->pos >= file->bytes.size()) return 0;
+  const std::uint64_t n =
+      std::min<std::uint64_t>(file->bytes.size() - file->pos, static_cast<std::uint64_t>(size));
+  std::memcpy(buffer, file->bytes.data() + file->pos, static_cast<std::size_t>(n));
+  file->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t OutputWrite(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* file = static_cast<OutputFile*>(handle);
+  if (size < 0) return -1;
+  const auto n = static_cast<std::uint64_t>(size);
+  // A classic TIFF addresses 4 GiB; libtiff stops before that, and this never grows past it.
+  if (file->pos > (std::uint64_t{1} << 32) || n > (std::uint64_t{1} << 32) - file->pos) return -1;
+  try {
+    if (file->pos + n > file->bytes.size()) file->bytes.resize(file->pos + n);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  std::memcpy(file->bytes.data() + file->pos, buffer, static_cast<std::size_t>(n));
+  file->pos += n;
+  return size;
+}
+
+toff_t OutputSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<OutputFile*>(handle);
+  const std::uint64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? file->pos
+                             : whence == SEEK_END ? file->bytes.size()
+                                                  : std::uint64_t{1} << 63;
+  if (base == std::uint64_t{1} << 63) return static_cast<toff_t>(-1);
+  const auto distance = static_cast<std::int64_t>(offset);
+  if (whence != SEEK_SET && distance < 0 && static_cast<std::uint64_t>(-(distance + 1)) >= base) {
+    return static_cast<toff_t>(-1);
+  }
+  file->pos = whence == SEEK_SET ? offset : base + static_cast<std::uint64_t>(distance);
+  return file->pos;
+}
+
+toff_t OutputSize(thandle_t handle) { return static_cast<OutputFile*>(handle)->bytes.size(); }
+
+int NoMap(thandle_t, void**, toff_t*) { return 0; }
+
+int OnWriteError(TIFF*, void* user_data, const char*, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  static_cast<OutputFile*>(user_data)->last_error = text;
+  return 1;
+}
+
+[[noreturn]] void ThrowWriteError(const OutputFile& file, const char* fallback) {
+  throw ImageError(std::string("TIFF encoder failed: ") +
+                   (file.last_error.empty() ? fallback : file.last_error.c_str()));
+}
+
+constexpr std::size_t kTiffHeaderSize = 8;
+constexpr std::size_t kIfdEntrySize = 12;
+
+// The entries of the directory at `offset` as stored, 12 bytes each, and their count.
+std::vector<Bytes> DirectoryEntries(Bytes file, bool big_endian, std::uint64_t offset) {
+  const ByteReader r(file,
+                     big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
+  std::vector<Bytes> entries;
+  if (!r.Fits(offset, 2)) return entries;
+  const std::uint16_t count = r.U16(offset);
+  if (!r.FitsArray(offset + 2, count, kIfdEntrySize)) return entries;
+  for (std::uint16_t i = 0; i < count; ++i)
+    entries.push_back(r.Sub(offset + 2 + i * kIfdEntrySize, kIfdEntrySize));
+  return entries;
+}
+
+// Joins the first directory of the EXIF block at the start of `file` (see EncodeTiff) to the one
+// libtiff wrote: both name their values by offsets in the same file, so the entries are taken as
+// they are stored, sorted by tag, libtiff's where both have a tag. The joined directory goes at
+// the end and the header points to it; the two it was made of stay behind unused.
+void JoinExifDirectory(ByteBuffer& file, Bytes exif) {
+  const bool big_endian = file[0] == 'M';
+  const ByteReader header(
+      file, big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
+  const ByteReader exif_header(
+      exif, big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
+  std::vector<Bytes> entries = DirectoryEntries(file, big_endian, header.U32(4));
+  const std::vector<Bytes> from_exif = DirectoryEntries(exif, big_endian, exif_header.U32(4));
+  const auto tag = [&](Bytes entry) {
+    return ByteReader(entry,
+                      big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian)
+        .U16(0);
+  };
+  for (const Bytes e : from_exif) {
+    if (std::none_of(entries.begin(), entries.end(), [&](Bytes x) { return tag(x) == tag(e); })) {
+      entries.push_back(e);
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](Bytes a, Bytes b) { return tag(a) < tag(b); });
+  ByteBuffer directory;
+  directory.reserve(2 + entries.size() * kIfdEntrySize + 4);
+  const auto put16 = [&](std::uint16_t v) {
+    directory.push_back(static_cast<std::uint8_t>(big_endian ? v >> 8 : v));
+    directory.push_back(static_cast<std::uint8_t>(big_endian ? v : v >> 8));
+  };
+  put16(static_cast<std::uint16_t>(entries.size()));
+  for (const Bytes e : entries) directory.insert(directory.end(), e.begin(), e.end());
+  directory.insert(directory.end(), 4, 0);  // no next directory
+  if (file.size() % 2 != 0) file.push_back(0);
+  const auto at = static_cast<std::uint32_t>(file.size());
+  file.insert(file.end(), directory.begin(), directory.end());
+  for (int i = 0; i < 4; ++i) {
+    file[4 + i] = static_cast<std::uint8_t>(big_endian ? at >> (24 - 8 * i) : at >> (8 * i));
+  }
+}
+
+}  // namespace
+
+ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
+  if (canvas.Empty()) throw ImageError("Cannot write an empty TIFF picture");
+  const bool alpha = AnyTranslucent(canvas);
+  const int samples = alpha ? 4 : 3;
+  OutputFile file;
+  Bytes exif;
+  if (metadata != nullptr && metadata->exif.size() > kTiffHeaderSize) {
+    exif = TiffOfExifBlock(metadata->exif);
+  }
+  // The EXIF block comes first, where its offsets hold as they are; libtiff then writes the
+  // picture after it in the block's byte order.
+  file.bytes.assign(exif.begin(), exif.end());
+  const char* mode = !exif.empty() && exif[0] == 'M' ? "wb" : "wl";
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) throw ImageError("TIFF encoder could not start");
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnWriteError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
+  {
+    TiffPtr tif(TIFFClientOpenExt("TIFF output", mode, &file, OutputRead, OutputWrite, OutputSeek,
+                                  CloseProc, OutputSize, NoMap, UnmapProc, options.get()));
+    if (!tif) ThrowWriteError(file, "cannot start the file");
+    TIFF* t = tif.get();
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    bool set = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(canvas.Width())) &&
+               TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(canvas.Height())) &&
+               TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) &&
+               TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+               TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+               TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+               TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+               TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+               TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    if (alpha) set = set && TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    const auto fits = [](std::size_t size) { return size != 0 && size <= UINT32_MAX; };
+    if (metadata != nullptr && fits(metadata->icc.size())) {
+      set = set &&
+            TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(metadata->icc.size()),
+                         metadata->icc.data());
+    }
+    if (metadata != nullptr && fits(metadata->xmp.size())) {
+      set = set &&
+            TIFFSetField(t, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata->xmp.size()),
+                         metadata->xmp.data());
+    }
+    if (!set) ThrowWriteError(file, "a tag was refused");
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(canvas.Width()) * samples);
+    for (int y = 0; y < canvas.Height(); ++y) {
+      const std::uint8_t* in = canvas.Row(y);
+      std::uint8_t* out = row.data();
+      for (int x = 0; x < canvas.Width(); ++x, in += 4, out += samples) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        if (alpha) out[3] = in[3];
+      }
+      if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) != 1) {
+        ThrowWriteError(file, "the pixels could not be written");
+      }
+    }
+    if (!TIFFWriteDirectory(t)) ThrowWriteError(file, "the directory could not be written");
+  }
+  if (!exif.empty()) JoinExifDirectory(file.bytes, exif);
+  return std::move(file.bytes);
 }
 
 }  // namespace pixtrel::imaging
