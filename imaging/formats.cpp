@@ -65,6 +65,7 @@ constexpr std::string_view kWmf[] = {"wmf"};
 constexpr std::string_view kEmf[] = {"emf"};
 constexpr std::string_view kWebp[] = {"webp"};
 constexpr std::string_view kHeif[] = {"heic", "heif", "hif"};
+constexpr std::string_view kHeic[] = {"heic"};
 constexpr std::string_view kAvif[] = {"avif"};
 constexpr std::string_view kAvifs[] = {"avifs"};
 constexpr std::string_view kJxl[] = {"jxl"};
@@ -78,6 +79,9 @@ constexpr unsigned kEverywhere =
     kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
 constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
 constexpr unsigned kAllMetadata = kExifPart | kIccProfilePart | kXmpPart;
+// The formats written since the first ones are offered where they can be, after those.
+constexpr unsigned kLaterOutput = kOfferedForDrop | kOfferedAsOutput;
+constexpr int kLaterWriter = 1;
 
 constexpr SettingRange kLossy[] = {{EncodeSetting::kQuality, 1, 100, kDefaultEncodeQuality}};
 
@@ -136,13 +140,18 @@ constexpr Format kFormats[] = {
      .extensions = kGif,
      .display_name = "GIF",
      .decode = Raster<DecodeGif>,
-     .offers = kOfferedForDrop},
+     .encode = WithoutSettings<EncodeGif>,
+     .offers = kLaterOutput,
+     .output_rank = kLaterWriter},
     {.name = "tiff",
      .extensions = kTiff,
      .display_name = "TIFF",
      .decode = Raster<DecodeTiff>,
-     .offers = kOfferedForDrop,
-     .read_metadata = ReadTiffMetadata},
+     .encode = WithMetadata<EncodeTiff>,
+     .offers = kLaterOutput,
+     .read_metadata = ReadTiffMetadata,
+     .metadata_kept = kAllMetadata,
+     .output_rank = kLaterWriter},
     {.name = "wmf",
      .extensions = kWmf,
      .display_name = "WMF",
@@ -166,12 +175,19 @@ constexpr Format kFormats[] = {
      // Its ARGB and YUV copies, the analysis and the growing file: about 9.3 bytes.
      .encoder_bytes_per_pixel = 10,
      .quality_size_curve = kWebpSizes},
+    // HEIC is offered by its usual extension; a .heif or .hif photo kept in its format is
+    // written as HEIC under its own.
     {.name = "heif",
      .extensions = kHeif,
      .display_name = "HEIF",
      .decode = Raster<DecodeHeif>,
-     .offers = kOfferedForDrop,
-     .read_metadata = ReadHeifMetadata},
+     .encode = WithQuality<EncodeHeic>,
+     .offers = kLaterOutput,
+     .read_metadata = ReadHeifMetadata,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata,
+     .output_rank = kLaterWriter,
+     .output_extensions = kHeic},
     {.name = "avif",
      .extensions = kAvif,
      .display_name = "AVIF",
@@ -196,8 +212,12 @@ constexpr Format kFormats[] = {
      .extensions = kJxl,
      .display_name = "JPEG XL",
      .decode = Raster<DecodeJxl>,
-     .offers = kOfferedForDrop,
-     .read_metadata = ReadJxlMetadata},
+     .encode = WithQuality<EncodeJxl>,
+     .offers = kLaterOutput,
+     .read_metadata = ReadJxlMetadata,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata,
+     .output_rank = kLaterWriter},
     {.name = "raw",
      .extensions = kRaw,
      .display_name = "camera raw",
@@ -238,6 +258,17 @@ const SettingRange* Format::Setting(EncodeSetting setting) const {
 }
 
 std::span<const Format> Formats() { return kFormats; }
+
+std::vector<const Format*> OutputFormats() {
+  std::vector<const Format*> formats;
+  for (const Format& format : kFormats) {
+    if (format.OfferedIn(kOfferedAsOutput)) formats.push_back(&format);
+  }
+  std::stable_sort(formats.begin(), formats.end(), [](const Format* a, const Format* b) {
+    return a->output_rank < b->output_rank;
+  });
+  return formats;
+}
 
 const Format* FindFormat(std::string_view extension) {
   for (const Format& format : kFormats) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/codecs/codec_types.h"
 #include "imaging/metadata.h"
@@ -116,15 +117,32 @@ struct Format {
   // kept with fewer pixels where `reduce` is set, as decode_reduced would. Null when there is no
   // such rendering; null for a format that holds none.
   PreviewDecoder decode_preview = nullptr;
+  // Where the format comes in the lists of output formats (OutputFormats): by this rank, then in
+  // table order. The formats written first have rank 0 and keep their places; later writers
+  // come after them.
+  int output_rank = 0;
+  // The extensions offered as output formats, where not all of `extensions` are.
+  std::span<const std::string_view> output_extensions = {};
+  // The extension (without the dot) a photo of this format is written with when its entry keeps
+  // the photo's format, for a format that is read but not written back; empty for the photo's
+  // own extension.
+  std::string_view same_format_extension = {};
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
   // The range of `setting` for this format's encoder, or null where it does not take it.
   const SettingRange* Setting(EncodeSetting setting) const;
   bool Takes(EncodeSetting setting) const { return Setting(setting) != nullptr; }
+  // The extensions offered as output formats: output_extensions, or else all.
+  std::span<const std::string_view> OutputExtensions() const {
+    return output_extensions.empty() ? extensions : output_extensions;
+  }
 };
 
 // Every format, in the order the dialogs list them. The rows live as long as the program.
 std::span<const Format> Formats();
+
+// The formats offered as output formats, in the order the lists show them (see output_rank).
+std::vector<const Format*> OutputFormats();
 
 // The format an extension (without the dot, any letter case) belongs to, or null.
 const Format* FindFormat(std::string_view extension);

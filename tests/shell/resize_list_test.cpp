@@ -438,7 +438,8 @@ class ResizeListTest : public QObject {
     TfrmResizeSetup dialog;
     QStringList items;
     for (int i = 0; i < dialog.ComboBox1->count(); ++i) items.append(dialog.ComboBox1->itemText(i));
-    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico", ".webp", ".avif"}));
+    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico", ".webp", ".avif",
+                                 ".gif", ".tif", ".tiff", ".heic", ".jxl"}));
   }
 
   void SelectFillsTheSavePath() {
