@@ -436,6 +436,13 @@ ByteBuffer EncodeHeifStill(const Bitmap& canvas, heif_compression_format compres
     throw ImageError(std::string("Cannot write an empty ") + name + " picture",
                      ImageErrorKind::kUnsupported);
   }
+  if (canvas.Width() > kMaxHeifSide || canvas.Height() > kMaxHeifSide) {
+    throw ImageError(std::string(name) + " cannot hold a picture of " +
+                         std::to_string(canvas.Width()) + " x " + std::to_string(canvas.Height()) +
+                         ": libheif reads none above " + std::to_string(kMaxHeifSide) +
+                         " pixels a side",
+                     ImageErrorKind::kTooLarge);
+  }
   if (!heif_have_encoder_for_format(compression)) {
     throw ImageError(std::string(name) + " cannot be written: libheif has no encoder for it here",
                      ImageErrorKind::kUnsupported);

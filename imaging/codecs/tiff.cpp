@@ -405,6 +405,8 @@ ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
   if (canvas.Empty()) throw ImageError("Cannot write an empty TIFF picture");
   const bool alpha = AnyTranslucent(canvas);
   const int samples = alpha ? 4 : 3;
+  const int rows_per_strip = static_cast<int>(std::clamp<std::int64_t>(
+      kTiffStripBytes / (std::int64_t{canvas.Width()} * samples), 1, canvas.Height()));
   OutputFile file;
   Bytes exif;
   if (metadata != nullptr && metadata->exif.size() > kTiffHeaderSize) {
@@ -432,7 +434,7 @@ ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
                TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
                TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
                TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
-               TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+               TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows_per_strip));
     if (alpha) set = set && TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
     const auto fits = [](std::size_t size) { return size != 0 && size <= UINT32_MAX; };
     if (metadata != nullptr && fits(metadata->icc.size())) {
@@ -446,17 +448,22 @@ ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
                          metadata->xmp.data());
     }
     if (!set) ThrowWriteError(file, "a tag was refused");
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(canvas.Width()) * samples);
-    for (int y = 0; y < canvas.Height(); ++y) {
-      const std::uint8_t* in = canvas.Row(y);
-      std::uint8_t* out = row.data();
-      for (int x = 0; x < canvas.Width(); ++x, in += 4, out += samples) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        if (alpha) out[3] = in[3];
+    const std::size_t row_bytes = static_cast<std::size_t>(canvas.Width()) * samples;
+    std::vector<std::uint8_t> strip(row_bytes * rows_per_strip);
+    for (int first = 0, index = 0; first < canvas.Height(); first += rows_per_strip, ++index) {
+      const int rows = std::min(rows_per_strip, canvas.Height() - first);
+      std::uint8_t* out = strip.data();
+      for (int y = first; y < first + rows; ++y) {
+        const std::uint8_t* in = canvas.Row(y);
+        for (int x = 0; x < canvas.Width(); ++x, in += 4, out += samples) {
+          out[0] = in[2];
+          out[1] = in[1];
+          out[2] = in[0];
+          if (alpha) out[3] = in[3];
+        }
       }
-      if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) != 1) {
+      if (TIFFWriteEncodedStrip(t, static_cast<std::uint32_t>(index), strip.data(),
+                                static_cast<tmsize_t>(row_bytes * rows)) < 0) {
         ThrowWriteError(file, "the pixels could not be written");
       }
     }

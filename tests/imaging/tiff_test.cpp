@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "imaging/codecs/tiff.h"
+#include "imaging/metadata.h"
 #include "tests/imaging/flatten.h"
 #include "tests/support/test_support.h"
 
@@ -442,6 +445,165 @@ TEST(DecodeTiff, ErrorMessagesStayWithTheirDecodeAcrossThreads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The encoder.
+
+struct Tags {
+  std::uint16_t compression = 0, predictor = 0, samples = 0, extra_count = 0, extra_type = 0;
+  std::uint32_t rows_per_strip = 0, strips = 0;
+};
+
+// The tags of the first directory, as libtiff reads them from the file.
+Tags ReadTags(const ByteBuffer& tiff) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.tif", tiff);
+  std::unique_ptr<TIFF, TiffCloser> t(TIFFOpen((dir / "a.tif").c_str(), "r"));
+  Tags tags;
+  if (!t) return tags;
+  std::uint16_t* extra = nullptr;
+  TIFFGetField(t.get(), TIFFTAG_COMPRESSION, &tags.compression);
+  TIFFGetField(t.get(), TIFFTAG_PREDICTOR, &tags.predictor);
+  TIFFGetField(t.get(), TIFFTAG_SAMPLESPERPIXEL, &tags.samples);
+  TIFFGetField(t.get(), TIFFTAG_ROWSPERSTRIP, &tags.rows_per_strip);
+  if (TIFFGetField(t.get(), TIFFTAG_EXTRASAMPLES, &tags.extra_count, &extra) && extra != nullptr) {
+    tags.extra_type = extra[0];
+  }
+  tags.strips = TIFFNumberOfStrips(t.get());
+  return tags;
+}
+
+// Pillow's reading of a file, as 0xAARRGGBB with its alpha as stored (unassociated), or nothing
+// when Pillow is missing.
+std::vector<std::uint32_t> PillowArgb(const ByteBuffer& file) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) return {};
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.tif", file);
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])\" '" +
+      dir / "a.tif" + "' '" + dir / "a.png" + "'";
+  if (std::system(command.c_str()) != 0) return {0};
+  const testing::Rgba rgba = testing::ReadPngRgba(dir / "a.png");
+  std::vector<std::uint32_t> argb;
+  for (std::size_t i = 0; i < rgba.pixels.size(); i += 4) {
+    argb.push_back(std::uint32_t{rgba.pixels[i + 3]} << 24 | rgba.pixels[i] << 16 |
+                   rgba.pixels[i + 1] << 8 | rgba.pixels[i + 2]);
+  }
+  return argb;
+}
+
+struct EncodeCase {
+  const char* name;
+  int width;
+  int height;
+  bool translucent;
+  std::uint32_t strips;
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodeTiffTest : public ::testing::TestWithParam<EncodeCase> {};
+
+// Deflate with the horizontal predictor in strips of about 256 KiB, RGB, or RGBA with unassociated
+// alpha where a pixel is not opaque; every sample as given, to our decoder and to Pillow.
+TEST_P(EncodeTiffTest, StripsSamplesAndPixels) {
+  const EncodeCase& c = GetParam();
+  Bitmap canvas = testing::PatternBitmap(c.width, c.height);
+  if (c.translucent) {
+    for (int x = 0; x < c.width; ++x) {
+      canvas.Pixel(x, c.height / 2)[3] = static_cast<std::uint8_t>(x * 37);
+    }
+  }
+  const ByteBuffer tiff = EncodeTiff(canvas);
+  const Tags tags = ReadTags(tiff);
+  EXPECT_EQ(tags.compression, COMPRESSION_ADOBE_DEFLATE);
+  EXPECT_EQ(tags.predictor, PREDICTOR_HORIZONTAL);
+  EXPECT_EQ(tags.samples, c.translucent ? 4 : 3);
+  EXPECT_EQ(tags.extra_count, c.translucent ? 1 : 0);
+  if (c.translucent) {
+    EXPECT_EQ(tags.extra_type, EXTRASAMPLE_UNASSALPHA);
+  }
+  EXPECT_EQ(tags.strips, c.strips);
+
+  const RasterImage image = DecodeTiff(tiff);
+  EXPECT_EQ(image.alpha, c.translucent ? Alpha::kPremultiplied : Alpha::kNone);
+  const std::vector<std::uint32_t> pillow = PillowArgb(tiff);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      const std::uint32_t want = canvas.Argb(x, y);
+      const unsigned a = want >> 24;
+      std::uint32_t premultiplied = want & 0xFF000000u;
+      for (int shift : {0, 8, 16}) {
+        premultiplied |= ((want >> shift & 0xFF) * a + 127) / 255 << shift;
+      }
+      ASSERT_EQ(image.pixels.Argb(x, y), premultiplied) << x << ", " << y;
+      if (!pillow.empty()) {
+        ASSERT_EQ(pillow.size(), static_cast<std::size_t>(c.width) * c.height);
+        ASSERT_EQ(pillow[static_cast<std::size_t>(y) * c.width + x], want) << x << ", " << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EncodeTiffTest,
+                         ::testing::Values(EncodeCase{"one_pixel", 1, 1, false, 1},
+                                           EncodeCase{"rgba", 9, 5, true, 1},
+                                           // 291 rows of 900 bytes fill a strip: the last short.
+                                           EncodeCase{"three_strips", 300, 700, false, 3},
+                                           // One row is larger than a strip's bytes.
+                                           EncodeCase{"wide_rows", 70000, 3, true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file takes the byte order of the EXIF block it carries; either way the same pixels and the
+// same metadata come back, and libtiff's own comparer finds the two files alike.
+TEST(EncodeTiff, TakesTheByteOrderOfItsExif) {
+  const Bitmap canvas = testing::PatternBitmap(12, 9);
+  const auto exif = [](bool big_endian) {
+    // IFD0: Make "Cam", Orientation 1; no next directory.
+    ByteBuffer b = big_endian ? ByteBuffer{'M', 'M', 0, 42, 0, 0, 0, 8}
+                              : ByteBuffer{'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto put = [&](std::uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) {
+        b.push_back(
+            static_cast<std::uint8_t>(big_endian ? v >> (8 * (bytes - 1 - i)) : v >> (8 * i)));
+      }
+    };
+    put(2, 2);
+    put(0x010F, 2), put(2, 2), put(4, 4);
+    b.insert(b.end(), {'C', 'a', 'm', 0});
+    put(0x0112, 2), put(3, 2), put(1, 4), put(1, 2), put(0, 2);
+    put(0, 4);
+    return b;
+  };
+  PhotoMetadata little{exif(false), {}, "<x/>"};
+  PhotoMetadata big{exif(true), {}, "<x/>"};
+  const ByteBuffer a = EncodeTiff(canvas, &little);
+  const ByteBuffer b = EncodeTiff(canvas, &big);
+  EXPECT_EQ(std::string(a.begin(), a.begin() + 2), "II");
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 2), "MM");
+  for (const ByteBuffer* file : {&a, &b}) {
+    const RasterImage image = DecodeTiff(*file);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 12; ++x) ASSERT_EQ(image.pixels.Argb(x, y), canvas.Argb(x, y));
+    }
+    const PhotoMetadata read = ReadTiffMetadata(*file);
+    EXPECT_EQ(read.xmp, "<x/>");
+    const std::string exif_text(read.exif.begin(), read.exif.end());
+    EXPECT_NE(exif_text.find("Cam"), std::string::npos);
+  }
+  EXPECT_EQ(ReadTiffMetadata(a).exif, ExifOfTiffFile(little.exif));
+  EXPECT_EQ(ReadTiffMetadata(b).exif, ExifOfTiffFile(big.exif));
+  if (std::system("command -v tiffcmp >/dev/null 2>&1") != 0) return;
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.tif", a);
+  testing::WriteBytes(dir / "b.tif", b);
+  const std::string command =
+      "tiffcmp '" + dir / "a.tif" + "' '" + dir / "b.tif" + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(EncodeTiff, EmptyCanvasIsRefused) { EXPECT_THROW(EncodeTiff(Bitmap()), ImageError); }
 
 }  // namespace
 }  // namespace pixtrel::imaging
