@@ -80,7 +80,7 @@ constexpr unsigned kEverywhere =
 constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
 constexpr unsigned kAllMetadata = kExifPart | kIccProfilePart | kXmpPart;
 // The formats written since the first ones are offered where they can be, after those.
-constexpr unsigned kLaterOutput = kOfferedForDrop | kOfferedAsOutput;
+constexpr unsigned kLaterOutput = kDropAndOutput;
 constexpr int kLaterWriter = 1;
 
 constexpr SettingRange kLossy[] = {{EncodeSetting::kQuality, 1, 100, kDefaultEncodeQuality}};

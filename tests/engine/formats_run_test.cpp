@@ -114,8 +114,9 @@ TEST(FormatsRun, SameFileFormatWritesOnlyTheFormatsWhoseRowsLetIt) {
     EXPECT_EQ(picture->Height(), 3);
     written.insert(format->name);
   }
-  // What the choice has written so far; a format that gains a writer does not join by itself.
-  EXPECT_EQ(written, (std::set<std::string_view>{"png", "jpeg", "bmp", "ico", "webp", "avif"}));
+  // A format that gains a writer does not join by itself.
+  EXPECT_EQ(written, (std::set<std::string_view>{"png", "jpeg", "bmp", "ico", "gif", "tiff", "webp",
+                                                 "heif", "avif", "jxl"}));
 }
 
 // An empty or one-byte file under every photo extension is a red line, never a crash or a file.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,17 @@ TEST(Formats, RowsAreWellFormed) {
     }
     if (f.OfferedIn(kOfferedInOpenDialog)) {
       EXPECT_FALSE(f.open_dialog_caption.empty());
+    }
+    for (const std::string_view ext : f.output_extensions) {
+      EXPECT_NE(std::find(f.extensions.begin(), f.extensions.end(), ext), f.extensions.end())
+          << ext << " is offered but not the format's";
+    }
+    // A photo kept in its format goes to a writer, never to another format read only.
+    if (!f.same_format_extension.empty()) {
+      const Format* to = FindFormat(f.same_format_extension);
+      ASSERT_NE(to, nullptr) << f.same_format_extension;
+      EXPECT_NE(to->encode, nullptr) << f.same_format_extension;
+      EXPECT_EQ(f.encode, nullptr) << "written, so kept in its own format";
     }
   }
 }
