@@ -9,6 +9,7 @@
 
 #include "engine/paths.h"
 #include "engine/translatable.h"
+#include "imaging/codecs/ico.h"
 #include "imaging/formats.h"
 
 namespace pixtrel::engine {
@@ -215,6 +216,41 @@ constexpr OptionSpelling kKeepDatesSpellings[] = {
                "counts as written."},
 };
 
+constexpr OptionValue kJxlFromJpegValues[] = {{"Lossless"}, {"Pixels"}};
+constexpr OptionSpelling kJxlFromJpegSpellings[] = {
+    {.name = "jxl-from-jpeg",
+     .argument = "HOW",
+     .help = "how a JPEG kept at its size becomes JPEG XL: 'lossless'\n(the default: from its coded "
+             "data, so that it can\nbe given back) or 'pixels'",
+     .manual = "How a JPEG photo written as JPEG XL at its own size is encoded: lossless (the "
+               "default: its JPEG coded data are recoded, so that the JPEG can be given back "
+               "byte for byte, where no option changes its pixels) or pixels (encoded at the "
+               "quality, as any other photo)."},
+};
+
+// Ascending and each once, as the icon holds them.
+template <auto Member, int Min, int Max>
+constexpr OptionKey SortedIntegerList(OptionKey row) {
+  row = IntegerList<Member, Min, Max>(row);
+  row.parse = [](const std::string& text, ResizeOptions& o) {
+    std::vector<int> values = ParseWholeNumbers(text, Min, Max);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    o.*Member = std::move(values);
+  };
+  return row;
+}
+
+constexpr OptionSpelling kIconSizesSpellings[] = {
+    {.name = "icon-sizes",
+     .argument = "LIST",
+     .help = "the sizes of an icon's images, from 1 to 256 separated\nby commas (as 16,32,256); "
+             "default: one image\nof the W x H canvas",
+     .manual = "The sides of the square images an icon holds, from 1 to 256 separated by commas "
+               "(as 16,32,48,256), each the canvas drawn at that size; by default an icon holds "
+               "one image of the canvas itself."},
+};
+
 constexpr OptionKey kKeys[] = {
     Choice<&ResizeOptions::resampling, kResamplingValues>({
         .key = "Resampling",
@@ -297,6 +333,19 @@ constexpr OptionKey kKeys[] = {
                    nullptr,
                    QT_TRANSLATE_NOOP("pixtrel::engine",
                                      "Gives each new file the modification time of its photo")},
+    }),
+    // Neither has a control in the dialog, which keeps them as the entry has them.
+    Choice<&ResizeOptions::jxl_from_jpeg, kJxlFromJpegValues>({
+        .key = "JxlFromJpeg",
+        .caption = "JPEG XL from JPEG",
+        .order = 90,
+        .spellings = kJxlFromJpegSpellings,
+    }),
+    SortedIntegerList<&ResizeOptions::icon_sizes, 1, imaging::kMaxIconSide>({
+        .key = "IconSizes",
+        .caption = "Icon sizes",
+        .order = 100,
+        .spellings = kIconSizesSpellings,
     }),
 };
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/entries.h"
+#include "engine/jpeg_to_jxl.h"
 #include "engine/output.h"
 #include "engine/pair_memory.h"
 #include "engine/paths.h"
@@ -304,28 +305,54 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   const imaging::Picture& picture = in_srgb ? *photo.srgb : *photo.picture;
   const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
   const imaging::Format* format = OutputFormat(extension, IsFlagSet(s.same_format));
-  Bitmap canvas;
-  const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
+  const imaging::Sampling sampling = s.options.resampling == Resampling::kSmooth
+                                         ? imaging::Sampling::kSmooth
+                                         : imaging::Sampling::kNearest;
+  const auto failed = [&pair](Outcome outcome, const std::exception& e) {
+    pair.outcome = outcome;
+    pair.reason = Reason(e);
+    pair.error_kind = KindOf(e);
+    return pair;
+  };
   Placement place;
   try {
     place = PlacePhoto(s, picture.Width(), picture.Height());
     imaging::CheckPictureSize(place.width, place.height, "canvas",
                               imaging::ImageErrorKind::kUnsupported);
+  } catch (const std::exception& e) {
+    return failed(Outcome::kResizeFailed, e);
+  }
+  // A JPEG recoded as JPEG XL from its coded data is never drawn.
+  if (!dry_run && format != nullptr) {
+    try {
+      const imaging::MemoryCharge encoding(EncodeCost(format, place.width, place.height));
+      imaging::OutputCharge output;
+      if (std::optional<ByteBuffer> jxl = JxlFromJpegCodedData(photo_path, picture, s, extension)) {
+        pair.extension = extension;
+        pair.mode = photo.mode;
+        pair.bytes = std::move(*jxl);
+        pair.bytes_charge = output.Take(pair.bytes.capacity());
+        return pair;
+      }
+    } catch (const std::exception& e) {
+      pair.extension = extension;
+      pair.mode = photo.mode;
+      return failed(Outcome::kEncodeFailed, e);
+    }
+  }
+  Bitmap canvas;
+  const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
+  try {
     if (!dry_run) {
       source = PhotoAsCanvas(picture, place.width, place.height, place.box, format);
       if (source == nullptr) {
-        canvas = imaging::DrawOnBackground(
-            picture, place.width, place.height, place.box, s.options.background,
-            s.options.resampling == Resampling::kSmooth ? imaging::Sampling::kSmooth
-                                                        : imaging::Sampling::kNearest);
+        canvas = imaging::DrawOnBackground(picture, place.width, place.height, place.box,
+                                           s.options.background, sampling);
         source = &canvas;
       }
     }
   } catch (const std::exception& e) {
-    pair.outcome = Outcome::kResizeFailed;
-    pair.reason = Reason(e);
-    pair.error_kind = KindOf(e);
-    return pair;
+    return failed(Outcome::kResizeFailed, e);
   }
   pair.extension = extension;
   pair.mode = photo.mode;
@@ -336,6 +363,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   if (dry_run) return pair;
   try {
     imaging::EncodeSettings encode{s.options.quality};
+    encode.icon_sizes = s.options.icon_sizes;
+    encode.sampling = sampling;
     imaging::PhotoMetadata kept;
     if (s.options.metadata != MetadataKept::kNone && photo.metadata) {
       kept = imaging::MetadataForOutput(*photo.metadata, place.width, place.height,

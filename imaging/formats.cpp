@@ -42,7 +42,12 @@ std::unique_ptr<Picture> JpegWithProfile(Bytes data, const PixelNeed& need, Byte
   return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
 }
 
-ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
+ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas, const EncodeSettings& settings) {
+  if (!settings.icon_sizes.empty()) {
+    return EncodeIcoSizes(canvas, settings.icon_sizes, settings.sampling);
+  }
+  return EncodeIco(BitmapToIcon(canvas));
+}
 
 // The formats that hold metadata take it; the lossy ones take the quality too (as their rows'
 // settings and metadata_kept say).
@@ -134,7 +139,7 @@ constexpr Format kFormats[] = {
      .display_name = "ICO",
      .open_dialog_caption = "Icons",
      .decode = Raster<DecodeIco>,
-     .encode = WithoutSettings<EncodeIcoOfCanvas>,
+     .encode = EncodeIcoOfCanvas,
      .offers = kEverywhere},
     {.name = "gif",
      .extensions = kGif,

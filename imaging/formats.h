@@ -62,6 +62,10 @@ struct EncodeSettings {
   // null or empty adds nothing, and the bytes are those of an encoder without it. An encoder
   // carries the parts its row's `metadata_kept` has, and leaves the others aside.
   const PhotoMetadata* metadata = nullptr;
+  // The sides of the images of an icon (see EncodeIcoSizes), drawn with `sampling`; empty for one
+  // image of the canvas itself.
+  std::span<const int> icon_sizes;
+  Sampling sampling = Sampling::kNearest;
 };
 
 struct Format {

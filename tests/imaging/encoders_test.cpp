@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -633,6 +634,89 @@ TEST(EncodeIco, MaskOfTheWrongSizeIsRefused) {
   icon.mask.assign(15, 0);
   EXPECT_THROW(EncodeIco(icon), ImageError);
   EXPECT_THROW(EncodeIco(IconImage{}), ImageError);
+}
+
+// An icon of several sizes: one directory entry a size, the 256 one a PNG, each image the canvas
+// drawn at its size and keyed by its bottom-left colour. Read back by our decoder (the image
+// nearest 32), by Pillow (every size) and by icoutils' lister.
+TEST(EncodeIcoSizes, OneImageASizeThe256OneAPng) {
+  // A white frame around a square of one colour: the frame is the key colour at every size.
+  Bitmap canvas = SolidBitmap(64, 64, 0xFFFFFFFF);
+  for (int y = 8; y < 56; ++y) {
+    for (int x = 8; x < 56; ++x) canvas.SetArgb(x, y, 0xFF336699);
+  }
+  const int sizes[] = {16, 32, 48, 256};
+  const ByteBuffer ico = EncodeIcoSizes(canvas, sizes, Sampling::kNearest);
+  ASSERT_GE(ico.size(), 6u + 16 * 4);
+  EXPECT_EQ(ByteBuffer(ico.begin(), ico.begin() + 6), (ByteBuffer{0, 0, 1, 0, 4, 0}));
+  std::uint32_t expected_offset = 6 + 16 * 4;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(sizes[i]);
+    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
+    EXPECT_EQ(ico[entry], sizes[i] % 256);
+    EXPECT_EQ(ico[entry + 1], sizes[i] % 256);
+    EXPECT_EQ(Le16(ico, entry + 4), 1u);
+    EXPECT_EQ(Le16(ico, entry + 6), 32u);
+    const std::uint32_t size = Le32(ico, entry + 8);
+    EXPECT_EQ(Le32(ico, entry + 12), expected_offset);
+    const bool png = sizes[i] == 256;
+    EXPECT_EQ(ico[expected_offset] == 0x89 && ico[expected_offset + 1] == 'P', png);
+    if (!png) {
+      EXPECT_EQ(size, 40u + 4u * sizes[i] * sizes[i] + (sizes[i] + 31u) / 32 * 4 * sizes[i]);
+    }
+    expected_offset += size;
+  }
+  EXPECT_EQ(ico.size(), expected_offset);
+
+  const std::unique_ptr<Picture> nearest = FindFormat("ico")->decode(ico);
+  const auto* raster = dynamic_cast<const RasterPicture*>(nearest.get());
+  ASSERT_NE(raster, nullptr);
+  ASSERT_EQ(raster->Width(), 32);
+  EXPECT_EQ(raster->Image().pixels.Argb(0, 0) >> 24, 0u);  // the frame: transparent
+  EXPECT_EQ(raster->Image().pixels.Argb(16, 16), canvas.Argb(32, 32));
+
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0) {
+    TempDir dir;
+    testing::WriteBytes(dir / "a.ico", ico);
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+        "print(sorted(im.info['sizes'])); big = im.convert('RGBA'); "
+        "print(big.size, big.getpixel((0, 0)), big.getpixel((128, 128)))\" '" +
+        dir / "a.ico" + "' > '" + dir / "pillow.txt" + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ByteBuffer said = testing::ReadBytes(dir / "pillow.txt");
+    const std::uint32_t centre = canvas.Argb(32, 32);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              "[(16, 16), (32, 32), (48, 48), (256, 256)]\n(256, 256) (0, 0, 0, 0) (" +
+                  std::to_string(centre >> 16 & 0xFF) + ", " + std::to_string(centre >> 8 & 0xFF) +
+                  ", " + std::to_string(centre & 0xFF) + ", 255)\n");
+  }
+  if (std::system("command -v icotool >/dev/null 2>&1") == 0) {
+    TempDir dir;
+    testing::WriteBytes(dir / "a.ico", ico);
+    const std::string command =
+        "icotool -l '" + dir / "a.ico" + "' > '" + dir / "list.txt" + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ByteBuffer listed = testing::ReadBytes(dir / "list.txt");
+    std::string expected;
+    for (int i = 0; i < 4; ++i) {
+      expected += "--icon --index=" + std::to_string(i + 1) +
+                  " --width=" + std::to_string(sizes[i]) + " --height=" + std::to_string(sizes[i]) +
+                  " --bit-depth=32 --palette-size=0\n";
+    }
+    EXPECT_EQ(std::string(listed.begin(), listed.end()), expected);
+  }
+}
+
+TEST(EncodeIcoSizes, RefusesWhatNoIconHolds) {
+  const Bitmap canvas = PatternBitmap(8, 8);
+  const int none[] = {0};
+  const int too_large[] = {16, 257};
+  EXPECT_THROW(EncodeIcoSizes(canvas, {}, Sampling::kNearest), ImageError);
+  EXPECT_THROW(EncodeIcoSizes(canvas, none, Sampling::kNearest), ImageError);
+  EXPECT_THROW(EncodeIcoSizes(canvas, too_large, Sampling::kSmooth), ImageError);
+  const int one[] = {1};
+  EXPECT_THROW(EncodeIcoSizes(Bitmap(), one, Sampling::kNearest), ImageError);
 }
 
 // ---------------------------------------------------------------------------------------------

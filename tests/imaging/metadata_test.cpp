@@ -147,6 +147,9 @@ struct WrittenFormat {
   PhotoMetadata (*read_back)(const PhotoMetadata& given) = AsGiven;
   // Whether exiftool finds the profile: it reads none out of a JPEG XL codestream.
   bool profile_found = true;
+  // Whether the EXIF is one block, which a cut file holds whole or not at all. A TIFF's is its
+  // directories, read entry by entry as far as a cut file still holds them.
+  bool exif_is_a_block = true;
 };
 void PrintTo(const WrittenFormat& f, std::ostream* os) { *os << f.name; }
 
@@ -162,7 +165,7 @@ const WrittenFormat kWritten[] = {
     {"heic", "heic", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeHeic(b, 90, m); },
      ReadHeifMetadata},
     {"tiff", "tif", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeTiff(b, m); },
-     ReadTiffMetadata, AsTiffDirectories},
+     ReadTiffMetadata, AsTiffDirectories, true, false},
     {"jxl", "jxl", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeJxl(b, 90, m); },
      ReadJxlMetadata, AsSrgbPixels, false},
 };
@@ -431,11 +434,14 @@ TEST(MetadataReaders, EveryTruncationGivesWholePartsOrNone) {
   for (const WrittenFormat& f : kWritten) {
     SCOPED_TRACE(f.name);
     const ByteBuffer bytes = f.encode(canvas, &full);
+    const PhotoMetadata whole = f.read_back(full);
     for (std::size_t keep = 0; keep < bytes.size(); keep += 7) {
       const PhotoMetadata cut = f.read(testing::Truncated(bytes, keep));
-      EXPECT_TRUE(cut.exif.empty() || cut.exif == full.exif) << keep;
-      EXPECT_TRUE(cut.icc.empty() || cut.icc == full.icc) << keep;
-      EXPECT_TRUE(cut.xmp.empty() || cut.xmp == full.xmp) << keep;
+      if (f.exif_is_a_block) {
+        EXPECT_TRUE(cut.exif.empty() || cut.exif == whole.exif) << keep;
+      }
+      EXPECT_TRUE(cut.icc.empty() || cut.icc == whole.icc) << keep;
+      EXPECT_TRUE(cut.xmp.empty() || cut.xmp == whole.xmp) << keep;
     }
   }
 }

@@ -265,16 +265,20 @@ class ResizeListTest : public QObject {
     row.options.quality = 42;
     row.options.background = 0x102030;
     row.options.metadata = pixtrel::engine::MetadataKept::kKeepWithoutLocation;
+    row.options.jxl_from_jpeg = pixtrel::engine::JxlFromJpeg::kPixels;
+    row.options.icon_sizes = {16, 32};
     window.main.AppendResizeRow(row);
     QCOMPARE(window.main.lv2->model()->columnCount(),
              8 + static_cast<int>(pixtrel::engine::OptionKeys().size()));
     QCOMPARE(window.main.lv2->model()->headerData(10, Qt::Horizontal).toString(), "Only shrink");
     QStringList cells;
-    for (int column = 8; column < 14; ++column) {
+    for (int column = 8; column < 17; ++column) {
       cells.append(window.main.lv2->model()->index(0, column).data().toString());
     }
-    QCOMPARE(cells,
-             (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation"}));
+    QCOMPARE(cells, (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation",
+                                 "No", "Pixels", "16,32"}));
+    // The options the dialog has no control for are kept as they were.
+    cells = cells.mid(0, 6);
 
     SelectRow(window.main, 0);
     QStringList shown;
@@ -301,7 +305,7 @@ class ResizeListTest : public QObject {
     QVERIFY(window.main.ResizeRows()[0] == stored);
   }
 
-  // Every row of the table of options has its control in its group: a choice's items are its
+  // Every row of the table of options with a place in the dialog has its control in its group: a choice's items are its
   // values' captions, each value goes into the control and back, and a text field's refused text
   // stops OK with the row's message. A new row is checked here without a line of its own.
   void EveryOptionHasItsControl() {
@@ -310,6 +314,14 @@ class ResizeListTest : public QObject {
       DialogScript script;
       TfrmResizeSetup dialog;
       QWidget* control = dialog.OptionControl(option.key);
+      if (option.dialog.group == nullptr) {
+        // No control: the value loaded goes back into the entry as it was.
+        QVERIFY(control == nullptr);
+        const pixtrel::engine::ResizeOptions options = pixtrel::testing::WithOtherText(option);
+        dialog.LoadOptions(options);
+        QVERIFY2(dialog.EntryFromDialog().options == options, option.key);
+        continue;
+      }
       QCOMPARE(control->parentWidget()->objectName(), QString(option.dialog.group->name));
       QCOMPARE(control->toolTip(),
                option.dialog.tooltip != nullptr
