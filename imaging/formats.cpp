@@ -304,8 +304,8 @@ std::string SentenceList(std::span<const std::string> items, std::string_view la
 
 std::string WrittenFormatNames(Written which, std::string_view last) {
   std::vector<std::string> names;
-  for (const Format& format : kFormats) {
-    if (Picks(format, which)) names.emplace_back(format.display_name);
+  for (const Format* format : OutputFormats()) {
+    if (Picks(*format, which)) names.emplace_back(format->display_name);
   }
   return SentenceList(names, last);
 }

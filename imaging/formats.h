@@ -163,8 +163,8 @@ enum class Written {
   kKeepingNoMetadata  // their files carry none of it
 };
 
-// The display names of the written formats `which` picks, in the order of the table, as a sentence
-// lists them: "JPEG, WebP and AVIF" (`last` joins the last two: "and", "or").
+// The display names of the written formats `which` picks, in the order of OutputFormats, as a
+// sentence lists them: "JPEG, WebP and AVIF" (`last` joins the last two: "and", "or").
 std::string WrittenFormatNames(Written which, std::string_view last = "and");
 
 // `items` as a sentence lists them: "a", "a and b", "a, b and c" (`last` joining the last two).

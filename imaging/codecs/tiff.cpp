@@ -343,19 +343,73 @@ int OnWriteError(TIFF*, void* user_data, const char*, const char* format, va_lis
 }
 
 constexpr std::size_t kTiffHeaderSize = 8;
+constexpr std::uint16_t kExifDirectoryTag = 0x8769;
 constexpr std::size_t kIfdEntrySize = 12;
 
-// The entries of the directory at `offset` as stored, 12 bytes each, and their count.
-std::vector<Bytes> DirectoryEntries(Bytes file, bool big_endian, std::uint64_t offset) {
-  const ByteReader r(file,
-                     big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
-  std::vector<Bytes> entries;
-  if (!r.Fits(offset, 2)) return entries;
-  const std::uint16_t count = r.U16(offset);
-  if (!r.FitsArray(offset + 2, count, kIfdEntrySize)) return entries;
-  for (std::uint16_t i = 0; i < count; ++i)
-    entries.push_back(r.Sub(offset + 2 + i * kIfdEntrySize, kIfdEntrySize));
-  return entries;
+// The byte order of a TIFF stream: its fields read and written in it, and its directories.
+class TiffOrder {
+ public:
+  explicit TiffOrder(bool big_endian) : big_endian_(big_endian) {}
+
+  ByteReader Reader(Bytes bytes) const {
+    return ByteReader(
+        bytes, big_endian_ ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
+  }
+  void Put(ByteBuffer& out, std::uint32_t value, int bytes) const {
+    for (int i = 0; i < bytes; ++i) {
+      const int shift = 8 * (big_endian_ ? bytes - 1 - i : i);
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  }
+  std::uint16_t Tag(Bytes entry) const { return Reader(entry).U16(0); }
+
+  // The entries of the directory at `offset` as stored, 12 bytes each; none when it does not fit.
+  std::vector<Bytes> Entries(Bytes file, std::uint64_t offset) const {
+    const ByteReader r = Reader(file);
+    std::vector<Bytes> entries;
+    if (!r.Fits(offset, 2)) return entries;
+    const std::uint16_t count = r.U16(offset);
+    if (!r.FitsArray(offset + 2, count, kIfdEntrySize)) return entries;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      entries.push_back(r.Sub(offset + 2 + std::size_t{i} * kIfdEntrySize, kIfdEntrySize));
+    }
+    return entries;
+  }
+
+  // A directory of `entries`, sorted as given, and the offset of the next directory.
+  ByteBuffer Directory(const std::vector<Bytes>& entries, std::uint32_t next) const {
+    ByteBuffer out;
+    out.reserve(2 + entries.size() * kIfdEntrySize + 4);
+    Put(out, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const Bytes e : entries) out.insert(out.end(), e.begin(), e.end());
+    Put(out, next, 4);
+    return out;
+  }
+
+ private:
+  bool big_endian_;
+};
+
+// The Exif directory's tags that describe compressed data only, which a TIFF may not hold:
+// ComponentsConfiguration, CompressedBitsPerPixel, PixelXDimension and PixelYDimension.
+bool OnlyForCompressedData(std::uint16_t tag) {
+  return tag == 0x9101 || tag == 0x9102 || tag == 0xA002 || tag == 0xA003;
+}
+
+// Takes the entries OnlyForCompressedData names out of the directory at `offset` of `file`, in
+// place: the others move up, the count goes down and the next-directory offset follows them.
+void LeaveOutCompressedDataTags(ByteBuffer& file, const TiffOrder& order, std::uint64_t offset) {
+  const std::vector<Bytes> entries = order.Entries(file, offset);
+  const std::size_t next_at = offset + 2 + entries.size() * kIfdEntrySize;
+  if (!order.Reader(file).Fits(next_at, 4)) return;
+  std::vector<Bytes> kept;
+  for (const Bytes e : entries) {
+    if (!OnlyForCompressedData(order.Tag(e))) kept.push_back(e);
+  }
+  if (kept.size() == entries.size()) return;
+  ByteBuffer directory = order.Directory(kept, order.Reader(file).U32(next_at));
+  directory.resize(next_at + 4 - offset, 0);
+  std::copy(directory.begin(), directory.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 // Joins the first directory of the EXIF block at the start of `file` (see EncodeTiff) to the one
@@ -363,40 +417,25 @@ std::vector<Bytes> DirectoryEntries(Bytes file, bool big_endian, std::uint64_t o
 // they are stored, sorted by tag, libtiff's where both have a tag. The joined directory goes at
 // the end and the header points to it; the two it was made of stay behind unused.
 void JoinExifDirectory(ByteBuffer& file, Bytes exif) {
-  const bool big_endian = file[0] == 'M';
-  const ByteReader header(
-      file, big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
-  const ByteReader exif_header(
-      exif, big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
-  std::vector<Bytes> entries = DirectoryEntries(file, big_endian, header.U32(4));
-  const std::vector<Bytes> from_exif = DirectoryEntries(exif, big_endian, exif_header.U32(4));
-  const auto tag = [&](Bytes entry) {
-    return ByteReader(entry,
-                      big_endian ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian)
-        .U16(0);
-  };
-  for (const Bytes e : from_exif) {
-    if (std::none_of(entries.begin(), entries.end(), [&](Bytes x) { return tag(x) == tag(e); })) {
+  const TiffOrder order(file[0] == 'M');
+  std::vector<Bytes> entries = order.Entries(file, order.Reader(file).U32(4));
+  for (const Bytes e : order.Entries(exif, order.Reader(exif).U32(4))) {
+    if (order.Tag(e) == kExifDirectoryTag) {
+      LeaveOutCompressedDataTags(file, order, order.Reader(e).U32(8));
+    }
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](Bytes x) { return order.Tag(x) == order.Tag(e); })) {
       entries.push_back(e);
     }
   }
   std::stable_sort(entries.begin(), entries.end(),
-                   [&](Bytes a, Bytes b) { return tag(a) < tag(b); });
-  ByteBuffer directory;
-  directory.reserve(2 + entries.size() * kIfdEntrySize + 4);
-  const auto put16 = [&](std::uint16_t v) {
-    directory.push_back(static_cast<std::uint8_t>(big_endian ? v >> 8 : v));
-    directory.push_back(static_cast<std::uint8_t>(big_endian ? v : v >> 8));
-  };
-  put16(static_cast<std::uint16_t>(entries.size()));
-  for (const Bytes e : entries) directory.insert(directory.end(), e.begin(), e.end());
-  directory.insert(directory.end(), 4, 0);  // no next directory
+                   [&](Bytes a, Bytes b) { return order.Tag(a) < order.Tag(b); });
+  const ByteBuffer directory = order.Directory(entries, 0);
   if (file.size() % 2 != 0) file.push_back(0);
-  const auto at = static_cast<std::uint32_t>(file.size());
+  ByteBuffer at;
+  order.Put(at, static_cast<std::uint32_t>(file.size()), 4);
+  std::copy(at.begin(), at.end(), file.begin() + 4);
   file.insert(file.end(), directory.begin(), directory.end());
-  for (int i = 0; i < 4; ++i) {
-    file[4 + i] = static_cast<std::uint8_t>(big_endian ? at >> (24 - 8 * i) : at >> (8 * i));
-  }
 }
 
 }  // namespace

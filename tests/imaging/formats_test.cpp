@@ -110,8 +110,9 @@ TEST(FormatNames, ListsAsASentenceDoes) {
   EXPECT_EQ(SentenceList(three), "PNG, JPEG and BMP");
 }
 
-// The README's lists of formats read and written name the table's formats in its order, and its
-// lists of what takes a quality and keeps metadata are the ones the window and --help give.
+// The README's lists of formats read and written name the table's formats, in its order and in the
+// order of the output formats; its lists of what takes a quality and keeps metadata are the ones
+// the window and --help give.
 TEST(FormatNames, TheReadmeListsTheTablesFormats) {
   std::ifstream in(std::string(PIXTREL_SOURCE_DIR) + "/README.md");
   std::string readme;
@@ -139,10 +140,8 @@ TEST(FormatNames, TheReadmeListsTheTablesFormats) {
   };
   std::vector<std::string> read;
   std::vector<std::string> written;
-  for (const Format& f : Formats()) {
-    read.emplace_back(f.display_name);
-    if (f.encode != nullptr) written.emplace_back(f.display_name);
-  }
+  for (const Format& f : Formats()) read.emplace_back(f.display_name);
+  for (const Format* f : OutputFormats()) written.emplace_back(f->display_name);
   EXPECT_EQ(names_after("Formats read: "), read);
   EXPECT_EQ(names_after("Formats written: "), written);
   EXPECT_NE(readme.find(WrittenFormatNames(Written::kTakingQuality) + " files take"),

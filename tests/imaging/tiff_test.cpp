@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "imaging/codecs/exif.h"
 #include "imaging/codecs/tiff.h"
 #include "imaging/metadata.h"
 #include "tests/imaging/flatten.h"
@@ -556,11 +558,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EncodeTiffTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The file takes the byte order of the EXIF block it carries; either way the same pixels and the
-// same metadata come back, and libtiff's own comparer finds the two files alike.
+// same metadata come back, and libtiff's own comparer finds the two files alike. The Exif
+// directory loses the sizes the EXIF standard keeps for compressed files.
 TEST(EncodeTiff, TakesTheByteOrderOfItsExif) {
   const Bitmap canvas = testing::PatternBitmap(12, 9);
   const auto exif = [](bool big_endian) {
-    // IFD0: Make "Cam", Orientation 1; no next directory.
     ByteBuffer b = big_endian ? ByteBuffer{'M', 'M', 0, 42, 0, 0, 0, 8}
                               : ByteBuffer{'I', 'I', 42, 0, 8, 0, 0, 0};
     const auto put = [&](std::uint32_t v, int bytes) {
@@ -569,15 +571,24 @@ TEST(EncodeTiff, TakesTheByteOrderOfItsExif) {
             static_cast<std::uint8_t>(big_endian ? v >> (8 * (bytes - 1 - i)) : v >> (8 * i)));
       }
     };
+    const auto put_short = [&](std::uint32_t v) {  // in the four bytes of an entry's value
+      put(v, 2);
+      put(0, 2);
+    };
+    // IFD0 at 8: Make "Cam", the Exif directory at 8 + 2 + 24 + 4 = 38; ExposureProgram there.
     put(2, 2);
     put(0x010F, 2), put(2, 2), put(4, 4);
     b.insert(b.end(), {'C', 'a', 'm', 0});
-    put(0x0112, 2), put(3, 2), put(1, 4), put(1, 2), put(0, 2);
+    put(0x8769, 2), put(4, 2), put(1, 4), put(38, 4);
     put(0, 4);
-    return b;
+    put(1, 2);
+    put(0x8822, 2), put(3, 2), put(1, 4), put_short(2);
+    put(0, 4);
+    return ExifForOutput(b, 12, 9, true);
   };
   PhotoMetadata little{exif(false), {}, "<x/>"};
   PhotoMetadata big{exif(true), {}, "<x/>"};
+  ASSERT_NE(ReadExifTree(little.exif)->Find(ExifTree::kExifIfd, 0xA002), nullptr);
   const ByteBuffer a = EncodeTiff(canvas, &little);
   const ByteBuffer b = EncodeTiff(canvas, &big);
   EXPECT_EQ(std::string(a.begin(), a.begin() + 2), "II");
@@ -589,11 +600,16 @@ TEST(EncodeTiff, TakesTheByteOrderOfItsExif) {
     }
     const PhotoMetadata read = ReadTiffMetadata(*file);
     EXPECT_EQ(read.xmp, "<x/>");
-    const std::string exif_text(read.exif.begin(), read.exif.end());
-    EXPECT_NE(exif_text.find("Cam"), std::string::npos);
+    const std::optional<ExifTree> tree = ReadExifTree(read.exif);
+    ASSERT_TRUE(tree.has_value());
+    ASSERT_NE(tree->Find(ExifTree::kIfd0, 0x010F), nullptr);
+    EXPECT_EQ(std::string(tree->Find(ExifTree::kIfd0, 0x010F)->value.begin(),
+                          tree->Find(ExifTree::kIfd0, 0x010F)->value.end()),
+              std::string("Cam\0", 4));
+    EXPECT_EQ(tree->Number(ExifTree::kExifIfd, 0x8822), 2u);
+    EXPECT_EQ(tree->Find(ExifTree::kExifIfd, 0xA002), nullptr);
+    EXPECT_EQ(tree->Find(ExifTree::kExifIfd, 0xA003), nullptr);
   }
-  EXPECT_EQ(ReadTiffMetadata(a).exif, ExifOfTiffFile(little.exif));
-  EXPECT_EQ(ReadTiffMetadata(b).exif, ExifOfTiffFile(big.exif));
   if (std::system("command -v tiffcmp >/dev/null 2>&1") != 0) return;
   testing::TempDir dir;
   testing::WriteBytes(dir / "a.tif", a);
