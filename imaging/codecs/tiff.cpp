@@ -1,11 +1,17 @@
+#include <libdeflate.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "imaging/byte_reader.h"
@@ -438,6 +444,84 @@ void JoinExifDirectory(ByteBuffer& file, Bytes exif) {
   file.insert(file.end(), directory.begin(), directory.end());
 }
 
+using CompressorFree = ReleasedBy<libdeflate_free_compressor>;
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+// One strip as libtiff's Deflate with the horizontal predictor stores it: rows [first, first +
+// rows) as R, G, B (and A) samples, each sample less the same sample of the pixel to its left, the
+// whole one zlib stream. libdeflate is what libtiff itself compresses whole strips with.
+ByteBuffer CompressedStrip(libdeflate_compressor* compressor, const Bitmap& canvas, int first,
+                           int rows, int samples) {
+  const std::size_t row_bytes = static_cast<std::size_t>(canvas.Width()) * samples;
+  ByteBuffer raw(row_bytes * rows);
+  std::uint8_t* out = raw.data();
+  for (int y = first; y < first + rows; ++y, out += row_bytes) {
+    const std::uint8_t* in = canvas.Row(y);
+    std::uint8_t* sample = out;
+    for (int x = 0; x < canvas.Width(); ++x, in += 4, sample += samples) {
+      sample[0] = in[2];
+      sample[1] = in[1];
+      sample[2] = in[0];
+      if (samples == 4) sample[3] = in[3];
+    }
+    for (std::size_t i = row_bytes; i-- > static_cast<std::size_t>(samples);) {
+      out[i] = static_cast<std::uint8_t>(out[i] - out[i - samples]);
+    }
+  }
+  ByteBuffer compressed(libdeflate_zlib_compress_bound(compressor, raw.size()));
+  const std::size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
+                                                    compressed.data(), compressed.size());
+  if (size == 0) throw ImageError("TIFF encoder: a strip could not be compressed");
+  compressed.resize(size);
+  return compressed;
+}
+
+// Below this many strips one thread compresses them all.
+constexpr int kStripsWorthThreads = 4;
+
+// The strips of the canvas, compressed on several threads when there are enough of them. Each is
+// compressed on its own, so the bytes are the same however many threads there are.
+std::vector<ByteBuffer> CompressedStrips(const Bitmap& canvas, int rows_per_strip, int samples) {
+  const int count = (canvas.Height() + rows_per_strip - 1) / rows_per_strip;
+  std::vector<ByteBuffer> strips(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto work = [&] {
+    try {
+      const Compressor compressor(libdeflate_alloc_compressor(kTiffDeflateLevel));
+      if (!compressor) throw ImageError("TIFF encoder: out of memory");
+      for (int i = next++; i < count; i = next++) {
+        const int first = i * rows_per_strip;
+        strips[static_cast<std::size_t>(i)] =
+            CompressedStrip(compressor.get(), canvas, first,
+                            std::min(rows_per_strip, canvas.Height() - first), samples);
+      }
+    } catch (...) {
+      const std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  const unsigned helpers =
+      count < kStripsWorthThreads
+          ? 0
+          : std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()) - 1,
+                               static_cast<unsigned>(count / kStripsWorthThreads));
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads do the same work
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  return strips;
+}
+
 }  // namespace
 
 ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
@@ -487,22 +571,11 @@ ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
                          metadata->xmp.data());
     }
     if (!set) ThrowWriteError(file, "a tag was refused");
-    const std::size_t row_bytes = static_cast<std::size_t>(canvas.Width()) * samples;
-    std::vector<std::uint8_t> strip(row_bytes * rows_per_strip);
-    for (int first = 0, index = 0; first < canvas.Height(); first += rows_per_strip, ++index) {
-      const int rows = std::min(rows_per_strip, canvas.Height() - first);
-      std::uint8_t* out = strip.data();
-      for (int y = first; y < first + rows; ++y) {
-        const std::uint8_t* in = canvas.Row(y);
-        for (int x = 0; x < canvas.Width(); ++x, in += 4, out += samples) {
-          out[0] = in[2];
-          out[1] = in[1];
-          out[2] = in[0];
-          if (alpha) out[3] = in[3];
-        }
-      }
-      if (TIFFWriteEncodedStrip(t, static_cast<std::uint32_t>(index), strip.data(),
-                                static_cast<tmsize_t>(row_bytes * rows)) < 0) {
+    const std::vector<ByteBuffer> strips = CompressedStrips(canvas, rows_per_strip, samples);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+      if (TIFFWriteRawStrip(t, static_cast<std::uint32_t>(i),
+                            const_cast<std::uint8_t*>(strips[i].data()),
+                            static_cast<tmsize_t>(strips[i].size())) < 0) {
         ThrowWriteError(file, "the pixels could not be written");
       }
     }

@@ -24,8 +24,11 @@ PhotoMetadata ReadTiffMetadata(Bytes data);
 // they are (the file takes the block's byte order). Throws ImageError on an empty canvas or when
 // libtiff refuses the picture (a file above 4 GiB).
 // Strips this large compress within 1% of strips sixteen times larger, while a reader still
-// needs little memory for one; each is handed to libtiff whole, which its fastest Deflate takes.
+// needs little memory for one, and a large picture has enough of them to compress on several
+// threads, each strip on its own (so the bytes do not depend on the threads), by libdeflate at the
+// level libtiff gives it by default: the strips are those libtiff would write itself.
 inline constexpr std::int64_t kTiffStripBytes = 256 * 1024;
+inline constexpr int kTiffDeflateLevel = 7;
 ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata = nullptr);
 
 }  // namespace pixtrel::imaging

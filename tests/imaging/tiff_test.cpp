@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -617,6 +618,58 @@ TEST(EncodeTiff, TakesTheByteOrderOfItsExif) {
   const std::string command =
       "tiffcmp '" + dir / "a.tif" + "' '" + dir / "b.tif" + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The strips, compressed here on several threads, are those libtiff itself writes from the same
+// samples with the same tags: the predictor and the Deflate stream both.
+TEST(EncodeTiff, StripsAreTheOnesLibtiffWrites) {
+  // 174 rows a strip: nine strips, enough for more than one thread.
+  const Bitmap canvas = testing::PatternBitmap(500, 1400);
+  const ByteBuffer ours = EncodeTiff(canvas);
+  testing::TempDir dir;
+  const std::string theirs_path = dir / "libtiff.tif";
+  const int rows = static_cast<int>(kTiffStripBytes / (500 * 3));
+  {
+    std::unique_ptr<TIFF, TiffCloser> t(TIFFOpen(theirs_path.c_str(), "w"));
+    ASSERT_TRUE(t);
+    TIFFSetField(t.get(), TIFFTAG_IMAGEWIDTH, 500);
+    TIFFSetField(t.get(), TIFFTAG_IMAGELENGTH, 1400);
+    TIFFSetField(t.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t.get(), TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(t.get(), TIFFTAG_ROWSPERSTRIP, rows);
+    for (int first = 0, strip = 0; first < 1400; first += rows, ++strip) {
+      std::vector<std::uint8_t> samples;
+      for (int y = first; y < std::min(1400, first + rows); ++y) {
+        for (int x = 0; x < 500; ++x) {
+          const std::uint32_t argb = canvas.Argb(x, y);
+          samples.insert(samples.end(),
+                         {static_cast<std::uint8_t>(argb >> 16),
+                          static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb)});
+        }
+      }
+      ASSERT_GE(TIFFWriteEncodedStrip(t.get(), strip, samples.data(),
+                                      static_cast<tmsize_t>(samples.size())),
+                0);
+    }
+  }
+  const auto raw_strips = [](const std::string& path) {
+    std::unique_ptr<TIFF, TiffCloser> t(TIFFOpen(path.c_str(), "r"));
+    std::vector<ByteBuffer> strips;
+    for (std::uint32_t i = 0; t && i < TIFFNumberOfStrips(t.get()); ++i) {
+      ByteBuffer strip(TIFFGetStrileByteCount(t.get(), i));
+      TIFFReadRawStrip(t.get(), i, strip.data(), static_cast<tmsize_t>(strip.size()));
+      strips.push_back(std::move(strip));
+    }
+    return strips;
+  };
+  testing::WriteBytes(dir / "ours.tif", ours);
+  const std::vector<ByteBuffer> want = raw_strips(theirs_path);
+  ASSERT_EQ(want.size(), 9u);
+  EXPECT_EQ(raw_strips(dir / "ours.tif"), want);
 }
 
 TEST(EncodeTiff, EmptyCanvasIsRefused) { EXPECT_THROW(EncodeTiff(Bitmap()), ImageError); }
