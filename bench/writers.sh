@@ -106,14 +106,8 @@ echo "== our encoders against the libraries' tools"
 compare "JPEG XL lossy" "$work/ours.jxl" "$work/theirs.jxl" -- \
   "$codec" encode "$work/photo.png" "$work/ours.jxl" -- \
   cjxl -q 90 -e "$lossy_effort" "$work/photo.png" "$work/theirs.jxl"
-# Quality 100 is lossless; it reaches the encoder through an entry of the program.
-lossless_run() {
-  rm -rf "$work/lossless"
-  "$build/pixtrel-batch" -p 100 -q 100 -f jxl -o "$work/lossless" "$work/photo.png"
-  cp "$work"/lossless/*.jxl "$work/ours_lossless.jxl"
-}
 compare "JPEG XL lossless" "$work/ours_lossless.jxl" "$work/theirs_lossless.jxl" -- \
-  lossless_run -- \
+  "$codec" encode "$work/photo.png" "$work/ours_lossless.jxl" 100 -- \
   cjxl -d 0 -e "$lossless_effort" "$work/photo.png" "$work/theirs_lossless.jxl"
 compare "HEIC" "$work/ours.heic" "$work/theirs.heic" -- \
   "$codec" encode "$work/photo.png" "$work/ours.heic" -- \
