@@ -37,7 +37,7 @@ ByteBuffer EncodeAvif(const Bitmap& canvas, int quality = kDefaultEncodeQuality,
 // HEIC (HEVC in HEIF) through libheif's HEVC encoder (x265) at `quality` (1 to 100), 4:2:0, at
 // x265's preset kHeicPreset; metadata as EncodeAvif. Throws ImageError as EncodeAvif does, and
 // where libheif has no HEVC encoder.
-inline constexpr const char* kHeicPreset = "fast";
+inline constexpr const char* kHeicPreset = "ultrafast";
 ByteBuffer EncodeHeic(const Bitmap& canvas, int quality = kDefaultEncodeQuality,
                       const PhotoMetadata* metadata = nullptr);
 

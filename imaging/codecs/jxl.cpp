@@ -331,21 +331,19 @@ ByteBuffer EncodedOutput(JxlEncoder* enc) {
 
 }  // namespace
 
-ByteBuffer EncodeJxl(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
-  if (canvas.Empty()) throw ImageError("Cannot write an empty JPEG XL picture");
-  const bool lossless = quality >= 100;
-  const bool alpha = AnyTranslucent(canvas);
-  JxlEncoderWithRunner coder(canvas.Width(), canvas.Height());
-  JxlEncoder* enc = coder.encoder.get();
+namespace {
 
+// The picture's size and samples, and the colours they are in: the profile, or else sRGB. Lossless
+// keeps the samples as they are, so in their own colour space; lossy goes through libjxl's
+// absolute colours.
+void DescribePicture(JxlEncoder* enc, const Bitmap& canvas, bool alpha, bool lossless,
+                     const PhotoMetadata* metadata) {
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);
   info.xsize = static_cast<std::uint32_t>(canvas.Width());
   info.ysize = static_cast<std::uint32_t>(canvas.Height());
   info.bits_per_sample = 8;
   info.num_color_channels = 3;
-  // Lossless keeps the samples as they are, so in their own colour space; lossy goes through
-  // libjxl's absolute colours.
   info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
   if (alpha) {
     info.alpha_bits = 8;
@@ -354,39 +352,23 @@ ByteBuffer EncodeJxl(const Bitmap& canvas, int quality, const PhotoMetadata* met
   if (JxlEncoderSetBasicInfo(enc, &info) != JXL_ENC_SUCCESS) {
     ThrowEncodeError(enc, "the picture's size or layout is refused");
   }
-  const bool with_icc = metadata != nullptr && !metadata->icc.empty();
-  if (with_icc) {
+  if (metadata != nullptr && !metadata->icc.empty()) {
     if (JxlEncoderSetICCProfile(enc, metadata->icc.data(), metadata->icc.size()) !=
         JXL_ENC_SUCCESS) {
       ThrowEncodeError(enc, "the colour profile is refused");
     }
-  } else {
-    JxlColorEncoding srgb;
-    JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-    if (JxlEncoderSetColorEncoding(enc, &srgb) != JXL_ENC_SUCCESS) {
-      ThrowEncodeError(enc, "the colour space is refused");
-    }
+    return;
   }
-  const bool with_exif = metadata != nullptr && !metadata->exif.empty();
-  const bool with_xmp = metadata != nullptr && !metadata->xmp.empty();
-  if ((with_exif || with_xmp) && JxlEncoderUseBoxes(enc) != JXL_ENC_SUCCESS) {
-    ThrowEncodeError(enc, "metadata boxes are refused");
+  JxlColorEncoding srgb;
+  JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+  if (JxlEncoderSetColorEncoding(enc, &srgb) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the colour space is refused");
   }
+}
 
-  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
-  if (settings == nullptr ||
-      JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT,
-                                       lossless ? kJxlLosslessEffort : kJxlLossyEffort) !=
-          JXL_ENC_SUCCESS ||
-      (lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE)
-                : JxlEncoderSetFrameDistance(settings, JxlDistanceOfQuality(quality))) !=
-          JXL_ENC_SUCCESS) {
-    ThrowEncodeError(enc, "the settings are refused");
-  }
-
+// The canvas's pixels as libjxl takes them: R, G, B and, with `alpha`, A.
+std::vector<std::uint8_t> InterleavedSamples(const Bitmap& canvas, bool alpha) {
   const std::size_t channels = alpha ? 4 : 3;
-  const JxlPixelFormat format{static_cast<std::uint32_t>(channels), JXL_TYPE_UINT8,
-                              JXL_NATIVE_ENDIAN, 0};
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(canvas.Width()) * canvas.Height() *
                                    channels);
   std::uint8_t* out = pixels.data();
@@ -399,22 +381,55 @@ ByteBuffer EncodeJxl(const Bitmap& canvas, int quality, const PhotoMetadata* met
       if (alpha) out[3] = in[3];
     }
   }
-  if (JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) != JXL_ENC_SUCCESS) {
-    ThrowEncodeError(enc, "the picture is refused");
-  }
-  // The Exif box starts with the offset of the TIFF header in it.
-  if (with_exif) {
+  return pixels;
+}
+
+// The EXIF and XMP boxes; the Exif box starts with the offset of the TIFF header in it.
+void AddMetadataBoxes(JxlEncoder* enc, const PhotoMetadata& metadata) {
+  if (!metadata.exif.empty()) {
     ByteBuffer box(4, 0);
-    box.insert(box.end(), metadata->exif.begin(), metadata->exif.end());
+    box.insert(box.end(), metadata.exif.begin(), metadata.exif.end());
     if (JxlEncoderAddBox(enc, "Exif", box.data(), box.size(), JXL_FALSE) != JXL_ENC_SUCCESS) {
       ThrowEncodeError(enc, "the EXIF box is refused");
     }
   }
-  if (with_xmp &&
-      JxlEncoderAddBox(enc, "xml ", reinterpret_cast<const std::uint8_t*>(metadata->xmp.data()),
-                       metadata->xmp.size(), JXL_FALSE) != JXL_ENC_SUCCESS) {
+  if (!metadata.xmp.empty() &&
+      JxlEncoderAddBox(enc, "xml ", reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()),
+                       metadata.xmp.size(), JXL_FALSE) != JXL_ENC_SUCCESS) {
     ThrowEncodeError(enc, "the XMP box is refused");
   }
+}
+
+}  // namespace
+
+ByteBuffer EncodeJxl(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
+  if (canvas.Empty()) throw ImageError("Cannot write an empty JPEG XL picture");
+  const bool lossless = quality >= 100;
+  const bool alpha = AnyTranslucent(canvas);
+  JxlEncoderWithRunner coder(canvas.Width(), canvas.Height());
+  JxlEncoder* enc = coder.encoder.get();
+  DescribePicture(enc, canvas, alpha, lossless, metadata);
+  const bool with_boxes =
+      metadata != nullptr && (!metadata->exif.empty() || !metadata->xmp.empty());
+  if (with_boxes && JxlEncoderUseBoxes(enc) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "metadata boxes are refused");
+  }
+  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
+  if (settings == nullptr ||
+      JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT,
+                                       lossless ? kJxlLosslessEffort : kJxlLossyEffort) !=
+          JXL_ENC_SUCCESS ||
+      (lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE)
+                : JxlEncoderSetFrameDistance(settings, JxlDistanceOfQuality(quality))) !=
+          JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the settings are refused");
+  }
+  const std::vector<std::uint8_t> pixels = InterleavedSamples(canvas, alpha);
+  const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  if (JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the picture is refused");
+  }
+  if (with_boxes) AddMetadataBoxes(enc, *metadata);
   JxlEncoderCloseInput(enc);
   return EncodedOutput(enc);
 }
