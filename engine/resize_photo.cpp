@@ -308,11 +308,10 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   const imaging::Sampling sampling = s.options.resampling == Resampling::kSmooth
                                          ? imaging::Sampling::kSmooth
                                          : imaging::Sampling::kNearest;
-  const auto failed = [&pair](Outcome outcome, const std::exception& e) {
+  const auto fail = [&pair](Outcome outcome, const std::exception& e) {
     pair.outcome = outcome;
     pair.reason = Reason(e);
     pair.error_kind = KindOf(e);
-    return pair;
   };
   Placement place;
   try {
@@ -320,7 +319,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     imaging::CheckPictureSize(place.width, place.height, "canvas",
                               imaging::ImageErrorKind::kUnsupported);
   } catch (const std::exception& e) {
-    return failed(Outcome::kResizeFailed, e);
+    fail(Outcome::kResizeFailed, e);
+    return pair;
   }
   // A JPEG recoded as JPEG XL from its coded data is never drawn.
   if (!dry_run && format != nullptr) {
@@ -337,7 +337,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     } catch (const std::exception& e) {
       pair.extension = extension;
       pair.mode = photo.mode;
-      return failed(Outcome::kEncodeFailed, e);
+      fail(Outcome::kEncodeFailed, e);
+      return pair;
     }
   }
   Bitmap canvas;
@@ -352,7 +353,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
       }
     }
   } catch (const std::exception& e) {
-    return failed(Outcome::kResizeFailed, e);
+    fail(Outcome::kResizeFailed, e);
+    return pair;
   }
   pair.extension = extension;
   pair.mode = photo.mode;

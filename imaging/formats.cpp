@@ -147,6 +147,8 @@ constexpr Format kFormats[] = {
      .decode = Raster<DecodeGif>,
      .encode = WithoutSettings<EncodeGif>,
      .offers = kLaterOutput,
+     // The palette's indices, its histogram and the dithering's error rows: about 5.0 bytes.
+     .encoder_bytes_per_pixel = 6,
      .output_rank = kLaterWriter},
     {.name = "tiff",
      .extensions = kTiff,
@@ -156,6 +158,8 @@ constexpr Format kFormats[] = {
      .offers = kLaterOutput,
      .read_metadata = ReadTiffMetadata,
      .metadata_kept = kAllMetadata,
+     // The predicted strips and their compressed copies, on several threads: about 7.5 bytes.
+     .encoder_bytes_per_pixel = 8,
      .output_rank = kLaterWriter},
     {.name = "wmf",
      .extensions = kWmf,
@@ -191,6 +195,8 @@ constexpr Format kFormats[] = {
      .read_metadata = ReadHeifMetadata,
      .settings = kLossy,
      .metadata_kept = kAllMetadata,
+     // The interleaved plane, libheif's YUV planes and x265's frames: about 23.0 bytes.
+     .encoder_bytes_per_pixel = 25,
      .output_rank = kLaterWriter,
      .output_extensions = kHeic},
     {.name = "avif",
@@ -222,6 +228,8 @@ constexpr Format kFormats[] = {
      .read_metadata = ReadJxlMetadata,
      .settings = kLossy,
      .metadata_kept = kAllMetadata,
+     // libjxl's float planes and their analysis: about 49.8 bytes lossy, 69.8 lossless.
+     .encoder_bytes_per_pixel = 72,
      .output_rank = kLaterWriter},
     {.name = "raw",
      .extensions = kRaw,

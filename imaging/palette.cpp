@@ -324,7 +324,8 @@ void Dither(const Bitmap& canvas, PalettePicture& out) {
 }  // namespace
 
 PalettePicture ToPalette(const Bitmap& canvas, int max_colours) {
-  if (canvas.Empty()) throw ImageError("Cannot make a palette of an empty picture");
+  if (canvas.Empty())
+    throw ImageError("Cannot make a palette of an empty picture", ImageErrorKind::kUnsupported);
   max_colours = std::clamp(max_colours, 2, 256);
   PalettePicture out;
   out.width = canvas.Width();

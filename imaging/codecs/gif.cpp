@@ -364,7 +364,8 @@ struct GifWriterCloser {
 
 [[noreturn]] void ThrowGifWriteError(int error) {
   const char* reason = GifErrorString(error);
-  throw ImageError(std::string("GIF encoder failed: ") + (reason != nullptr ? reason : "unknown"));
+  throw ImageError(std::string("GIF encoder failed: ") + (reason != nullptr ? reason : "unknown"),
+                   ImageErrorKind::kUnsupported);
 }
 
 using MapHandle = std::unique_ptr<ColorMapObject, ReleasedBy<GifFreeMapObject>>;
@@ -372,11 +373,13 @@ using MapHandle = std::unique_ptr<ColorMapObject, ReleasedBy<GifFreeMapObject>>;
 }  // namespace
 
 ByteBuffer EncodeGif(const Bitmap& canvas) {
-  if (canvas.Empty()) throw ImageError("Cannot write an empty GIF picture");
+  if (canvas.Empty())
+    throw ImageError("Cannot write an empty GIF picture", ImageErrorKind::kUnsupported);
   if (canvas.Width() > kMaxGifSide || canvas.Height() > kMaxGifSide) {
     throw ImageError("GIF cannot hold a picture of " + std::to_string(canvas.Width()) + " x " +
-                     std::to_string(canvas.Height()) + ": at most " + std::to_string(kMaxGifSide) +
-                     " pixels a side");
+                         std::to_string(canvas.Height()) + ": at most " +
+                         std::to_string(kMaxGifSide) + " pixels a side",
+                     ImageErrorKind::kTooLarge);
   }
   const PalettePicture picture = ToPalette(canvas, 256);
   // The colour table has a power of two entries, at least two.
@@ -387,7 +390,7 @@ ByteBuffer EncodeGif(const Bitmap& canvas) {
     table[i] = {picture.colours[i][2], picture.colours[i][1], picture.colours[i][0]};
   }
   const MapHandle map(GifMakeMapObject(static_cast<int>(table.size()), table.data()));
-  if (!map) throw ImageError("GIF encoder: out of memory");
+  if (!map) throw ImageError("GIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
 
   ByteBuffer out;
   int error = 0;

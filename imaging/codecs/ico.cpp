@@ -229,16 +229,19 @@ ByteBuffer EncodeIco(const IconImage& icon) {
 }
 
 ByteBuffer EncodeIcoSizes(const Bitmap& canvas, std::span<const int> sizes, Sampling sampling) {
-  if (canvas.Empty()) throw ImageError("ICO: the canvas has no pixels");
+  if (canvas.Empty())
+    throw ImageError("ICO: the canvas has no pixels", ImageErrorKind::kUnsupported);
   if (sizes.empty() || sizes.size() > kMaxIconImages) {
-    throw ImageError("ICO: an icon file holds 1 to " + std::to_string(kMaxIconImages) + " sizes");
+    throw ImageError("ICO: an icon file holds 1 to " + std::to_string(kMaxIconImages) + " sizes",
+                     ImageErrorKind::kUnsupported);
   }
   const RasterPicture picture(RasterImage{canvas, Alpha::kNone});
   std::vector<ByteBuffer> images;
   for (const int side : sizes) {
     if (side < 1 || side > kMaxIconSide) {
       throw ImageError("ICO: an icon's side is 1 to " + std::to_string(kMaxIconSide) +
-                       " pixels, not " + std::to_string(side));
+                           " pixels, not " + std::to_string(side),
+                       ImageErrorKind::kUnsupported);
     }
     const IconImage icon =
         BitmapToIcon(DrawOnBackground(picture, side, side, {0, 0, side, side}, 0xFFFFFF, sampling));
@@ -251,7 +254,7 @@ ByteBuffer EncodeIcoSizes(const Bitmap& canvas, std::span<const int> sizes, Samp
   std::uint64_t offset = kDirectoryHeader + kEntrySize * images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
     if (offset + images[i].size() > std::numeric_limits<std::uint32_t>::max()) {
-      throw ImageError("ICO: the icon is too large for an icon file");
+      throw ImageError("ICO: the icon is too large for an icon file", ImageErrorKind::kTooLarge);
     }
     out.push_back(static_cast<std::uint8_t>(sizes[i] % 256));  // 0 stands for 256
     out.push_back(static_cast<std::uint8_t>(sizes[i] % 256));

@@ -275,9 +275,11 @@ using EncoderDestroy = ReleasedBy<JxlEncoderDestroy>;
 
 [[noreturn]] void ThrowEncodeError(JxlEncoder* enc, const char* step) {
   std::string message = std::string("JPEG XL encoder failed: ") + step;
+  ImageErrorKind kind = ImageErrorKind::kUnsupported;
   switch (JxlEncoderGetError(enc)) {
     case JXL_ENC_ERR_OOM:
       message += ": out of memory";
+      kind = ImageErrorKind::kOutOfMemory;
       break;
     case JXL_ENC_ERR_JBRD:
       message += ": the JPEG cannot be kept for reconstruction";
@@ -291,7 +293,7 @@ using EncoderDestroy = ReleasedBy<JxlEncoderDestroy>;
     default:
       break;
   }
-  throw ImageError(message);
+  throw ImageError(message, kind);
 }
 
 // An encoder with a thread runner sized for a width x height picture, as the decoder has.
@@ -304,11 +306,10 @@ struct JxlEncoderWithRunner {
     if (!encoder || !runner ||
         JxlEncoderSetParallelRunner(encoder.get(), JxlResizableParallelRunner, runner.get()) !=
             JXL_ENC_SUCCESS) {
-      throw ImageError("JPEG XL encoder could not start");
+      throw ImageError("JPEG XL encoder could not start", ImageErrorKind::kOutOfMemory);
     }
-    const std::uint32_t threads =
-        std::min<std::uint32_t>(JxlResizableParallelRunnerSuggestThreads(width, height),
-                                std::max(1u, std::thread::hardware_concurrency()));
+    const std::uint32_t threads = std::min<std::uint32_t>(
+        JxlResizableParallelRunnerSuggestThreads(width, height), UsableCpus());
     if (threads > 1) JxlResizableParallelRunnerSetThreads(runner.get(), threads);
   }
 };
@@ -403,7 +404,8 @@ void AddMetadataBoxes(JxlEncoder* enc, const PhotoMetadata& metadata) {
 }  // namespace
 
 ByteBuffer EncodeJxl(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
-  if (canvas.Empty()) throw ImageError("Cannot write an empty JPEG XL picture");
+  if (canvas.Empty())
+    throw ImageError("Cannot write an empty JPEG XL picture", ImageErrorKind::kUnsupported);
   const bool lossless = quality >= 100;
   const bool alpha = AnyTranslucent(canvas);
   JxlEncoderWithRunner coder(canvas.Width(), canvas.Height());

@@ -20,6 +20,7 @@
 #include "imaging/codecs/released_by.h"
 #include "imaging/codecs/tiff.h"
 #include "imaging/metadata.h"
+#include "imaging/process_limits.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
 // Orientation tag; and the writer, through libtiff too.
@@ -345,7 +346,8 @@ int OnWriteError(TIFF*, void* user_data, const char*, const char* format, va_lis
 
 [[noreturn]] void ThrowWriteError(const OutputFile& file, const char* fallback) {
   throw ImageError(std::string("TIFF encoder failed: ") +
-                   (file.last_error.empty() ? fallback : file.last_error.c_str()));
+                       (file.last_error.empty() ? fallback : file.last_error.c_str()),
+                   ImageErrorKind::kUnsupported);
 }
 
 constexpr std::size_t kTiffHeaderSize = 8;
@@ -471,7 +473,8 @@ ByteBuffer CompressedStrip(libdeflate_compressor* compressor, const Bitmap& canv
   ByteBuffer compressed(libdeflate_zlib_compress_bound(compressor, raw.size()));
   const std::size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
                                                     compressed.data(), compressed.size());
-  if (size == 0) throw ImageError("TIFF encoder: a strip could not be compressed");
+  if (size == 0)
+    throw ImageError("TIFF encoder: a strip could not be compressed", ImageErrorKind::kUnsupported);
   compressed.resize(size);
   return compressed;
 }
@@ -490,7 +493,8 @@ std::vector<ByteBuffer> CompressedStrips(const Bitmap& canvas, int rows_per_stri
   const auto work = [&] {
     try {
       const Compressor compressor(libdeflate_alloc_compressor(kTiffDeflateLevel));
-      if (!compressor) throw ImageError("TIFF encoder: out of memory");
+      if (!compressor)
+        throw ImageError("TIFF encoder: out of memory", ImageErrorKind::kOutOfMemory);
       for (int i = next++; i < count; i = next++) {
         const int first = i * rows_per_strip;
         strips[static_cast<std::size_t>(i)] =
@@ -506,7 +510,7 @@ std::vector<ByteBuffer> CompressedStrips(const Bitmap& canvas, int rows_per_stri
   const unsigned helpers =
       count < kStripsWorthThreads
           ? 0
-          : std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()) - 1,
+          : std::min<unsigned>(std::max(1u, UsableCpus()) - 1,
                                static_cast<unsigned>(count / kStripsWorthThreads));
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < helpers; ++i) {
@@ -525,7 +529,8 @@ std::vector<ByteBuffer> CompressedStrips(const Bitmap& canvas, int rows_per_stri
 }  // namespace
 
 ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
-  if (canvas.Empty()) throw ImageError("Cannot write an empty TIFF picture");
+  if (canvas.Empty())
+    throw ImageError("Cannot write an empty TIFF picture", ImageErrorKind::kUnsupported);
   const bool alpha = AnyTranslucent(canvas);
   const int samples = alpha ? 4 : 3;
   const int rows_per_strip = static_cast<int>(std::clamp<std::int64_t>(
@@ -540,7 +545,7 @@ ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
   file.bytes.assign(exif.begin(), exif.end());
   const char* mode = !exif.empty() && exif[0] == 'M' ? "wb" : "wl";
   std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-  if (!options) throw ImageError("TIFF encoder could not start");
+  if (!options) throw ImageError("TIFF encoder could not start", ImageErrorKind::kOutOfMemory);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnWriteError, &file);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
   {

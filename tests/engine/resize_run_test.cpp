@@ -256,7 +256,7 @@ TEST_P(RunTest, OutcomesSayTheKindOfFault) {
        Kind::kTooLarge},
       {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"), kSavePathInvalid,
        std::nullopt},
-      {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"), kUnsupportedFormat,
+      {"unsupported format", photo, Entry("4", "4", "No", "", ".wmf"), kUnsupportedFormat,
        std::nullopt},
       {"written", photo, Entry("4", "4", "No", ""), kWritten, std::nullopt},
   };

@@ -315,7 +315,13 @@ TEST(WrittenMetadata, EveryWrittenFormatKeepsThePartsItsRowSays) {
         continue;
       }
       ASSERT_NE(format.read_metadata, nullptr);
-      EXPECT_EQ(format.read_metadata(bytes), metadata);
+      EXPECT_FALSE(bytes == plain) << "a part the row keeps left the file as it was";
+      // Our reader gives it back as the format holds it (a TIFF's EXIF as its directories).
+      const auto written =
+          std::find_if(std::begin(kWritten), std::end(kWritten),
+                       [&](const WrittenFormat& f) { return FindFormat(f.extension) == &format; });
+      const auto read_back = written == std::end(kWritten) ? AsGiven : written->read_back;
+      EXPECT_EQ(format.read_metadata(bytes), read_back(metadata));
     }
   }
 }
