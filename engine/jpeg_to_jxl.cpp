@@ -27,6 +27,7 @@ bool KeepsPixelsAtOwnSize(const ResizeOptions& options) {
   rest.metadata = defaults.metadata;
   rest.jxl_from_jpeg = defaults.jxl_from_jpeg;
   rest.icon_sizes = defaults.icon_sizes;
+  rest.frames = defaults.frames;  // a JPEG has one
   return rest == defaults;
 }
 

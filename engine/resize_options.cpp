@@ -251,6 +251,17 @@ constexpr OptionSpelling kIconSizesSpellings[] = {
                "one image of the canvas itself."},
 };
 
+constexpr OptionValue kFramesValues[] = {{"First"}, {"All"}};
+constexpr OptionSpelling kFramesSpellings[] = {
+    {.name = "frames",
+     .argument = "WHICH",
+     .help = "the frames an animated GIF or WebP written as GIF or\nWebP keeps: 'first' (the "
+             "default) or 'all', with\ntheir delays and the loop count",
+     .manual = "The frames an animated GIF or WebP photo written as GIF or WebP keeps: first (the "
+               "default: a still picture) or all, each drawn as the first would be, with their "
+               "delays and the file's loop count."},
+};
+
 constexpr OptionKey kKeys[] = {
     Choice<&ResizeOptions::resampling, kResamplingValues>({
         .key = "Resampling",
@@ -334,7 +345,7 @@ constexpr OptionKey kKeys[] = {
                    QT_TRANSLATE_NOOP("pixtrel::engine",
                                      "Gives each new file the modification time of its photo")},
     }),
-    // Neither has a control in the dialog, which keeps them as the entry has them.
+    // These have no control in the dialog, which keeps them as the entry has them.
     Choice<&ResizeOptions::jxl_from_jpeg, kJxlFromJpegValues>({
         .key = "JxlFromJpeg",
         .caption = "JPEG XL from JPEG",
@@ -346,6 +357,12 @@ constexpr OptionKey kKeys[] = {
         .caption = "Icon sizes",
         .order = 100,
         .spellings = kIconSizesSpellings,
+    }),
+    Choice<&ResizeOptions::frames, kFramesValues>({
+        .key = "Frames",
+        .caption = "Frames",
+        .order = 110,
+        .spellings = kFramesSpellings,
     }),
 };
 

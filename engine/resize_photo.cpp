@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/animation_pair.h"
 #include "engine/entries.h"
 #include "engine/jpeg_to_jxl.h"
 #include "engine/output.h"
@@ -322,15 +323,21 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
     fail(Outcome::kResizeFailed, e);
     return pair;
   }
-  // A JPEG recoded as JPEG XL from its coded data is never drawn.
+  // Outputs not drawn from the picture: a JPEG recoded as JPEG XL from its coded data, and an
+  // animation drawn frame by frame.
   if (!dry_run && format != nullptr) {
     try {
-      const imaging::MemoryCharge encoding(EncodeCost(format, place.width, place.height));
       imaging::OutputCharge output;
-      if (std::optional<ByteBuffer> jxl = JxlFromJpegCodedData(photo_path, picture, s, extension)) {
+      std::optional<ByteBuffer> made;
+      {
+        const imaging::MemoryCharge encoding(EncodeCost(format, place.width, place.height));
+        made = JxlFromJpegCodedData(photo_path, picture, s, extension);
+      }
+      if (!made) made = AnimationOfPhoto(photo_path, picture, s, *format, place, sampling);
+      if (made) {
         pair.extension = extension;
         pair.mode = photo.mode;
-        pair.bytes = std::move(*jxl);
+        pair.bytes = std::move(*made);
         pair.bytes_charge = output.Take(pair.bytes.capacity());
         return pair;
       }

@@ -60,6 +60,15 @@ ByteBuffer WithQuality(const Bitmap& canvas, const EncodeSettings& settings) {
   return Encode(canvas, settings.quality, settings.metadata);
 }
 
+std::unique_ptr<FrameWriter> GifFrames(int width, int height, LoopCount loops,
+                                       const EncodeSettings&) {
+  return WriteGifFrames(width, height, loops);
+}
+std::unique_ptr<FrameWriter> WebpFrames(int width, int height, LoopCount loops,
+                                        const EncodeSettings& settings) {
+  return WriteWebpFrames(width, height, loops, settings.quality);
+}
+
 constexpr std::string_view kPng[] = {"png"};
 constexpr std::string_view kJpeg[] = {"jpg", "jpeg"};
 constexpr std::string_view kBmp[] = {"bmp"};
@@ -149,7 +158,9 @@ constexpr Format kFormats[] = {
      .offers = kLaterOutput,
      // The palette's indices, its histogram and the dithering's error rows: about 5.0 bytes.
      .encoder_bytes_per_pixel = 6,
-     .output_rank = kLaterWriter},
+     .output_rank = kLaterWriter,
+     .read_frames = ReadGifFrames,
+     .write_frames = GifFrames},
     {.name = "tiff",
      .extensions = kTiff,
      .display_name = "TIFF",
@@ -183,7 +194,9 @@ constexpr Format kFormats[] = {
      .metadata_kept = kAllMetadata,
      // Its ARGB and YUV copies, the analysis and the growing file: about 9.3 bytes.
      .encoder_bytes_per_pixel = 10,
-     .quality_size_curve = kWebpSizes},
+     .quality_size_curve = kWebpSizes,
+     .read_frames = ReadWebpFrames,
+     .write_frames = WebpFrames},
     // HEIC is offered by its usual extension; a .heif or .hif photo kept in its format is
     // written as HEIC under its own.
     {.name = "heif",

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/animation.h"
 #include "imaging/codecs/codec_types.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
@@ -76,6 +77,9 @@ struct Format {
   using ProfileDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need, Bytes icc);
   using PreviewDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need,
                                                       const PixelNeed& reduce);
+  using FramesReader = std::unique_ptr<FrameReader> (*)(Bytes data);
+  using FramesWriter = std::unique_ptr<FrameWriter> (*)(int width, int height, LoopCount loops,
+                                                        const EncodeSettings& settings);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name = {};
@@ -131,6 +135,12 @@ struct Format {
   // the photo's format, for a format that is read but not written back; empty for the photo's
   // own extension.
   std::string_view same_format_extension = {};
+  // The frames of an animation of this format, read one at a time (the file's first frame being
+  // what `decode` gives); null for a format whose animations are not read.
+  FramesReader read_frames = nullptr;
+  // An animation of this format written a frame at a time, with what the encoder takes of
+  // `settings` (its quality; no metadata); null for a format whose animations are not written.
+  FramesWriter write_frames = nullptr;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
   // The range of `setting` for this format's encoder, or null where it does not take it.

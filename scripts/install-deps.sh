@@ -12,7 +12,7 @@ packages=(
   libjpeg-turbo-progs python3 python3-pil
   libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev libraw-dev
   webp libheif-examples libjxl-tools libimage-exiftool-perl libraw-bin libtiff-tools giflib-tools
-  icoutils
+  icoutils gifsicle
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
   dosfstools exfatprogs fusefat exfat-fuse
   liblcms2-utils icc-profiles-free colord-data libgs-common
