@@ -370,6 +370,20 @@ struct GifWriterCloser {
 
 using MapHandle = std::unique_ptr<ColorMapObject, ReleasedBy<GifFreeMapObject>>;
 
+// The palette's colours as a GIF colour table, which has a power of two entries (2 to the `bits`),
+// at least two.
+MapHandle ColourTable(const PalettePicture& picture, int& bits) {
+  bits = 1;
+  while ((1 << bits) < static_cast<int>(picture.colours.size())) ++bits;
+  std::vector<GifColorType> table(std::size_t{1} << bits, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    table[i] = {picture.colours[i][2], picture.colours[i][1], picture.colours[i][0]};
+  }
+  MapHandle map(GifMakeMapObject(static_cast<int>(table.size()), table.data()));
+  if (!map) throw ImageError("GIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+  return map;
+}
+
 }  // namespace
 
 ByteBuffer EncodeGif(const Bitmap& canvas) {
@@ -382,15 +396,8 @@ ByteBuffer EncodeGif(const Bitmap& canvas) {
                      ImageErrorKind::kTooLarge);
   }
   const PalettePicture picture = ToPalette(canvas, 256);
-  // The colour table has a power of two entries, at least two.
-  int bits = 1;
-  while ((1 << bits) < static_cast<int>(picture.colours.size())) ++bits;
-  std::vector<GifColorType> table(std::size_t{1} << bits, GifColorType{0, 0, 0});
-  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-    table[i] = {picture.colours[i][2], picture.colours[i][1], picture.colours[i][0]};
-  }
-  const MapHandle map(GifMakeMapObject(static_cast<int>(table.size()), table.data()));
-  if (!map) throw ImageError("GIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+  int bits = 0;
+  const MapHandle map = ColourTable(picture, bits);
 
   ByteBuffer out;
   int error = 0;
@@ -643,14 +650,8 @@ class GifFrameWriter final : public FrameWriter {
                        ImageErrorKind::kUnsupported);
     }
     const PalettePicture picture = ToPalette(canvas, 256);
-    int bits = 1;
-    while ((1 << bits) < static_cast<int>(picture.colours.size())) ++bits;
-    std::vector<GifColorType> table(std::size_t{1} << bits, GifColorType{0, 0, 0});
-    for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-      table[i] = {picture.colours[i][2], picture.colours[i][1], picture.colours[i][0]};
-    }
-    const MapHandle map(GifMakeMapObject(static_cast<int>(table.size()), table.data()));
-    if (!map) throw ImageError("GIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+    int bits = 0;
+    const MapHandle map = ColourTable(picture, bits);
     GifFileType* g = gif_.get();
     // Each frame is the whole canvas, opaque: it replaces the one before whatever that left.
     const GraphicsControlBlock control{

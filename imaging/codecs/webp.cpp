@@ -69,21 +69,41 @@ RasterImage FromBgra(const std::uint8_t* bgra, int width, int height, std::size_
   return image;
 }
 
-RasterImage DecodeFirstFrame(Bytes data) {
-  WebPData webp_data{data.data(), data.size()};
+// The file's features, once it is known to be a WebP file whose picture is not too large.
+WebPBitstreamFeatures CheckedFeatures(Bytes data) {
+  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+      std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
+    throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
+  }
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
+  if (status != VP8_STATUS_OK) ThrowWebpError(status);
+  CheckPictureSize(features.width, features.height, "WebP image");
+  return features;
+}
+
+// libwebp's decoder of the frames of `data` (which it keeps pointing to), giving BGRA, and what it
+// says of them.
+std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> NewAnimDecoder(const WebPData& data,
+                                                                   WebPAnimInfo& info) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) {
     throw ImageError("WebP decoder could not start", ImageErrorKind::kUnsupported);
   }
   options.color_mode = MODE_BGRA;
   options.use_threads = 0;
-  std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
-      WebPAnimDecoderNew(&webp_data, &options));
-  if (!decoder) throw ImageError("WebP animation cannot be decoded: its structure is damaged");
-  WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) {
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(WebPAnimDecoderNew(&data, &options));
+  if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
     throw ImageError("WebP animation cannot be decoded: its structure is damaged");
   }
+  return decoder;
+}
+
+RasterImage DecodeFirstFrame(Bytes data) {
+  WebPData webp_data{data.data(), data.size()};
+  WebPAnimInfo info;
+  const std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder =
+      NewAnimDecoder(webp_data, info);
   // The animation decoder keeps this frame's canvas and the one before it.
   const MemoryCharge canvases(std::uint64_t{8} * info.canvas_width * info.canvas_height);
   std::uint8_t* frame = nullptr;
@@ -101,14 +121,7 @@ RasterImage DecodeFirstFrame(Bytes data) {
 RasterImage DecodeWebp(Bytes data) { return DecodeWebpReduced(data, nullptr).image; }
 
 ReducedImage DecodeWebpReduced(Bytes data, const PixelNeed& need) {
-  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
-      std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
-    throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
-  }
-  WebPBitstreamFeatures features;
-  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
-  if (status != VP8_STATUS_OK) ThrowWebpError(status);
-  CheckPictureSize(features.width, features.height, "WebP image");
+  const WebPBitstreamFeatures features = CheckedFeatures(data);
   if (features.has_animation) return {DecodeFirstFrame(data), features.width, features.height};
 
   WebPDecoderConfig config;
@@ -248,25 +261,9 @@ namespace {
 class WebpFrames final : public FrameReader {
  public:
   explicit WebpFrames(Bytes data) : data_{data.data(), data.size()} {
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
-        std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
-      throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
-    }
-    WebPBitstreamFeatures features;
-    const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
-    if (status != VP8_STATUS_OK) ThrowWebpError(status);
-    CheckPictureSize(features.width, features.height, "WebP image");
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) {
-      throw ImageError("WebP decoder could not start", ImageErrorKind::kUnsupported);
-    }
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
-    decoder_.reset(WebPAnimDecoderNew(&data_, &options));
+    CheckedFeatures(data);
     WebPAnimInfo info;
-    if (!decoder_ || !WebPAnimDecoderGetInfo(decoder_.get(), &info)) {
-      throw ImageError("WebP animation cannot be decoded: its structure is damaged");
-    }
+    decoder_ = NewAnimDecoder(data_, info);
     if (info.frame_count > static_cast<std::uint32_t>(kMaxAnimationFrames)) {
       throw ImageError("WebP animation has " + std::to_string(info.frame_count) +
                            " frames, more than " + std::to_string(kMaxAnimationFrames),

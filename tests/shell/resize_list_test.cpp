@@ -267,16 +267,17 @@ class ResizeListTest : public QObject {
     row.options.metadata = pixtrel::engine::MetadataKept::kKeepWithoutLocation;
     row.options.jxl_from_jpeg = pixtrel::engine::JxlFromJpeg::kPixels;
     row.options.icon_sizes = {16, 32};
+    row.options.frames = pixtrel::engine::FramesKept::kAll;
     window.main.AppendResizeRow(row);
     QCOMPARE(window.main.lv2->model()->columnCount(),
              8 + static_cast<int>(pixtrel::engine::OptionKeys().size()));
     QCOMPARE(window.main.lv2->model()->headerData(10, Qt::Horizontal).toString(), "Only shrink");
     QStringList cells;
-    for (int column = 8; column < 17; ++column) {
+    for (int column = 8; column < 18; ++column) {
       cells.append(window.main.lv2->model()->index(0, column).data().toString());
     }
     QCOMPARE(cells, (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation",
-                                 "No", "Pixels", "16,32"}));
+                                 "No", "Pixels", "16,32", "All"}));
     // The options the dialog has no control for are kept as they were.
     cells = cells.mid(0, 6);
 
