@@ -19,6 +19,9 @@
 #include "tests/support/resize_entries.h"
 #include "tests/support/test_support.h"
 
+// x265, which codes the HEIC files of these tests, keeps blocks of its own to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace pixtrel::engine {
 namespace {
 
