@@ -220,8 +220,9 @@ constexpr OptionValue kJxlFromJpegValues[] = {{"Lossless"}, {"Pixels"}};
 constexpr OptionSpelling kJxlFromJpegSpellings[] = {
     {.name = "jxl-from-jpeg",
      .argument = "HOW",
-     .help = "how a JPEG kept at its size becomes JPEG XL: 'lossless'\n(the default: from its coded "
-             "data, so that it can\nbe given back) or 'pixels'",
+     .help =
+         "how a JPEG kept at its size becomes JPEG XL: 'lossless'\n(the default: from its coded "
+         "data, so that it can\nbe given back) or 'pixels'",
      .manual = "How a JPEG photo written as JPEG XL at its own size is encoded: lossless (the "
                "default: its JPEG coded data are recoded, so that the JPEG can be given back "
                "byte for byte, where no option changes its pixels) or pixels (encoded at the "
@@ -345,24 +346,33 @@ constexpr OptionKey kKeys[] = {
                    QT_TRANSLATE_NOOP("pixtrel::engine",
                                      "Gives each new file the modification time of its photo")},
     }),
-    // These have no control in the dialog, which keeps them as the entry has them.
     Choice<&ResizeOptions::jxl_from_jpeg, kJxlFromJpegValues>({
         .key = "JxlFromJpeg",
         .caption = "JPEG XL from JPEG",
         .order = 90,
         .spellings = kJxlFromJpegSpellings,
+        .dialog = {&kQualityGroup, "JPEG XL from JPEG:", nullptr,
+                   "How a JPEG kept at its size becomes JPEG XL: from its coded data, losslessly, "
+                   "or from its pixels at the quality"},
     }),
     SortedIntegerList<&ResizeOptions::icon_sizes, 1, imaging::kMaxIconSide>({
         .key = "IconSizes",
         .caption = "Icon sizes",
         .order = 100,
         .spellings = kIconSizesSpellings,
+        .dialog = {&kQualityGroup, "Icon sizes:",
+                   "The sides of the square images an ICO file holds, from 1 to 256 separated by "
+                   "commas (as 16,32,48,256); empty for one image of the canvas."},
+        .check_message = "Icon sizes must be 1 to 256, separated by commas!",
     }),
     Choice<&ResizeOptions::frames, kFramesValues>({
         .key = "Frames",
         .caption = "Frames",
         .order = 110,
         .spellings = kFramesSpellings,
+        .dialog = {&kQualityGroup, "Frames:", nullptr,
+                   "Which frames an animated GIF or WebP written as GIF or WebP keeps: the first, "
+                   "or all of them"},
     }),
 };
 

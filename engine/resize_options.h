@@ -177,8 +177,8 @@ const OptionKey& FindOptionKey(const std::string& key);
 // What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80": the
 // options' pieces in their order. Empty when every option is at its default. Percent is not here:
 // it changes the size part of the name; nor are the metadata, which leaves the picture as it is,
-// the ways a JPEG becomes JPEG XL and an icon holds its sizes, which start from the same canvas, and
-// the frames kept, each drawn as the first would be.
+// the ways a JPEG becomes JPEG XL and an icon holds its sizes, which start from the same canvas,
+// and the frames kept, each drawn as the first would be.
 std::string OptionsNameSuffix(const ResizeOptions& options);
 
 // "a, b or c": a list of values as the messages and help texts give them.

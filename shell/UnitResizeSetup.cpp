@@ -260,10 +260,6 @@ std::vector<QGroupBox*> TfrmResizeSetup::CreateOptionGroups() {
   std::vector<QGroupBox*> groups;
   std::vector<const engine::OptionGroup*> made;
   for (const engine::OptionKey& option : engine::OptionKeys()) {
-    if (option.dialog.group == nullptr) {
-      option_controls_.push_back(nullptr);
-      continue;
-    }
     const auto found = std::find(made.begin(), made.end(), option.dialog.group);
     if (found == made.end()) {
       auto* group = new QGroupBox(Shown(option.dialog.group->caption), this);
@@ -344,23 +340,17 @@ QWidget* TfrmResizeSetup::OptionControl(const std::string& key) const {
 }
 
 engine::ResizeOptions TfrmResizeSetup::OptionsFromDialog() const {
-  // The options without a control stay as the entry had them; each shown one starts from its
-  // default, as the text of its control is read into it.
-  engine::ResizeOptions options = loaded_options_;
+  engine::ResizeOptions options;
   const auto rows = engine::OptionKeys();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (option_controls_[i] == nullptr) continue;
-    rows[i].parse(rows[i].DefaultText(), options);
     SetOption(options, rows[i], OptionControlText(option_controls_[i]));
   }
   return options;
 }
 
 void TfrmResizeSetup::LoadOptions(const engine::ResizeOptions& options) {
-  loaded_options_ = options;
   const auto rows = engine::OptionKeys();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (option_controls_[i] == nullptr) continue;
     SetOptionControlText(option_controls_[i], Text(rows[i].format(options)));
   }
 }
@@ -460,7 +450,7 @@ void TfrmResizeSetup::Button1Click() {
   const auto rows = engine::OptionKeys();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     engine::ResizeOptions options;
-    if (rows[i].check_message != nullptr && option_controls_[i] != nullptr &&
+    if (rows[i].check_message != nullptr &&
         !SetOption(options, rows[i], OptionControlText(option_controls_[i]))) {
       return ui::ShowMessage(this, Shown(rows[i].check_message));
     }

@@ -26,8 +26,7 @@ class TfrmResizeSetup : public QDialog {
   explicit TfrmResizeSetup(QWidget* parent = nullptr);
 
   // The entry as the controls stand: the texts as typed, check boxes as "Yes"/"No"; an option
-  // whose text is not valid keeps its default (OK refuses it first), and one the dialog has no
-  // control for keeps the value last loaded.
+  // whose text is not valid keeps its default (OK refuses it first).
   engine::ResizeEntry EntryFromDialog() const;
   // Puts a row into the controls; a check box is checked only for exactly "Yes", and the combo box
   // selects nothing when the format is none of its items.
@@ -70,13 +69,6 @@ class TfrmResizeSetup : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-
- private:
-  // The options as LoadOptions last put them: those without a control of their own go back into
-  // the entry unchanged, so that editing an entry never drops them.
-  engine::ResizeOptions loaded_options_;
-
- protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

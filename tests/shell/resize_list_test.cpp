@@ -278,7 +278,6 @@ class ResizeListTest : public QObject {
     }
     QCOMPARE(cells, (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation",
                                  "No", "Pixels", "16,32", "All"}));
-    // The options the dialog has no control for are kept as they were.
     cells = cells.mid(0, 6);
 
     SelectRow(window.main, 0);
@@ -306,7 +305,7 @@ class ResizeListTest : public QObject {
     QVERIFY(window.main.ResizeRows()[0] == stored);
   }
 
-  // Every row of the table of options with a place in the dialog has its control in its group: a choice's items are its
+  // Every row of the table of options has its control in its group: a choice's items are its
   // values' captions, each value goes into the control and back, and a text field's refused text
   // stops OK with the row's message. A new row is checked here without a line of its own.
   void EveryOptionHasItsControl() {
@@ -315,14 +314,6 @@ class ResizeListTest : public QObject {
       DialogScript script;
       TfrmResizeSetup dialog;
       QWidget* control = dialog.OptionControl(option.key);
-      if (option.dialog.group == nullptr) {
-        // No control: the value loaded goes back into the entry as it was.
-        QVERIFY(control == nullptr);
-        const pixtrel::engine::ResizeOptions options = pixtrel::testing::WithOtherText(option);
-        dialog.LoadOptions(options);
-        QVERIFY2(dialog.EntryFromDialog().options == options, option.key);
-        continue;
-      }
       QCOMPARE(control->parentWidget()->objectName(), QString(option.dialog.group->name));
       QCOMPARE(control->toolTip(),
                option.dialog.tooltip != nullptr
