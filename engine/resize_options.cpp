@@ -216,7 +216,8 @@ constexpr OptionSpelling kKeepDatesSpellings[] = {
                "counts as written."},
 };
 
-constexpr OptionValue kJxlFromJpegValues[] = {{"Lossless"}, {"Pixels"}};
+constexpr OptionValue kJxlFromJpegValues[] = {{QT_TRANSLATE_NOOP("pixtrel::engine", "Lossless")},
+                                              {QT_TRANSLATE_NOOP("pixtrel::engine", "Pixels")}};
 constexpr OptionSpelling kJxlFromJpegSpellings[] = {
     {.name = "jxl-from-jpeg",
      .argument = "HOW",
@@ -252,7 +253,8 @@ constexpr OptionSpelling kIconSizesSpellings[] = {
                "one image of the canvas itself."},
 };
 
-constexpr OptionValue kFramesValues[] = {{"First"}, {"All"}};
+constexpr OptionValue kFramesValues[] = {{QT_TRANSLATE_NOOP("pixtrel::engine", "First")},
+                                         {QT_TRANSLATE_NOOP("pixtrel::engine", "All")}};
 constexpr OptionSpelling kFramesSpellings[] = {
     {.name = "frames",
      .argument = "WHICH",
@@ -348,31 +350,33 @@ constexpr OptionKey kKeys[] = {
     }),
     Choice<&ResizeOptions::jxl_from_jpeg, kJxlFromJpegValues>({
         .key = "JxlFromJpeg",
-        .caption = "JPEG XL from JPEG",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "JPEG XL from JPEG"),
         .order = 90,
         .spellings = kJxlFromJpegSpellings,
-        .dialog = {&kQualityGroup, "JPEG XL from JPEG:", nullptr,
-                   "How a JPEG kept at its size becomes JPEG XL: from its coded data, losslessly, "
-                   "or from its pixels at the quality"},
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "JPEG XL from JPEG:"),
+                   nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "How a JPEG kept at its size becomes JPEG XL")},
     }),
     SortedIntegerList<&ResizeOptions::icon_sizes, 1, imaging::kMaxIconSide>({
         .key = "IconSizes",
-        .caption = "Icon sizes",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Icon sizes"),
         .order = 100,
         .spellings = kIconSizesSpellings,
-        .dialog = {&kQualityGroup, "Icon sizes:",
-                   "The sides of the square images an ICO file holds, from 1 to 256 separated by "
-                   "commas (as 16,32,48,256); empty for one image of the canvas."},
-        .check_message = "Icon sizes must be 1 to 256, separated by commas!",
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Icon sizes:"),
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "The sizes of an icon's images, as 16,32,256; empty for one")},
+        .check_message = QT_TRANSLATE_NOOP("pixtrel::engine",
+                                           "Icon sizes must be 1 to 256, separated by commas!"),
     }),
     Choice<&ResizeOptions::frames, kFramesValues>({
         .key = "Frames",
-        .caption = "Frames",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Frames"),
         .order = 110,
         .spellings = kFramesSpellings,
-        .dialog = {&kQualityGroup, "Frames:", nullptr,
-                   "Which frames an animated GIF or WebP written as GIF or WebP keeps: the first, "
-                   "or all of them"},
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Frames:"), nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "Which frames an animated GIF or WebP keeps")},
     }),
 };
 
