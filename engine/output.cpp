@@ -341,7 +341,14 @@ class StagedFile {
 
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format) {
-  return ToLowerAscii(IsFlagSet(same_format) ? ExtractFileExt(photo_path) : file_format);
+  if (!IsFlagSet(same_format)) return ToLowerAscii(file_format);
+  const std::string own = ToLowerAscii(ExtractFileExt(photo_path));
+  const imaging::Format* format =
+      own.size() > 1 ? imaging::FindFormat(std::string_view(own).substr(1)) : nullptr;
+  if (format != nullptr && !format->same_format_extension.empty()) {
+    return std::string(1, '.').append(format->same_format_extension);
+  }
+  return own;
 }
 
 const imaging::Format* OutputFormat(const std::string& extension, bool same_format) {

@@ -24,7 +24,9 @@ class WriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The output extension (lower-cased): the photo's own when same_format is set, else file_format.
+// The output extension (lower-cased): the photo's own when same_format is set (or the one its row
+// of the table of formats writes such photos with, see Format::same_format_extension), else
+// file_format.
 std::string ChooseOutputExtension(const std::string& photo_path, const std::string& same_format,
                                   const std::string& file_format);
 

@@ -9,6 +9,7 @@
 
 #include "engine/paths.h"
 #include "engine/translatable.h"
+#include "imaging/codecs/ico.h"
 #include "imaging/formats.h"
 
 namespace pixtrel::engine {
@@ -215,6 +216,55 @@ constexpr OptionSpelling kKeepDatesSpellings[] = {
                "counts as written."},
 };
 
+constexpr OptionValue kJxlFromJpegValues[] = {{QT_TRANSLATE_NOOP("pixtrel::engine", "Lossless")},
+                                              {QT_TRANSLATE_NOOP("pixtrel::engine", "Pixels")}};
+constexpr OptionSpelling kJxlFromJpegSpellings[] = {
+    {.name = "jxl-from-jpeg",
+     .argument = "HOW",
+     .help =
+         "how a JPEG kept at its size becomes JPEG XL: 'lossless'\n(the default: from its coded "
+         "data, so that it can\nbe given back) or 'pixels'",
+     .manual = "How a JPEG photo written as JPEG XL at its own size is encoded: lossless (the "
+               "default: its JPEG coded data are recoded, so that the JPEG can be given back "
+               "byte for byte, where no option changes its pixels) or pixels (encoded at the "
+               "quality, as any other photo)."},
+};
+
+// Ascending and each once, as the icon holds them.
+template <auto Member, int Min, int Max>
+constexpr OptionKey SortedIntegerList(OptionKey row) {
+  row = IntegerList<Member, Min, Max>(row);
+  row.parse = [](const std::string& text, ResizeOptions& o) {
+    std::vector<int> values = ParseWholeNumbers(text, Min, Max);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    o.*Member = std::move(values);
+  };
+  return row;
+}
+
+constexpr OptionSpelling kIconSizesSpellings[] = {
+    {.name = "icon-sizes",
+     .argument = "LIST",
+     .help = "the sizes of an icon's images, from 1 to 256 separated\nby commas (as 16,32,256); "
+             "default: one image\nof the W x H canvas",
+     .manual = "The sides of the square images an icon holds, from 1 to 256 separated by commas "
+               "(as 16,32,48,256), each the canvas drawn at that size; by default an icon holds "
+               "one image of the canvas itself."},
+};
+
+constexpr OptionValue kFramesValues[] = {{QT_TRANSLATE_NOOP("pixtrel::engine", "First")},
+                                         {QT_TRANSLATE_NOOP("pixtrel::engine", "All")}};
+constexpr OptionSpelling kFramesSpellings[] = {
+    {.name = "frames",
+     .argument = "WHICH",
+     .help = "the frames an animated GIF or WebP written as GIF or\nWebP keeps: 'first' (the "
+             "default) or 'all', with\ntheir delays and the loop count",
+     .manual = "The frames an animated GIF or WebP photo written as GIF or WebP keeps: first (the "
+               "default: a still picture) or all, each drawn as the first would be, with their "
+               "delays and the file's loop count."},
+};
+
 constexpr OptionKey kKeys[] = {
     Choice<&ResizeOptions::resampling, kResamplingValues>({
         .key = "Resampling",
@@ -297,6 +347,36 @@ constexpr OptionKey kKeys[] = {
                    nullptr,
                    QT_TRANSLATE_NOOP("pixtrel::engine",
                                      "Gives each new file the modification time of its photo")},
+    }),
+    Choice<&ResizeOptions::jxl_from_jpeg, kJxlFromJpegValues>({
+        .key = "JxlFromJpeg",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "JPEG XL from JPEG"),
+        .order = 90,
+        .spellings = kJxlFromJpegSpellings,
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "JPEG XL from JPEG:"),
+                   nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "How a JPEG kept at its size becomes JPEG XL")},
+    }),
+    SortedIntegerList<&ResizeOptions::icon_sizes, 1, imaging::kMaxIconSide>({
+        .key = "IconSizes",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Icon sizes"),
+        .order = 100,
+        .spellings = kIconSizesSpellings,
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Icon sizes:"),
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "The sizes of an icon's images, as 16,32,256; empty for one")},
+        .check_message = QT_TRANSLATE_NOOP("pixtrel::engine",
+                                           "Icon sizes must be 1 to 256, separated by commas!"),
+    }),
+    Choice<&ResizeOptions::frames, kFramesValues>({
+        .key = "Frames",
+        .caption = QT_TRANSLATE_NOOP("pixtrel::engine", "Frames"),
+        .order = 110,
+        .spellings = kFramesSpellings,
+        .dialog = {&kQualityGroup, QT_TRANSLATE_NOOP("pixtrel::engine", "Frames:"), nullptr,
+                   QT_TRANSLATE_NOOP("pixtrel::engine",
+                                     "Which frames an animated GIF or WebP keeps")},
     }),
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The options a resize entry has beyond its eight fixed fields: how the photo is sampled and sized,
-// the quality of the formats that take one, the background colour and the metadata kept. Each has a
-// default that gives the fixed behaviour; list files store an option under its own key only when it
-// is away from its default.
+// the quality of the formats that take one, the background colour, the metadata kept, how a JPEG
+// becomes JPEG XL, the sizes of an icon and the frames of an animation kept. Each has a default
+// that gives the fixed behaviour; list files store an option under its own key only when it is away
+// from its default.
 //
 // Each option is described once, by one row of the table OptionKeys() gives: its key and caption,
 // the kind of value it takes, its command-line spellings and help, the piece it adds to the output
@@ -43,6 +44,18 @@ enum class RawPreview {
   kNever,  // always developed
 };
 
+// How a JPEG photo kept at its own size becomes a JPEG XL file.
+enum class JxlFromJpeg {
+  kLossless,  // its JPEG coded data recoded as they are, where it can be (see jpeg_to_jxl.h)
+  kPixels,    // its pixels encoded at the entry's quality, as any other photo's
+};
+
+// Which frames of an animated photo (GIF, WebP) an output in a format with frames holds.
+enum class FramesKept {
+  kFirst,  // the first, as a still photo's picture
+  kAll,    // every one, each drawn as the first would be, with the delays and the loop count
+};
+
 inline constexpr int kDefaultQuality = 90;
 inline constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 
@@ -60,6 +73,11 @@ struct ResizeOptions {
   // Not yet an option of the list files, the window or the command line.
   RawPreview raw_preview = RawPreview::kAuto;
   bool keep_dates = false;  // the written file gets the photo's modification time
+  JxlFromJpeg jxl_from_jpeg = JxlFromJpeg::kLossless;
+  // The sides (1 to imaging::kMaxIconSide, ascending, each once) of the square images an ICO output
+  // holds, each the canvas drawn at that size; empty for one image of the canvas itself.
+  std::vector<int> icon_sizes;
+  FramesKept frames = FramesKept::kFirst;
   bool operator==(const ResizeOptions&) const = default;
 };
 
@@ -158,7 +176,9 @@ const OptionKey& FindOptionKey(const std::string& key);
 
 // What the output name adds for options away from their defaults, e.g. "_Fit_Smooth_Q80": the
 // options' pieces in their order. Empty when every option is at its default. Percent is not here:
-// it changes the size part of the name; nor is the metadata, which leaves the picture as it is.
+// it changes the size part of the name; nor are the metadata, which leaves the picture as it is,
+// the ways a JPEG becomes JPEG XL and an icon holds its sizes, which start from the same canvas,
+// and the frames kept, each drawn as the first would be.
 std::string OptionsNameSuffix(const ResizeOptions& options);
 
 // "a, b or c": a list of values as the messages and help texts give them.

@@ -11,7 +11,9 @@
 #include <new>
 #include <system_error>
 
+#include "engine/animation_pair.h"
 #include "engine/entries.h"
+#include "engine/jpeg_to_jxl.h"
 #include "engine/output.h"
 #include "engine/pair_memory.h"
 #include "engine/paths.h"
@@ -304,27 +306,61 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   const imaging::Picture& picture = in_srgb ? *photo.srgb : *photo.picture;
   const std::string extension = ChooseOutputExtension(photo_path, s.same_format, s.file_format);
   const imaging::Format* format = OutputFormat(extension, IsFlagSet(s.same_format));
-  Bitmap canvas;
-  const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
+  const imaging::Sampling sampling = s.options.resampling == Resampling::kSmooth
+                                         ? imaging::Sampling::kSmooth
+                                         : imaging::Sampling::kNearest;
+  const auto fail = [&pair](Outcome outcome, const std::exception& e) {
+    pair.outcome = outcome;
+    pair.reason = Reason(e);
+    pair.error_kind = KindOf(e);
+  };
   Placement place;
   try {
     place = PlacePhoto(s, picture.Width(), picture.Height());
     imaging::CheckPictureSize(place.width, place.height, "canvas",
                               imaging::ImageErrorKind::kUnsupported);
+  } catch (const std::exception& e) {
+    fail(Outcome::kResizeFailed, e);
+    return pair;
+  }
+  // Outputs not drawn from the picture: a JPEG recoded as JPEG XL from its coded data, and an
+  // animation drawn frame by frame.
+  if (!dry_run && format != nullptr) {
+    try {
+      imaging::OutputCharge output;
+      std::optional<ByteBuffer> made;
+      {
+        const imaging::MemoryCharge encoding(EncodeCost(format, place.width, place.height));
+        made = JxlFromJpegCodedData(photo_path, picture, s, extension);
+      }
+      if (!made) made = AnimationOfPhoto(photo_path, picture, s, *format, place, sampling);
+      if (made) {
+        pair.extension = extension;
+        pair.mode = photo.mode;
+        pair.bytes = std::move(*made);
+        pair.bytes_charge = output.Take(pair.bytes.capacity());
+        return pair;
+      }
+    } catch (const std::exception& e) {
+      pair.extension = extension;
+      pair.mode = photo.mode;
+      fail(Outcome::kEncodeFailed, e);
+      return pair;
+    }
+  }
+  Bitmap canvas;
+  const Bitmap* source = nullptr;  // what is encoded: the canvas, or the photo where it is the same
+  try {
     if (!dry_run) {
       source = PhotoAsCanvas(picture, place.width, place.height, place.box, format);
       if (source == nullptr) {
-        canvas = imaging::DrawOnBackground(
-            picture, place.width, place.height, place.box, s.options.background,
-            s.options.resampling == Resampling::kSmooth ? imaging::Sampling::kSmooth
-                                                        : imaging::Sampling::kNearest);
+        canvas = imaging::DrawOnBackground(picture, place.width, place.height, place.box,
+                                           s.options.background, sampling);
         source = &canvas;
       }
     }
   } catch (const std::exception& e) {
-    pair.outcome = Outcome::kResizeFailed;
-    pair.reason = Reason(e);
-    pair.error_kind = KindOf(e);
+    fail(Outcome::kResizeFailed, e);
     return pair;
   }
   pair.extension = extension;
@@ -336,6 +372,8 @@ PreparedPair PreparePair(const LoadedPhoto& photo, const std::string& photo_path
   if (dry_run) return pair;
   try {
     imaging::EncodeSettings encode{s.options.quality};
+    encode.icon_sizes = s.options.icon_sizes;
+    encode.sampling = sampling;
     imaging::PhotoMetadata kept;
     if (s.options.metadata != MetadataKept::kNone && photo.metadata) {
       kept = imaging::MetadataForOutput(*photo.metadata, place.width, place.height,

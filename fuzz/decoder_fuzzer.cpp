@@ -3,7 +3,8 @@
 // format's row has a metadata reader, the same input is read for its metadata too, and that is made
 // fit for an output as a run keeping it would; a profile found there is used as a run uses it:
 // given to the decoder that takes one, and the decoded pixels converted to sRGB through it. Where
-// the row has a preview decoder, the preview is decoded and drawn too.
+// the row has a preview decoder, the preview is decoded and drawn too; where it reads animations,
+// the input's frames are read too, each drawn as a run draws them.
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,20 @@ std::unique_ptr<pixtrel::imaging::Picture> DecodeInSrgb(pixtrel::imaging::Bytes 
   return std::make_unique<RasterPicture>(std::move(image));
 }
 
+// Every frame of the input as an animation, each drawn; ImageError is an expected outcome.
+void ReadFrames(pixtrel::imaging::Bytes data) {
+  using namespace pixtrel::imaging;
+  try {
+    const std::unique_ptr<FrameReader> reader = kFormat.read_frames(data);
+    while (std::optional<AnimationFrame> frame = reader->Next()) {
+      pixtrel::fuzz::DrawOnCanvas(RasterPicture(std::move(frame->image)));
+    }
+  } catch (const ImageError&) {
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (kFormat.read_frames != nullptr) ReadFrames(pixtrel::imaging::Bytes(data, size));
   if (kFormat.decode_preview != nullptr) {
     // The rendering the file holds of itself, as a run with small boxes takes it: whole, and
     // reduced for smooth drawing.

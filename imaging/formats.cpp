@@ -42,7 +42,12 @@ std::unique_ptr<Picture> JpegWithProfile(Bytes data, const PixelNeed& need, Byte
   return std::make_unique<RasterPicture>(std::move(reduced.image), reduced.width, reduced.height);
 }
 
-ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas) { return EncodeIco(BitmapToIcon(canvas)); }
+ByteBuffer EncodeIcoOfCanvas(const Bitmap& canvas, const EncodeSettings& settings) {
+  if (!settings.icon_sizes.empty()) {
+    return EncodeIcoSizes(canvas, settings.icon_sizes, settings.sampling);
+  }
+  return EncodeIco(BitmapToIcon(canvas));
+}
 
 // The formats that hold metadata take it; the lossy ones take the quality too (as their rows'
 // settings and metadata_kept say).
@@ -55,6 +60,15 @@ ByteBuffer WithQuality(const Bitmap& canvas, const EncodeSettings& settings) {
   return Encode(canvas, settings.quality, settings.metadata);
 }
 
+std::unique_ptr<FrameWriter> GifFrames(int width, int height, LoopCount loops,
+                                       const EncodeSettings&) {
+  return WriteGifFrames(width, height, loops);
+}
+std::unique_ptr<FrameWriter> WebpFrames(int width, int height, LoopCount loops,
+                                        const EncodeSettings& settings) {
+  return WriteWebpFrames(width, height, loops, settings.quality);
+}
+
 constexpr std::string_view kPng[] = {"png"};
 constexpr std::string_view kJpeg[] = {"jpg", "jpeg"};
 constexpr std::string_view kBmp[] = {"bmp"};
@@ -65,6 +79,7 @@ constexpr std::string_view kWmf[] = {"wmf"};
 constexpr std::string_view kEmf[] = {"emf"};
 constexpr std::string_view kWebp[] = {"webp"};
 constexpr std::string_view kHeif[] = {"heic", "heif", "hif"};
+constexpr std::string_view kHeic[] = {"heic"};
 constexpr std::string_view kAvif[] = {"avif"};
 constexpr std::string_view kAvifs[] = {"avifs"};
 constexpr std::string_view kJxl[] = {"jxl"};
@@ -78,6 +93,9 @@ constexpr unsigned kEverywhere =
     kOfferedInOpenDialog | kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
 constexpr unsigned kDropAndOutput = kOfferedForDrop | kOfferedAsOutput | kOfferedForSameFormat;
 constexpr unsigned kAllMetadata = kExifPart | kIccProfilePart | kXmpPart;
+// The formats written since the first ones are offered where they can be, after those.
+constexpr unsigned kLaterOutput = kDropAndOutput;
+constexpr int kLaterWriter = 1;
 
 constexpr SettingRange kLossy[] = {{EncodeSetting::kQuality, 1, 100, kDefaultEncodeQuality}};
 
@@ -130,19 +148,30 @@ constexpr Format kFormats[] = {
      .display_name = "ICO",
      .open_dialog_caption = "Icons",
      .decode = Raster<DecodeIco>,
-     .encode = WithoutSettings<EncodeIcoOfCanvas>,
+     .encode = EncodeIcoOfCanvas,
      .offers = kEverywhere},
     {.name = "gif",
      .extensions = kGif,
      .display_name = "GIF",
      .decode = Raster<DecodeGif>,
-     .offers = kOfferedForDrop},
+     .encode = WithoutSettings<EncodeGif>,
+     .offers = kLaterOutput,
+     // The palette's indices, its histogram and the dithering's error rows: about 5.0 bytes.
+     .encoder_bytes_per_pixel = 6,
+     .output_rank = kLaterWriter,
+     .read_frames = ReadGifFrames,
+     .write_frames = GifFrames},
     {.name = "tiff",
      .extensions = kTiff,
      .display_name = "TIFF",
      .decode = Raster<DecodeTiff>,
-     .offers = kOfferedForDrop,
-     .read_metadata = ReadTiffMetadata},
+     .encode = WithMetadata<EncodeTiff>,
+     .offers = kLaterOutput,
+     .read_metadata = ReadTiffMetadata,
+     .metadata_kept = kAllMetadata,
+     // The predicted strips and their compressed copies, on several threads: about 7.5 bytes.
+     .encoder_bytes_per_pixel = 8,
+     .output_rank = kLaterWriter},
     {.name = "wmf",
      .extensions = kWmf,
      .display_name = "WMF",
@@ -165,13 +194,24 @@ constexpr Format kFormats[] = {
      .metadata_kept = kAllMetadata,
      // Its ARGB and YUV copies, the analysis and the growing file: about 9.3 bytes.
      .encoder_bytes_per_pixel = 10,
-     .quality_size_curve = kWebpSizes},
+     .quality_size_curve = kWebpSizes,
+     .read_frames = ReadWebpFrames,
+     .write_frames = WebpFrames},
+    // HEIC is offered by its usual extension; a .heif or .hif photo kept in its format is
+    // written as HEIC under its own.
     {.name = "heif",
      .extensions = kHeif,
      .display_name = "HEIF",
      .decode = Raster<DecodeHeif>,
-     .offers = kOfferedForDrop,
-     .read_metadata = ReadHeifMetadata},
+     .encode = WithQuality<EncodeHeic>,
+     .offers = kLaterOutput,
+     .read_metadata = ReadHeifMetadata,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata,
+     // The interleaved plane, libheif's YUV planes and x265's frames: about 23.0 bytes.
+     .encoder_bytes_per_pixel = 25,
+     .output_rank = kLaterWriter,
+     .output_extensions = kHeic},
     {.name = "avif",
      .extensions = kAvif,
      .display_name = "AVIF",
@@ -196,8 +236,14 @@ constexpr Format kFormats[] = {
      .extensions = kJxl,
      .display_name = "JPEG XL",
      .decode = Raster<DecodeJxl>,
-     .offers = kOfferedForDrop,
-     .read_metadata = ReadJxlMetadata},
+     .encode = WithQuality<EncodeJxl>,
+     .offers = kLaterOutput,
+     .read_metadata = ReadJxlMetadata,
+     .settings = kLossy,
+     .metadata_kept = kAllMetadata,
+     // libjxl's float planes and their analysis: about 49.8 bytes lossy, 69.8 lossless.
+     .encoder_bytes_per_pixel = 72,
+     .output_rank = kLaterWriter},
     {.name = "raw",
      .extensions = kRaw,
      .display_name = "camera raw",
@@ -239,6 +285,17 @@ const SettingRange* Format::Setting(EncodeSetting setting) const {
 
 std::span<const Format> Formats() { return kFormats; }
 
+std::vector<const Format*> OutputFormats() {
+  std::vector<const Format*> formats;
+  for (const Format& format : kFormats) {
+    if (format.OfferedIn(kOfferedAsOutput)) formats.push_back(&format);
+  }
+  std::stable_sort(formats.begin(), formats.end(), [](const Format* a, const Format* b) {
+    return a->output_rank < b->output_rank;
+  });
+  return formats;
+}
+
 const Format* FindFormat(std::string_view extension) {
   for (const Format& format : kFormats) {
     for (const std::string_view known : format.extensions) {
@@ -268,8 +325,8 @@ std::string SentenceList(std::span<const std::string> items, std::string_view la
 
 std::string WrittenFormatNames(Written which, std::string_view last) {
   std::vector<std::string> names;
-  for (const Format& format : kFormats) {
-    if (Picks(format, which)) names.emplace_back(format.display_name);
+  for (const Format* format : OutputFormats()) {
+    if (Picks(*format, which)) names.emplace_back(format->display_name);
   }
   return SentenceList(names, last);
 }

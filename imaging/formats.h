@@ -11,7 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "imaging/animation.h"
 #include "imaging/codecs/codec_types.h"
 #include "imaging/metadata.h"
 #include "imaging/picture.h"
@@ -61,6 +63,10 @@ struct EncodeSettings {
   // null or empty adds nothing, and the bytes are those of an encoder without it. An encoder
   // carries the parts its row's `metadata_kept` has, and leaves the others aside.
   const PhotoMetadata* metadata = nullptr;
+  // The sides of the images of an icon (see EncodeIcoSizes), drawn with `sampling`; empty for one
+  // image of the canvas itself.
+  std::span<const int> icon_sizes;
+  Sampling sampling = Sampling::kNearest;
 };
 
 struct Format {
@@ -71,6 +77,9 @@ struct Format {
   using ProfileDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need, Bytes icc);
   using PreviewDecoder = std::unique_ptr<Picture> (*)(Bytes data, const PixelNeed& need,
                                                       const PixelNeed& reduce);
+  using FramesReader = std::unique_ptr<FrameReader> (*)(Bytes data);
+  using FramesWriter = std::unique_ptr<FrameWriter> (*)(int width, int height, LoopCount loops,
+                                                        const EncodeSettings& settings);
 
   // Lower-case short name: the fuzz target "fuzz_<name>" and its inputs in tests/data/fuzz/<name>/.
   std::string_view name = {};
@@ -116,15 +125,38 @@ struct Format {
   // kept with fewer pixels where `reduce` is set, as decode_reduced would. Null when there is no
   // such rendering; null for a format that holds none.
   PreviewDecoder decode_preview = nullptr;
+  // Where the format comes in the lists of output formats (OutputFormats): by this rank, then in
+  // table order. The formats written first have rank 0 and keep their places; later writers
+  // come after them.
+  int output_rank = 0;
+  // The extensions offered as output formats, where not all of `extensions` are.
+  std::span<const std::string_view> output_extensions = {};
+  // The extension (without the dot) a photo of this format is written with when its entry keeps
+  // the photo's format, for a format that is read but not written back; empty for the photo's
+  // own extension.
+  std::string_view same_format_extension = {};
+  // The frames of an animation of this format, read one at a time (the file's first frame being
+  // what `decode` gives); null for a format whose animations are not read.
+  FramesReader read_frames = nullptr;
+  // An animation of this format written a frame at a time, with what the encoder takes of
+  // `settings` (its quality; no metadata); null for a format whose animations are not written.
+  FramesWriter write_frames = nullptr;
 
   bool OfferedIn(Offer where) const { return (offers & where) != 0; }
   // The range of `setting` for this format's encoder, or null where it does not take it.
   const SettingRange* Setting(EncodeSetting setting) const;
   bool Takes(EncodeSetting setting) const { return Setting(setting) != nullptr; }
+  // The extensions offered as output formats: output_extensions, or else all.
+  std::span<const std::string_view> OutputExtensions() const {
+    return output_extensions.empty() ? extensions : output_extensions;
+  }
 };
 
 // Every format, in the order the dialogs list them. The rows live as long as the program.
 std::span<const Format> Formats();
+
+// The formats offered as output formats, in the order the lists show them (see output_rank).
+std::vector<const Format*> OutputFormats();
 
 // The format an extension (without the dot, any letter case) belongs to, or null.
 const Format* FindFormat(std::string_view extension);
@@ -141,8 +173,8 @@ enum class Written {
   kKeepingNoMetadata  // their files carry none of it
 };
 
-// The display names of the written formats `which` picks, in the order of the table, as a sentence
-// lists them: "JPEG, WebP and AVIF" (`last` joins the last two: "and", "or").
+// The display names of the written formats `which` picks, in the order of OutputFormats, as a
+// sentence lists them: "JPEG, WebP and AVIF" (`last` joins the last two: "and", "or").
 std::string WrittenFormatNames(Written which, std::string_view last = "and");
 
 // `items` as a sentence lists them: "a", "a and b", "a, b and c" (`last` joining the last two).

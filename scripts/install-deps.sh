@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libcairo2-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libdeflate-dev libcairo2-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   libjpeg-turbo-progs python3 python3-pil
   libwebp-dev libheif-dev libjxl-dev liblcms2-dev libbrotli-dev libraw-dev
-  webp libheif-examples libjxl-tools libimage-exiftool-perl libraw-bin
+  webp libheif-examples libjxl-tools libimage-exiftool-perl libraw-bin libtiff-tools giflib-tools
+  icoutils gifsicle
   file desktop-file-utils appstream lintian man-db bsdextrautils bash-completion
   dosfstools exfatprogs fusefat exfat-fuse
   liblcms2-utils icc-profiles-free colord-data libgs-common

@@ -210,9 +210,8 @@ QGridLayout* TfrmResizeSetup::CreateFixedControls() {
   ComboBox1 = new QComboBox(this);
   // An empty item first, then every output extension of the table of formats.
   ComboBox1->addItem("");
-  for (const imaging::Format& format : imaging::Formats()) {
-    if (!format.OfferedIn(imaging::kOfferedAsOutput)) continue;
-    for (const std::string_view extension : format.extensions) {
+  for (const imaging::Format* format : imaging::OutputFormats()) {
+    for (const std::string_view extension : format->OutputExtensions()) {
       ComboBox1->addItem("." + QString::fromUtf8(extension.data(), extension.size()));
     }
   }

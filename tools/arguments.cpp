@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "engine/output.h"
 #include "engine/paths.h"
@@ -69,9 +70,8 @@ std::string OutputFormat(const std::string& arg) {
   if (extension.empty() || extension.front() != '.') extension = "." + extension;
   if (engine::OutputFormat(extension) == nullptr) {
     std::string known;
-    for (const imaging::Format& format : imaging::Formats()) {
-      if (format.encode == nullptr) continue;
-      for (const std::string_view e : format.extensions) {
+    for (const imaging::Format* format : imaging::OutputFormats()) {
+      for (const std::string_view e : format->OutputExtensions()) {
         known += (known.empty() ? "" : ", ") + std::string(e);
       }
     }
@@ -545,14 +545,17 @@ std::string EntryLines() {
   return text;
 }
 
-// The extensions of the table of formats, read or written, as lines of at most 79 characters.
+// The extensions of the table of formats, read or offered as output formats, as lines of at most
+// 79 characters.
 std::string FormatsText() {
+  std::vector<const imaging::Format*> read;
+  for (const imaging::Format& format : imaging::Formats()) read.push_back(&format);
   std::string text;
   for (const bool written : {false, true}) {
     std::string line = written ? "Formats written:" : "\nFormats read:";
-    for (const imaging::Format& format : imaging::Formats()) {
-      if (written && format.encode == nullptr) continue;
-      for (const std::string_view extension : format.extensions) {
+    for (const imaging::Format* format : written ? imaging::OutputFormats() : read) {
+      for (const std::string_view extension :
+           written ? format->OutputExtensions() : format->extensions) {
         if (line.size() + 2 + extension.size() > 79 - (line.front() == '\n')) {
           text += line + "\n";
           line.assign(1, ' ');

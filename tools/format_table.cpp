@@ -10,7 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imaging/formats.h"
@@ -19,33 +22,44 @@ namespace {
 
 using pixtrel::imaging::Format;
 using pixtrel::imaging::Formats;
+using pixtrel::imaging::OutputFormats;
 using pixtrel::imaging::SentenceList;
 using pixtrel::imaging::Written;
 using pixtrel::imaging::WrittenFormatNames;
 
-bool IsWritten(const Format& format) { return format.encode != nullptr; }
+enum class Which { kRead, kWritten };
 
-// Each extension of the formats `which` picks, after `prefix`.
-std::vector<std::string> Extensions(bool (*which)(const Format&), const char* prefix) {
-  std::vector<std::string> out;
-  for (const Format& format : Formats()) {
-    if (!which(format)) continue;
-    for (const std::string_view extension : format.extensions) {
-      out.push_back(prefix + std::string(extension));
-    }
+// The formats read in the table's order, or the written ones in the order of the output formats,
+// each with the extensions it is read or written under.
+std::vector<std::pair<const Format*, std::span<const std::string_view>>> Listed(Which which) {
+  std::vector<std::pair<const Format*, std::span<const std::string_view>>> out;
+  if (which == Which::kWritten) {
+    for (const Format* format : OutputFormats())
+      out.emplace_back(format, format->OutputExtensions());
+  } else {
+    for (const Format& format : Formats()) out.emplace_back(&format, format.extensions);
   }
   return out;
 }
 
-// "JPEG (.jpg, .jpeg)" for each format `which` picks.
-std::vector<std::string> NamesWithExtensions(bool (*which)(const Format&)) {
+// Each extension of the formats `which` gives, after `prefix`.
+std::vector<std::string> Extensions(Which which, const char* prefix) {
   std::vector<std::string> out;
-  for (const Format& format : Formats()) {
-    if (!which(format)) continue;
-    std::string text(format.display_name);
+  for (const auto& [format, extensions] : Listed(which)) {
+    for (const std::string_view extension : extensions)
+      out.push_back(prefix + std::string(extension));
+  }
+  return out;
+}
+
+// "JPEG (.jpg, .jpeg)" for each format `which` gives.
+std::vector<std::string> NamesWithExtensions(Which which) {
+  std::vector<std::string> out;
+  for (const auto& [format, extensions] : Listed(which)) {
+    std::string text(format->display_name);
     text += " (";
-    for (std::size_t i = 0; i < format.extensions.size(); ++i) {
-      text += (i == 0 ? "." : ", .") + std::string(format.extensions[i]);
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+      text += (i == 0 ? "." : ", .") + std::string(extensions[i]);
     }
     out.push_back(text + ")");
   }
@@ -58,8 +72,6 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
   return text;
 }
 
-bool Any(const Format&) { return true; }
-
 struct Text {
   const char* name;
   std::function<std::string()> make;
@@ -67,9 +79,10 @@ struct Text {
 
 const Text kTexts[] = {
     // "PNG (.png), JPEG (.jpg, .jpeg), ... and JPEG XL (.jxl)"
-    {"PIXTREL_FORMATS_READ", [] { return SentenceList(NamesWithExtensions(Any)); }},
+    {"PIXTREL_FORMATS_READ", [] { return SentenceList(NamesWithExtensions(Which::kRead)); }},
     // "PNG (.png), ... or AVIF (.avif)"
-    {"PIXTREL_FORMATS_WRITTEN", [] { return SentenceList(NamesWithExtensions(IsWritten), "or"); }},
+    {"PIXTREL_FORMATS_WRITTEN",
+     [] { return SentenceList(NamesWithExtensions(Which::kWritten), "or"); }},
     // "PNG, JPEG, BMP, ..., AVIF image sequence and JPEG XL"
     {"PIXTREL_NAMES_READ",
      [] {
@@ -85,14 +98,16 @@ const Text kTexts[] = {
     {"PIXTREL_NAMES_KEEPING_NO_METADATA",
      [] { return WrittenFormatNames(Written::kKeepingNoMetadata); }},
     // "png, jpg, ... or avif"
-    {"PIXTREL_EXTENSIONS_WRITTEN", [] { return SentenceList(Extensions(IsWritten, ""), "or"); }},
+    {"PIXTREL_EXTENSIONS_WRITTEN",
+     [] { return SentenceList(Extensions(Which::kWritten, ""), "or"); }},
     // ".png, .jpg, ... or .avif"
     {"PIXTREL_DOTTED_EXTENSIONS_WRITTEN",
-     [] { return SentenceList(Extensions(IsWritten, "."), "or"); }},
+     [] { return SentenceList(Extensions(Which::kWritten, "."), "or"); }},
     // "png jpg ... avif": the words the completion offers after --format
-    {"PIXTREL_EXTENSION_WORDS_WRITTEN", [] { return Joined(Extensions(IsWritten, ""), " "); }},
+    {"PIXTREL_EXTENSION_WORDS_WRITTEN",
+     [] { return Joined(Extensions(Which::kWritten, ""), " "); }},
     // "png|jpg|...|jxl": the photo extensions the completion hands to _filedir
-    {"PIXTREL_EXTENSION_PATTERN_READ", [] { return Joined(Extensions(Any, ""), "|"); }},
+    {"PIXTREL_EXTENSION_PATTERN_READ", [] { return Joined(Extensions(Which::kRead, ""), "|"); }},
 };
 
 // A CMake string holding `text`: quotes, backslashes, "$" and ";" escaped.

@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>Donne à chaque nouveau fichier la date de modification de sa photo</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Sans perte</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Première</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Toutes</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG XL depuis JPEG</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG XL depuis JPEG :</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>Comment un JPEG gardé à sa taille devient JPEG XL</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>Tailles d&apos;icône</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>Tailles d&apos;icône :</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>Les tailles des images d&apos;une icône, comme 16,32,256 ; vide pour une seule</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>Les tailles d&apos;icône doivent être de 1 à 256, séparées par des virgules !</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Images :</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>Les images qu&apos;un GIF ou WebP animé garde</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>Assegna a ogni nuovo file la data di modifica della sua foto</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Senza perdita</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Primo</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tutti</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG XL da JPEG</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG XL da JPEG:</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>Come un JPEG alla sua dimensione diventa JPEG XL</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>Dimensioni icona</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>Dimensioni icona:</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>Le dimensioni delle immagini di un&apos;icona, come 16,32,256; vuoto per una</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>Le dimensioni icona devono essere da 1 a 256, separate da virgole!</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Fotogrammi</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Fotogrammi:</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>Quali fotogrammi mantiene una GIF o WebP animata</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

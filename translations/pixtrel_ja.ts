@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>新しいファイルに元の写真の更新日時を付けます</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>ロスレス</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>ピクセル</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>最初</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>すべて</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG から JPEG XL</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG から JPEG XL:</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>元のサイズの JPEG を JPEG XL にする方法</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>アイコンのサイズ</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>アイコンのサイズ:</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>アイコンの画像のサイズ (例: 16,32,256)。空なら 1 枚</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>アイコンのサイズは 1～256 をカンマ区切りにしてください!</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>フレーム</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>フレーム:</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>アニメーション GIF や WebP が残すフレーム</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>새 파일마다 원본 사진의 수정 시간을 붙입니다</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>무손실</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>픽셀</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>첫 프레임</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>전체</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG에서 JPEG XL</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG에서 JPEG XL:</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>원래 크기의 JPEG를 JPEG XL로 만드는 방법</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>아이콘 크기</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>아이콘 크기:</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>아이콘 이미지의 크기(예: 16,32,256), 비우면 하나</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>아이콘 크기는 쉼표로 구분한 1~256이어야 합니다!</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>프레임</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>프레임:</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>애니메이션 GIF나 WebP가 유지하는 프레임</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

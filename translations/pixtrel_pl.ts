@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>Nadaje każdemu nowemu plikowi czas modyfikacji jego zdjęcia</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Bezstratnie</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Piksele</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Pierwsza</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Wszystkie</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG XL z JPEG</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG XL z JPEG:</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>Jak JPEG w swoim rozmiarze staje się JPEG XL</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>Rozmiary ikony</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>Rozmiary ikony:</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>Rozmiary obrazów ikony, np. 16,32,256; puste dla jednego</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>Rozmiary ikony muszą wynosić od 1 do 256, rozdzielone przecinkami!</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Klatki</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Klatki:</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>Które klatki zachowuje animowany GIF lub WebP</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

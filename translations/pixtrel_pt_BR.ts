@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>Dá a cada arquivo novo a data de modificação da sua foto</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Sem perdas</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Primeiro</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG XL de JPEG</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG XL de JPEG:</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>Como um JPEG no seu tamanho vira JPEG XL</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>Tamanhos do ícone</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>Tamanhos do ícone:</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>Os tamanhos das imagens de um ícone, como 16,32,256; vazio para uma</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>Os tamanhos do ícone devem ser de 1 a 256, separados por vírgulas!</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Quadros</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Quadros:</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>Quais quadros um GIF ou WebP animado mantém</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

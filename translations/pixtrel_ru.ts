@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>Присваивает каждому новому файлу время изменения его фотографии</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Без потерь</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Пиксели</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Первый</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Все</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>JPEG XL из JPEG</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>JPEG XL из JPEG:</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>Как JPEG в своём размере становится JPEG XL</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>Размеры значка</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>Размеры значка:</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>Размеры изображений значка, например 16,32,256; пусто — одно</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>Размеры значка должны быть от 1 до 256, через запятую!</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Кадры</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Кадры:</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>Какие кадры сохраняет анимированный GIF или WebP</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

@@ -169,6 +169,62 @@
         <source>Gives each new file the modification time of its photo</source>
         <translation>为每个新文件设置其照片的修改时间</translation>
     </message>
+    <message>
+        <source>Lossless</source>
+        <translation>无损</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>像素</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>第一帧</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG</source>
+        <translation>由 JPEG 生成 JPEG XL</translation>
+    </message>
+    <message>
+        <source>JPEG XL from JPEG:</source>
+        <translation>由 JPEG 生成 JPEG XL：</translation>
+    </message>
+    <message>
+        <source>How a JPEG kept at its size becomes JPEG XL</source>
+        <translation>保持原尺寸的 JPEG 如何转为 JPEG XL</translation>
+    </message>
+    <message>
+        <source>Icon sizes</source>
+        <translation>图标尺寸</translation>
+    </message>
+    <message>
+        <source>Icon sizes:</source>
+        <translation>图标尺寸：</translation>
+    </message>
+    <message>
+        <source>The sizes of an icon&apos;s images, as 16,32,256; empty for one</source>
+        <translation>图标中各图像的尺寸，如 16,32,256；留空为一张</translation>
+    </message>
+    <message>
+        <source>Icon sizes must be 1 to 256, separated by commas!</source>
+        <translation>图标尺寸必须为 1 到 256，以逗号分隔！</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>帧</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>帧：</translation>
+    </message>
+    <message>
+        <source>Which frames an animated GIF or WebP keeps</source>
+        <translation>动画 GIF 或 WebP 保留哪些帧</translation>
+    </message>
 </context>
 <context>
     <name>pixtrel::shell::PhotoAdder</name>

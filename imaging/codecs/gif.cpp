@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "imaging/codecs/gif.h"
+#include "imaging/codecs/released_by.h"
+#include "imaging/palette.h"
 
 // The first image of a GIF file drawn on its logical screen.
 //
@@ -342,6 +344,356 @@ RasterImage DecodeGif(Bytes data) {
                      ImageErrorKind::kTooLarge);
   }
   return {rows.Finish(), drawn.any_transparent ? Alpha::kKey : Alpha::kNone};
+}
+
+namespace {
+
+int WriteToBuffer(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<ByteBuffer*>(gif->UserData);
+  if (length <= 0) return 0;
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+struct GifWriterCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    EGifCloseFile(gif, &error);
+  }
+};
+
+[[noreturn]] void ThrowGifWriteError(int error) {
+  const char* reason = GifErrorString(error);
+  throw ImageError(std::string("GIF encoder failed: ") + (reason != nullptr ? reason : "unknown"),
+                   ImageErrorKind::kUnsupported);
+}
+
+using MapHandle = std::unique_ptr<ColorMapObject, ReleasedBy<GifFreeMapObject>>;
+
+// The palette's colours as a GIF colour table, which has a power of two entries (2 to the `bits`),
+// at least two.
+MapHandle ColourTable(const PalettePicture& picture, int& bits) {
+  bits = 1;
+  while ((1 << bits) < static_cast<int>(picture.colours.size())) ++bits;
+  std::vector<GifColorType> table(std::size_t{1} << bits, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    table[i] = {picture.colours[i][2], picture.colours[i][1], picture.colours[i][0]};
+  }
+  MapHandle map(GifMakeMapObject(static_cast<int>(table.size()), table.data()));
+  if (!map) throw ImageError("GIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+  return map;
+}
+
+}  // namespace
+
+ByteBuffer EncodeGif(const Bitmap& canvas) {
+  if (canvas.Empty())
+    throw ImageError("Cannot write an empty GIF picture", ImageErrorKind::kUnsupported);
+  if (canvas.Width() > kMaxGifSide || canvas.Height() > kMaxGifSide) {
+    throw ImageError("GIF cannot hold a picture of " + std::to_string(canvas.Width()) + " x " +
+                         std::to_string(canvas.Height()) + ": at most " +
+                         std::to_string(kMaxGifSide) + " pixels a side",
+                     ImageErrorKind::kTooLarge);
+  }
+  const PalettePicture picture = ToPalette(canvas, 256);
+  int bits = 0;
+  const MapHandle map = ColourTable(picture, bits);
+
+  ByteBuffer out;
+  int error = 0;
+  std::unique_ptr<GifFileType, GifWriterCloser> gif(EGifOpen(&out, WriteToBuffer, &error));
+  if (!gif) ThrowGifWriteError(error);
+  GifFileType* g = gif.get();
+  if (picture.transparent >= 0) {
+    // A graphic control block, which needs GIF89a: no disposal, no delay, the transparent index.
+    EGifSetGifVersion(g, true);
+    const GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, picture.transparent};
+    GifByteType block[4];
+    EGifGCBToExtension(&control, block);
+    if (EGifPutScreenDesc(g, canvas.Width(), canvas.Height(), bits, 0, map.get()) == GIF_ERROR ||
+        EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, sizeof block, block) == GIF_ERROR) {
+      ThrowGifWriteError(g->Error);
+    }
+  } else if (EGifPutScreenDesc(g, canvas.Width(), canvas.Height(), bits, 0, map.get()) ==
+             GIF_ERROR) {
+    ThrowGifWriteError(g->Error);
+  }
+  if (EGifPutImageDesc(g, 0, 0, canvas.Width(), canvas.Height(), false, nullptr) == GIF_ERROR) {
+    ThrowGifWriteError(g->Error);
+  }
+  std::vector<GifPixelType> row(static_cast<std::size_t>(canvas.Width()));
+  for (int y = 0; y < canvas.Height(); ++y) {
+    const std::uint8_t* indices = picture.indices.data() + static_cast<std::size_t>(y) * row.size();
+    std::copy(indices, indices + row.size(), row.begin());
+    if (EGifPutLine(g, row.data(), canvas.Width()) == GIF_ERROR) ThrowGifWriteError(g->Error);
+  }
+  // Closing writes the trailer; the buffer is only whole after it.
+  if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) ThrowGifWriteError(error);
+  return out;
+}
+
+namespace {
+
+// What a graphic control extension says of the image after it.
+struct FrameControl {
+  int disposal = DISPOSAL_UNSPECIFIED;
+  int delay_cs = 0;
+  int transparent_index = -1;
+};
+
+// Where a frame's image lay on the screen and what is to become of it.
+struct DrawnFrame {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the clipped rectangle
+  int disposal = DISPOSAL_UNSPECIFIED;
+};
+
+constexpr std::uint8_t kClearPixel[4] = {0xFF, 0xFF, 0xFF, 0x00};
+
+class GifFrames final : public FrameReader {
+ public:
+  explicit GifFrames(Bytes data) : reader_{data, 0, false} {
+    int error = 0;
+    gif_.reset(DGifOpen(&reader_, ReadFromMemory, &error));
+    if (!gif_) ThrowGifError(error, reader_);
+    width_ = gif_->SWidth;
+    height_ = gif_->SHeight;
+    if (width_ <= 0 || height_ <= 0) {
+      throw ImageError("GIF animation has an empty logical screen", ImageErrorKind::kUnsupported);
+    }
+    CheckPictureSize(width_, height_, "GIF logical screen");
+  }
+
+  std::optional<AnimationFrame> Next() override {
+    if (done_) return std::nullopt;
+    GifFileType* gif = gif_.get();
+    FrameControl control;
+    for (;;) {
+      GifRecordType record = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
+        // Many files in the wild stop short of their trailer; the frames they hold are whole.
+        if (frames_ > 0 && reader_.hit_end) return End();
+        ThrowGifError(gif->Error, reader_);
+      }
+      if (record == TERMINATE_RECORD_TYPE) return End();
+      if (record == IMAGE_DESC_RECORD_TYPE) break;
+      if (record == EXTENSION_RECORD_TYPE) ReadControl(control);
+    }
+    if (frames_ >= kMaxAnimationFrames) {
+      throw ImageError(
+          "GIF animation has more than " + std::to_string(kMaxAnimationFrames) + " frames",
+          ImageErrorKind::kTooLarge);
+    }
+    if (reader_.data.size() - reader_.pos < 9) throw ImageError("GIF file is truncated");
+    const ByteReader file(reader_.data);
+    const int width = file.U16(reader_.pos + 4);
+    const int height = file.U16(reader_.pos + 6);
+    if (width == 0 || height == 0) {
+      throw ImageError("GIF animation has a frame of " + SizeText(width, height));
+    }
+    CheckPictureSize(width, height, "GIF image");
+    CheckCodeSize(reader_.data, reader_.pos);
+    if (DGifGetImageDesc(gif) == GIF_ERROR) ThrowGifError(gif->Error, reader_);
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    if (colors == nullptr || colors->Colors == nullptr || colors->ColorCount <= 0) {
+      throw ImageError("GIF image has no colour table");
+    }
+    const Screen screen{width_, height_};
+    DrawnFrame drawn{std::clamp(desc.Left, 0, width_), std::clamp(desc.Top, 0, height_),
+                     std::clamp(desc.Left + desc.Width, 0, width_),
+                     std::clamp(desc.Top + desc.Height, 0, height_), control.disposal};
+    if (screen_.Empty()) {
+      // As for a still picture, the screen is made only when the first image fills enough of it.
+      CheckScreenFilled(screen,
+                        std::int64_t{drawn.x1 - drawn.x0} * std::max(0, drawn.y1 - drawn.y0),
+                        "is far larger than its first image of " + SizeText(width, height));
+      screen_ = Bitmap(width_, height_, Fill::kNone);
+      Clear({0, 0, width_, height_, 0});
+    } else {
+      Dispose();
+    }
+    if (control.disposal == DISPOSE_PREVIOUS) saved_ = screen_;
+    Paint(desc, *colors, control.transparent_index, drawn);
+    previous_ = drawn;
+    ++frames_;
+    return AnimationFrame{RasterImage{screen_, Alpha::kStraight}, control.delay_cs * 10};
+  }
+
+ private:
+  std::optional<AnimationFrame> End() {
+    done_ = true;
+    return std::nullopt;
+  }
+
+  void ReadControl(FrameControl& control) {
+    GifFileType* gif = gif_.get();
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) ThrowGifError(gif->Error, reader_);
+    bool loop_block = false;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+      control.disposal = (block[1] >> 2) & 0x07;
+      control.delay_cs = block[2] | block[3] << 8;
+      control.transparent_index = (block[1] & kHasTransparentIndex) ? block[4] : -1;
+    } else if (code == APPLICATION_EXT_FUNC_CODE && block != nullptr && block[0] == 11) {
+      loop_block = std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+                   std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0;
+    }
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) ThrowGifError(gif->Error, reader_);
+      // The loop sub-block: 1, then the count, low byte first.
+      if (loop_block && block != nullptr && block[0] >= 3 && block[1] == 1) {
+        loops_ = block[2] | block[3] << 8;
+        loop_block = false;
+      }
+    }
+  }
+
+  void Clear(const DrawnFrame& area) {
+    for (int y = area.y0; y < area.y1; ++y) {
+      std::uint8_t* p = screen_.Row(y) + std::size_t{4} * area.x0;
+      for (int x = area.x0; x < area.x1; ++x, p += 4) std::memcpy(p, kClearPixel, 4);
+    }
+  }
+
+  // What the frame before asked to become of its image once shown.
+  void Dispose() {
+    if (previous_.disposal == DISPOSE_BACKGROUND) {
+      Clear(previous_);
+    } else if (previous_.disposal == DISPOSE_PREVIOUS && !saved_.Empty()) {
+      for (int y = previous_.y0; y < previous_.y1; ++y) {
+        std::memcpy(screen_.Row(y) + std::size_t{4} * previous_.x0,
+                    saved_.Row(y) + std::size_t{4} * previous_.x0,
+                    std::size_t{4} * (previous_.x1 - previous_.x0));
+      }
+    }
+    if (previous_.disposal == DISPOSE_PREVIOUS) saved_ = Bitmap();
+  }
+
+  // Decodes every row of the image (the data runs through all of them) and puts its visible
+  // part on the screen; the transparent index leaves the screen as it is.
+  void Paint(const GifImageDesc& desc, const ColorMapObject& colors, int transparent,
+             const DrawnFrame& drawn) {
+    GifFileType* gif = gif_.get();
+    const int count = std::min(colors.ColorCount, 256);
+    line_.resize(static_cast<std::size_t>(desc.Width));
+    for (int index = 0; index < desc.Height; ++index) {
+      if (DGifGetLine(gif, line_.data(), desc.Width) == GIF_ERROR) {
+        if (gif->Error == D_GIF_ERR_EOF_TOO_SOON) throw ImageError("GIF file is truncated");
+        ThrowGifError(gif->Error, reader_);
+      }
+      const int y = desc.Top + (desc.Interlace ? InterlacedRow(index, desc.Height) : index);
+      if (y < drawn.y0 || y >= drawn.y1) continue;
+      std::uint8_t* p = screen_.Row(y) + std::size_t{4} * drawn.x0;
+      for (int x = drawn.x0; x < drawn.x1; ++x, p += 4) {
+        const int c = line_[static_cast<std::size_t>(x - desc.Left)];
+        if (c == transparent) continue;
+        if (c >= count) {
+          throw ImageError("GIF pixel uses colour " + std::to_string(c) +
+                           " outside the colour table of " + std::to_string(count) + " entries");
+        }
+        const GifColorType& rgb = colors.Colors[c];
+        p[0] = rgb.Blue;
+        p[1] = rgb.Green;
+        p[2] = rgb.Red;
+        p[3] = 0xFF;
+      }
+    }
+  }
+
+  MemoryReader reader_;
+  GifHandle gif_;
+  Bitmap screen_;
+  Bitmap saved_;  // the screen before a frame whose disposal restores it
+  DrawnFrame previous_;
+  std::vector<GifPixelType> line_;
+  int frames_ = 0;
+  bool done_ = false;
+};
+
+class GifFrameWriter final : public FrameWriter {
+ public:
+  GifFrameWriter(int width, int height, LoopCount loops) : width_(width), height_(height) {
+    if (width <= 0 || height <= 0) {
+      throw ImageError("Cannot write an empty GIF picture", ImageErrorKind::kUnsupported);
+    }
+    if (width > kMaxGifSide || height > kMaxGifSide) {
+      throw ImageError("GIF cannot hold a picture of " + SizeText(width, height) + ": at most " +
+                           std::to_string(kMaxGifSide) + " pixels a side",
+                       ImageErrorKind::kTooLarge);
+    }
+    int error = 0;
+    gif_.reset(EGifOpen(&out_, WriteToBuffer, &error));
+    if (!gif_) ThrowGifWriteError(error);
+    GifFileType* g = gif_.get();
+    EGifSetGifVersion(g, true);
+    if (EGifPutScreenDesc(g, width, height, 8, 0, nullptr) == GIF_ERROR) {
+      ThrowGifWriteError(g->Error);
+    }
+    if (loops) {
+      const int count = std::clamp(*loops, 0, 65535);
+      const GifByteType loop[3] = {1, static_cast<GifByteType>(count & 0xFF),
+                                   static_cast<GifByteType>(count >> 8)};
+      if (EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+          EGifPutExtensionBlock(g, 11, "NETSCAPE2.0") == GIF_ERROR ||
+          EGifPutExtensionBlock(g, sizeof loop, loop) == GIF_ERROR ||
+          EGifPutExtensionTrailer(g) == GIF_ERROR) {
+        ThrowGifWriteError(g->Error);
+      }
+    }
+  }
+
+  void Add(const Bitmap& canvas, int delay_ms) override {
+    if (canvas.Width() != width_ || canvas.Height() != height_) {
+      throw ImageError("GIF frame of " + SizeText(canvas.Width(), canvas.Height()) +
+                           " in an animation of " + SizeText(width_, height_),
+                       ImageErrorKind::kUnsupported);
+    }
+    const PalettePicture picture = ToPalette(canvas, 256);
+    int bits = 0;
+    const MapHandle map = ColourTable(picture, bits);
+    GifFileType* g = gif_.get();
+    // Each frame is the whole canvas, opaque: it replaces the one before whatever that left.
+    const GraphicsControlBlock control{
+        DISPOSE_DO_NOT, false, std::clamp((delay_ms + 5) / 10, 0, 65535), picture.transparent};
+    GifByteType block[4];
+    EGifGCBToExtension(&control, block);
+    if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, sizeof block, block) == GIF_ERROR ||
+        EGifPutImageDesc(g, 0, 0, width_, height_, false, map.get()) == GIF_ERROR) {
+      ThrowGifWriteError(g->Error);
+    }
+    std::vector<GifPixelType> row(static_cast<std::size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* indices =
+          picture.indices.data() + static_cast<std::size_t>(y) * row.size();
+      std::copy(indices, indices + row.size(), row.begin());
+      if (EGifPutLine(g, row.data(), width_) == GIF_ERROR) ThrowGifWriteError(g->Error);
+    }
+    ++frames_;
+  }
+
+  ByteBuffer Finish() override {
+    if (frames_ == 0)
+      throw ImageError("GIF animation without frames", ImageErrorKind::kUnsupported);
+    int error = 0;
+    if (EGifCloseFile(gif_.release(), &error) == GIF_ERROR) ThrowGifWriteError(error);
+    return std::move(out_);
+  }
+
+ private:
+  int width_;
+  int height_;
+  ByteBuffer out_;  // before the handle, which writes into it as it closes
+  std::unique_ptr<GifFileType, GifWriterCloser> gif_;
+  int frames_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameReader> ReadGifFrames(Bytes data) { return std::make_unique<GifFrames>(data); }
+
+std::unique_ptr<FrameWriter> WriteGifFrames(int width, int height, LoopCount loops) {
+  return std::make_unique<GifFrameWriter>(width, height, loops);
 }
 
 }  // namespace pixtrel::imaging

@@ -423,35 +423,50 @@ heif_error AppendToBuffer(heif_context*, const void* data, std::size_t size, voi
   return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-void ThrowOnEncodeError(const heif_error& error) {
-  ThrowOnError(error, "AVIF encoder failed", ImageErrorKind::kUnsupported);
-}
-
-}  // namespace
-
-ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
+// One still picture in a HEIF container through libheif's encoder for `compression`, which
+// `tune` sets up; `name` ("AVIF", "HEIC") names the format in messages.
+ByteBuffer EncodeHeifStill(const Bitmap& canvas, heif_compression_format compression,
+                           const char* name, const PhotoMetadata* metadata,
+                           void (*tune)(heif_encoder* encoder), int quality) {
+  const std::string failed = std::string(name) + " encoder failed";
+  const auto check = [&](const heif_error& error) {
+    ThrowOnError(error, failed, ImageErrorKind::kUnsupported);
+  };
   if (canvas.Empty()) {
-    throw ImageError("Cannot write an empty AVIF picture", ImageErrorKind::kUnsupported);
+    throw ImageError(std::string("Cannot write an empty ") + name + " picture",
+                     ImageErrorKind::kUnsupported);
+  }
+  if (canvas.Width() > kMaxHeifSide || canvas.Height() > kMaxHeifSide) {
+    throw ImageError(std::string(name) + " cannot hold a picture of " +
+                         std::to_string(canvas.Width()) + " x " + std::to_string(canvas.Height()) +
+                         ": libheif reads none above " + std::to_string(kMaxHeifSide) +
+                         " pixels a side",
+                     ImageErrorKind::kTooLarge);
+  }
+  if (!heif_have_encoder_for_format(compression)) {
+    throw ImageError(std::string(name) + " cannot be written: libheif has no encoder for it here",
+                     ImageErrorKind::kUnsupported);
   }
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-  if (!context) throw ImageError("AVIF encoder could not start", ImageErrorKind::kOutOfMemory);
+  if (!context) {
+    throw ImageError(std::string(name) + " encoder could not start", ImageErrorKind::kOutOfMemory);
+  }
   heif_encoder* raw_encoder = nullptr;
-  ThrowOnEncodeError(
-      heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &raw_encoder));
+  check(heif_context_get_encoder_for_format(context.get(), compression, &raw_encoder));
   std::unique_ptr<heif_encoder, EncoderRelease> encoder(raw_encoder);
-  ThrowOnEncodeError(heif_encoder_set_lossy_quality(encoder.get(), quality));
-  ThrowOnEncodeError(heif_encoder_set_parameter_integer(encoder.get(), "speed", kAvifSpeed));
+  check(heif_encoder_set_lossy_quality(encoder.get(), quality));
+  tune(encoder.get());
 
   heif_image* raw_image = nullptr;
-  ThrowOnEncodeError(heif_image_create(canvas.Width(), canvas.Height(), heif_colorspace_RGB,
-                                       heif_chroma_interleaved_RGB, &raw_image));
+  check(heif_image_create(canvas.Width(), canvas.Height(), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &raw_image));
   std::unique_ptr<heif_image, ImageRelease> image(raw_image);
-  ThrowOnEncodeError(heif_image_add_plane(image.get(), heif_channel_interleaved, canvas.Width(),
-                                          canvas.Height(), 8));
+  check(heif_image_add_plane(image.get(), heif_channel_interleaved, canvas.Width(), canvas.Height(),
+                             8));
   int stride = 0;
   std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
   if (plane == nullptr) {
-    throw ImageError("AVIF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+    throw ImageError(std::string(name) + " encoder: out of memory", ImageErrorKind::kOutOfMemory);
   }
   for (int y = 0; y < canvas.Height(); ++y) {
     const std::uint8_t* in = canvas.Row(y);
@@ -463,29 +478,49 @@ ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* me
     }
   }
   if (metadata != nullptr && !metadata->icc.empty()) {
-    ThrowOnEncodeError(heif_image_set_raw_color_profile(image.get(), "prof", metadata->icc.data(),
-                                                        metadata->icc.size()));
+    check(heif_image_set_raw_color_profile(image.get(), "prof", metadata->icc.data(),
+                                           metadata->icc.size()));
   }
   heif_image_handle* raw_handle = nullptr;
-  ThrowOnEncodeError(
-      heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &raw_handle));
+  check(heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &raw_handle));
   std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
   // libheif takes sizes as int; a part beyond that cannot be written and is left out.
   const auto fits = [](std::size_t size) { return size != 0 && size <= INT_MAX; };
   // libheif puts the item's offset field before the EXIF block itself.
   if (metadata != nullptr && fits(metadata->exif.size())) {
-    ThrowOnEncodeError(heif_context_add_exif_metadata(context.get(), handle.get(),
-                                                      metadata->exif.data(),
-                                                      static_cast<int>(metadata->exif.size())));
+    check(heif_context_add_exif_metadata(context.get(), handle.get(), metadata->exif.data(),
+                                         static_cast<int>(metadata->exif.size())));
   }
   if (metadata != nullptr && fits(metadata->xmp.size())) {
-    ThrowOnEncodeError(heif_context_add_XMP_metadata(
-        context.get(), handle.get(), metadata->xmp.data(), static_cast<int>(metadata->xmp.size())));
+    check(heif_context_add_XMP_metadata(context.get(), handle.get(), metadata->xmp.data(),
+                                        static_cast<int>(metadata->xmp.size())));
   }
   ByteBuffer bytes;
   heif_writer writer{1, AppendToBuffer};
-  ThrowOnEncodeError(heif_context_write(context.get(), &writer, &bytes));
+  check(heif_context_write(context.get(), &writer, &bytes));
   return bytes;
+}
+
+}  // namespace
+
+ByteBuffer EncodeAvif(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
+  return EncodeHeifStill(
+      canvas, heif_compression_AV1, "AVIF", metadata,
+      [](heif_encoder* encoder) {
+        ThrowOnError(heif_encoder_set_parameter_integer(encoder, "speed", kAvifSpeed),
+                     "AVIF encoder failed", ImageErrorKind::kUnsupported);
+      },
+      quality);
+}
+
+ByteBuffer EncodeHeic(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
+  return EncodeHeifStill(
+      canvas, heif_compression_HEVC, "HEIC", metadata,
+      [](heif_encoder* encoder) {
+        ThrowOnError(heif_encoder_set_parameter_string(encoder, "preset", kHeicPreset),
+                     "HEIC encoder failed", ImageErrorKind::kUnsupported);
+      },
+      quality);
 }
 
 }  // namespace pixtrel::imaging

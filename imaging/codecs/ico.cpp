@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "imaging/codecs/dib.h"
 #include "imaging/codecs/ico.h"
@@ -162,7 +163,11 @@ IconImage BitmapToIcon(const Bitmap& canvas) {
   return icon;
 }
 
-ByteBuffer EncodeIco(const IconImage& icon) {
+namespace {
+
+// The image of an icon as an icon file stores it: the info header (its height counting the colour
+// and the mask rows), the colour rows bottom-up, the mask rows bottom-up.
+ByteBuffer IconDib(const IconImage& icon) {
   const Bitmap& color = icon.color;
   if (color.Empty()) throw ImageError("ICO: the icon has no pixels", ImageErrorKind::kUnsupported);
   const std::uint64_t width = static_cast<std::uint64_t>(color.Width());
@@ -182,24 +187,11 @@ ByteBuffer EncodeIco(const IconImage& icon) {
   }
 
   ByteBuffer out;
-  out.reserve(kIconDirSize + image_bytes);
-  PutLe16(out, 0);  // reserved
-  PutLe16(out, 1);  // icon
-  PutLe16(out, 1);  // one image
-  out.push_back(static_cast<std::uint8_t>(width % 256));
-  out.push_back(static_cast<std::uint8_t>(height % 256));
-  // Where the usual layout has a colour count and a reserved byte, these files carry one word,
-  // planes times bits per pixel, followed by two zero words.
-  PutLe16(out, 1 * 32);
-  PutLe16(out, 0);
-  PutLe16(out, 0);
-  PutLe32(out, static_cast<std::uint32_t>(image_bytes));
-  PutLe32(out, static_cast<std::uint32_t>(kIconDirSize));
+  out.reserve(image_bytes);
   PutDibInfoHeader(out, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(2 * height),
                    static_cast<std::uint32_t>(color_bytes));
-
   const std::size_t color_start = out.size();
-  out.resize(kIconDirSize + image_bytes, 0);
+  out.resize(image_bytes, 0);
   std::uint8_t* dst = out.data() + color_start;
   for (int y = color.Height() - 1; y >= 0; --y, dst += color_stride) {
     std::memcpy(dst, color.Row(y), color_stride);
@@ -211,6 +203,70 @@ ByteBuffer EncodeIco(const IconImage& icon) {
       if (bits[x] != 0) dst[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
     }
   }
+  return out;
+}
+
+}  // namespace
+
+ByteBuffer EncodeIco(const IconImage& icon) {
+  const ByteBuffer image = IconDib(icon);
+  ByteBuffer out;
+  out.reserve(kIconDirSize + image.size());
+  PutLe16(out, 0);  // reserved
+  PutLe16(out, 1);  // icon
+  PutLe16(out, 1);  // one image
+  out.push_back(static_cast<std::uint8_t>(icon.color.Width() % 256));
+  out.push_back(static_cast<std::uint8_t>(icon.color.Height() % 256));
+  // Where the usual layout has a colour count and a reserved byte, these files carry one word,
+  // planes times bits per pixel, followed by two zero words.
+  PutLe16(out, 1 * 32);
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe32(out, static_cast<std::uint32_t>(image.size()));
+  PutLe32(out, static_cast<std::uint32_t>(kIconDirSize));
+  out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
+ByteBuffer EncodeIcoSizes(const Bitmap& canvas, std::span<const int> sizes, Sampling sampling) {
+  if (canvas.Empty())
+    throw ImageError("ICO: the canvas has no pixels", ImageErrorKind::kUnsupported);
+  if (sizes.empty() || sizes.size() > kMaxIconImages) {
+    throw ImageError("ICO: an icon file holds 1 to " + std::to_string(kMaxIconImages) + " sizes",
+                     ImageErrorKind::kUnsupported);
+  }
+  const RasterPicture picture(RasterImage{canvas, Alpha::kNone});
+  std::vector<ByteBuffer> images;
+  for (const int side : sizes) {
+    if (side < 1 || side > kMaxIconSide) {
+      throw ImageError("ICO: an icon's side is 1 to " + std::to_string(kMaxIconSide) +
+                           " pixels, not " + std::to_string(side),
+                       ImageErrorKind::kUnsupported);
+    }
+    const IconImage icon =
+        BitmapToIcon(DrawOnBackground(picture, side, side, {0, 0, side, side}, 0xFFFFFF, sampling));
+    images.push_back(side == kMaxIconSide ? EncodePngRgba(icon.color) : IconDib(icon));
+  }
+  ByteBuffer out;
+  PutLe16(out, 0);  // reserved
+  PutLe16(out, 1);  // icon
+  PutLe16(out, static_cast<std::uint32_t>(images.size()));
+  std::uint64_t offset = kDirectoryHeader + kEntrySize * images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (offset + images[i].size() > std::numeric_limits<std::uint32_t>::max()) {
+      throw ImageError("ICO: the icon is too large for an icon file", ImageErrorKind::kTooLarge);
+    }
+    out.push_back(static_cast<std::uint8_t>(sizes[i] % 256));  // 0 stands for 256
+    out.push_back(static_cast<std::uint8_t>(sizes[i] % 256));
+    out.push_back(0);  // no palette
+    out.push_back(0);  // reserved
+    PutLe16(out, 1);   // planes
+    PutLe16(out, 32);  // bits per pixel
+    PutLe32(out, static_cast<std::uint32_t>(images[i].size()));
+    PutLe32(out, static_cast<std::uint32_t>(offset));
+    offset += images[i].size();
+  }
+  for (const ByteBuffer& image : images) out.insert(out.end(), image.begin(), image.end());
   return out;
 }
 

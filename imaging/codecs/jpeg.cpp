@@ -387,24 +387,29 @@ ReducedImage DecodeJpegReduced(Bytes data, const PixelNeed& need) {
   return DecodeJpegReduced(data, need, {});
 }
 
-PhotoMetadata ReadJpegMetadata(Bytes data) {
-  PhotoMetadata metadata;
-  if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return metadata;
-  // The ICC chunks by their sequence numbers (1-255); all must be there once and agree on the
-  // count.
-  std::array<Bytes, kMaxIccChunks + 1> icc_chunks{};
-  std::size_t icc_count = 0;
-  bool icc_sound = true;
-  int components = 0;  // of the frame, once its header is seen
+namespace {
+
+// Where the walk over the segments before the first scan ended.
+struct SegmentWalk {
+  std::size_t end = 0;        // the offset of the marker it stopped at
+  bool reached_scan = false;  // stopped at the start of the first scan
+};
+
+// Calls visit(marker, start, payload) for each well-formed segment with a length before the first
+// scan (start being the offset of its 0xFF), skipping fill bytes and the markers without a
+// length; stops at the first scan, the end of the image or anything that is not a segment.
+template <typename Visit>
+SegmentWalk WalkSegments(Bytes data, Visit visit) {
+  SegmentWalk walk;
+  if (data.size() < 4 || data[0] != 0xFF || data[1] != kStartOfImage) return walk;
   std::size_t pos = 2;
-  // The metadata sits in the segments before the first scan; the walk stops at anything that is
-  // not a well-formed segment.
   while (data.size() - pos >= 4 && data[pos] == 0xFF) {
     const int marker = data[pos + 1];
     if (marker == 0xFF) {  // a fill byte before the marker
       ++pos;
       continue;
     }
+    if (marker == kStartOfScan) walk.reached_scan = true;
     if (marker == kStartOfScan || marker == JPEG_EOI) break;
     if (marker == kTemporary || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
       pos += 2;
@@ -412,8 +417,26 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
     }
     const std::size_t length = std::size_t{data[pos + 2]} << 8 | data[pos + 3];
     if (length < 2 || length > data.size() - pos - 2) break;
-    const Bytes payload = data.subspan(pos + 4, length - 2);
+    visit(marker, pos, data.subspan(pos + 4, length - 2));
     pos += 2 + length;
+  }
+  walk.end = pos;
+  return walk;
+}
+
+}  // namespace
+
+PhotoMetadata ReadJpegMetadata(Bytes data) {
+  PhotoMetadata metadata;
+  // The ICC chunks by their sequence numbers (1-255); all must be there once and agree on the
+  // count.
+  std::array<Bytes, kMaxIccChunks + 1> icc_chunks{};
+  std::size_t icc_count = 0;
+  bool icc_sound = true;
+  int components = 0;  // of the frame, once its header is seen
+  // The metadata sits in the segments before the first scan; the walk stops at anything that is
+  // not a well-formed segment.
+  WalkSegments(data, [&](int marker, std::size_t, Bytes payload) {
     if (IsStartOfFrame(marker) && payload.size() >= 6) components = payload[5];
     if (marker == JPEG_APP0 + 1 && metadata.exif.empty() && IsExif(payload)) {
       metadata.exif = KeptBlock(TiffOfExifBlock(payload));
@@ -426,12 +449,12 @@ PhotoMetadata ReadJpegMetadata(Bytes data) {
       if (sequence == 0 || sequence > count || (icc_count != 0 && count != icc_count) ||
           !icc_chunks[sequence].empty() || payload.size() == header) {
         icc_sound = false;
-        continue;
+        return;
       }
       icc_count = count;
       icc_chunks[sequence] = payload.subspan(header);
     }
-  }
+  });
   std::size_t icc_size = 0;
   for (std::size_t i = 1; i <= icc_count && icc_sound; ++i) {
     icc_sound = !icc_chunks[i].empty();
@@ -690,6 +713,64 @@ ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality, const PhotoMetadata* me
                                                                 : ImageErrorKind::kUnsupported);
   }
   return std::move(c.stream);
+}
+
+namespace {
+
+// The segments a JPEG keeps whatever its metadata: JFIF and its extension, and Adobe's, which
+// says how the colours were transformed.
+bool IsKeptAppSegment(int marker, Bytes payload) {
+  constexpr std::uint8_t kJfif[] = {'J', 'F', 'I', 'F', 0};
+  constexpr std::uint8_t kJfxx[] = {'J', 'F', 'X', 'X', 0};
+  constexpr std::uint8_t kAdobe[] = {'A', 'd', 'o', 'b', 'e'};
+  if (marker == JPEG_APP0) return StartsWith(payload, kJfif) || StartsWith(payload, kJfxx);
+  return marker == JPEG_APP0 + 14 && StartsWith(payload, kAdobe);
+}
+
+}  // namespace
+
+std::pair<int, int> JpegFrameSize(Bytes jpeg) {
+  std::pair<int, int> size{0, 0};
+  bool found = false;
+  WalkSegments(jpeg, [&](int marker, std::size_t, Bytes payload) {
+    if (found || !IsStartOfFrame(marker) || payload.size() < 5) return;
+    found = true;
+    size = {payload[3] << 8 | payload[4], payload[1] << 8 | payload[2]};
+  });
+  return size;
+}
+
+ByteBuffer JpegWithMetadata(Bytes jpeg, const PhotoMetadata* metadata) {
+  ByteBuffer out = {0xFF, kStartOfImage};
+  bool placed = false;
+  const auto place = [&] {
+    if (placed) return;
+    placed = true;
+    for (const Segment& segment : MetadataSegments(metadata)) {
+      const std::size_t length = segment.payload.size() + 2;
+      out.insert(out.end(),
+                 {0xFF, static_cast<std::uint8_t>(segment.marker),
+                  static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+      out.insert(out.end(), segment.payload.begin(), segment.payload.end());
+    }
+  };
+  std::size_t copied_to = 2;
+  const SegmentWalk walk = WalkSegments(jpeg, [&](int marker, std::size_t start, Bytes payload) {
+    // What lies between segments (fill bytes, markers without a length) goes along as it was.
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(copied_to),
+               jpeg.begin() + static_cast<std::ptrdiff_t>(start));
+    const std::size_t end = start + 4 + payload.size();
+    copied_to = end;
+    const bool app = (marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15) || marker == JPEG_COM;
+    if (app && !IsKeptAppSegment(marker, payload)) return;
+    if (!app) place();
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(start),
+               jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  });
+  if (!walk.reached_scan) throw ImageError("Not a JPEG file: no scan follows its markers");
+  place();
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(copied_to), jpeg.end());
+  return out;
 }
 
 }  // namespace pixtrel::imaging

@@ -2,6 +2,8 @@
 
 // JPEG (.jpg, .jpeg). The contract every codec keeps is in imaging/codecs/codec_types.h.
 
+#include <utility>
+
 #include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
@@ -33,5 +35,17 @@ PhotoMetadata ReadJpegMetadata(Bytes data);
 // follow the JFIF marker; an EXIF block or XMP packet too large for one segment is left out.
 ByteBuffer EncodeJpeg(const Bitmap& canvas, int quality = kDefaultEncodeQuality,
                       const PhotoMetadata* metadata = nullptr);
+
+// The width and height the JPEG's frame header states (before any EXIF orientation), or 0 x 0
+// when none comes before the first scan. Never throws and never reads outside the data.
+std::pair<int, int> JpegFrameSize(Bytes jpeg);
+
+// The same JPEG with other metadata: its segments that may hold metadata (every APPn but JFIF,
+// its extension and Adobe's colour transform, and every comment) left out, and in their place,
+// before the first of its other segments, the EXIF, ICC profile and XMP of `metadata` as
+// EncodeJpeg writes them (none for null). Everything else, the frame, tables and coded data, is
+// copied byte for byte, so a JPEG holding no such segments comes back unchanged without
+// metadata. Throws ImageError when the markers do not lead to a scan.
+ByteBuffer JpegWithMetadata(Bytes jpeg, const PhotoMetadata* metadata);
 
 }  // namespace pixtrel::imaging

@@ -1,7 +1,9 @@
 #include <jxl/decode.h>
+#include <jxl/encode.h>
 #include <jxl/resizable_parallel_runner.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,7 +18,8 @@
 #include "imaging/process_limits.h"
 
 // JPEG XL through libjxl: the first frame as displayed (an animation's frames are blended onto its
-// canvas by libjxl), turned upright by the file's orientation, as 8-bit samples.
+// canvas by libjxl), turned upright by the file's orientation, as 8-bit samples; and the encoder,
+// from pixels or from a JPEG's own coefficients.
 
 namespace pixtrel::imaging {
 
@@ -256,6 +259,201 @@ PhotoMetadata ReadJxlMetadata(Bytes data) {
     }
   }
   return metadata;
+}
+
+float JxlDistanceOfQuality(int quality) {
+  if (quality >= 100) return 0.0f;
+  const double q = std::max(quality, 1);
+  const double distance =
+      q >= 30 ? 0.1 + (100 - q) * 0.09 : 6.4 + std::pow(2.5, (30 - q) / 5.0) / 6.25;
+  return static_cast<float>(std::min(distance, 25.0));
+}
+
+namespace {
+
+using EncoderDestroy = ReleasedBy<JxlEncoderDestroy>;
+
+[[noreturn]] void ThrowEncodeError(JxlEncoder* enc, const char* step) {
+  std::string message = std::string("JPEG XL encoder failed: ") + step;
+  ImageErrorKind kind = ImageErrorKind::kUnsupported;
+  switch (JxlEncoderGetError(enc)) {
+    case JXL_ENC_ERR_OOM:
+      message += ": out of memory";
+      kind = ImageErrorKind::kOutOfMemory;
+      break;
+    case JXL_ENC_ERR_JBRD:
+      message += ": the JPEG cannot be kept for reconstruction";
+      break;
+    case JXL_ENC_ERR_BAD_INPUT:
+      message += ": the input is not valid";
+      break;
+    case JXL_ENC_ERR_NOT_SUPPORTED:
+      message += ": not supported";
+      break;
+    default:
+      break;
+  }
+  throw ImageError(message, kind);
+}
+
+// An encoder with a thread runner sized for a width x height picture, as the decoder has.
+struct JxlEncoderWithRunner {
+  std::unique_ptr<JxlEncoder, EncoderDestroy> encoder;
+  std::unique_ptr<void, RunnerDestroy> runner;
+
+  JxlEncoderWithRunner(std::uint64_t width, std::uint64_t height)
+      : encoder(JxlEncoderCreate(nullptr)), runner(JxlResizableParallelRunnerCreate(nullptr)) {
+    if (!encoder || !runner ||
+        JxlEncoderSetParallelRunner(encoder.get(), JxlResizableParallelRunner, runner.get()) !=
+            JXL_ENC_SUCCESS) {
+      throw ImageError("JPEG XL encoder could not start", ImageErrorKind::kOutOfMemory);
+    }
+    const std::uint32_t threads = std::min<std::uint32_t>(
+        JxlResizableParallelRunnerSuggestThreads(width, height), UsableCpus());
+    if (threads > 1) JxlResizableParallelRunnerSetThreads(runner.get(), threads);
+  }
+};
+
+ByteBuffer EncodedOutput(JxlEncoder* enc) {
+  ByteBuffer out(std::size_t{1} << 16);
+  std::size_t used = 0;
+  for (;;) {
+    std::uint8_t* next = out.data() + used;
+    std::size_t avail = out.size() - used;
+    const JxlEncoderStatus status = JxlEncoderProcessOutput(enc, &next, &avail);
+    used = static_cast<std::size_t>(next - out.data());
+    if (status == JXL_ENC_SUCCESS) break;
+    if (status != JXL_ENC_NEED_MORE_OUTPUT) ThrowEncodeError(enc, "the picture cannot be coded");
+    out.resize(out.size() * 2);
+  }
+  out.resize(used);
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's size and samples, and the colours they are in: the profile, or else sRGB. Lossless
+// keeps the samples as they are, so in their own colour space; lossy goes through libjxl's
+// absolute colours.
+void DescribePicture(JxlEncoder* enc, const Bitmap& canvas, bool alpha, bool lossless,
+                     const PhotoMetadata* metadata) {
+  JxlBasicInfo info;
+  JxlEncoderInitBasicInfo(&info);
+  info.xsize = static_cast<std::uint32_t>(canvas.Width());
+  info.ysize = static_cast<std::uint32_t>(canvas.Height());
+  info.bits_per_sample = 8;
+  info.num_color_channels = 3;
+  info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
+  if (alpha) {
+    info.alpha_bits = 8;
+    info.num_extra_channels = 1;
+  }
+  if (JxlEncoderSetBasicInfo(enc, &info) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the picture's size or layout is refused");
+  }
+  if (metadata != nullptr && !metadata->icc.empty()) {
+    if (JxlEncoderSetICCProfile(enc, metadata->icc.data(), metadata->icc.size()) !=
+        JXL_ENC_SUCCESS) {
+      ThrowEncodeError(enc, "the colour profile is refused");
+    }
+    return;
+  }
+  JxlColorEncoding srgb;
+  JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+  if (JxlEncoderSetColorEncoding(enc, &srgb) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the colour space is refused");
+  }
+}
+
+// The canvas's pixels as libjxl takes them: R, G, B and, with `alpha`, A.
+std::vector<std::uint8_t> InterleavedSamples(const Bitmap& canvas, bool alpha) {
+  const std::size_t channels = alpha ? 4 : 3;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(canvas.Width()) * canvas.Height() *
+                                   channels);
+  std::uint8_t* out = pixels.data();
+  for (int y = 0; y < canvas.Height(); ++y) {
+    const std::uint8_t* in = canvas.Row(y);
+    for (int x = 0; x < canvas.Width(); ++x, in += 4, out += channels) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      if (alpha) out[3] = in[3];
+    }
+  }
+  return pixels;
+}
+
+// The EXIF and XMP boxes; the Exif box starts with the offset of the TIFF header in it.
+void AddMetadataBoxes(JxlEncoder* enc, const PhotoMetadata& metadata) {
+  if (!metadata.exif.empty()) {
+    ByteBuffer box(4, 0);
+    box.insert(box.end(), metadata.exif.begin(), metadata.exif.end());
+    if (JxlEncoderAddBox(enc, "Exif", box.data(), box.size(), JXL_FALSE) != JXL_ENC_SUCCESS) {
+      ThrowEncodeError(enc, "the EXIF box is refused");
+    }
+  }
+  if (!metadata.xmp.empty() &&
+      JxlEncoderAddBox(enc, "xml ", reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()),
+                       metadata.xmp.size(), JXL_FALSE) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the XMP box is refused");
+  }
+}
+
+}  // namespace
+
+ByteBuffer EncodeJxl(const Bitmap& canvas, int quality, const PhotoMetadata* metadata) {
+  if (canvas.Empty())
+    throw ImageError("Cannot write an empty JPEG XL picture", ImageErrorKind::kUnsupported);
+  const bool lossless = quality >= 100;
+  const bool alpha = AnyTranslucent(canvas);
+  JxlEncoderWithRunner coder(canvas.Width(), canvas.Height());
+  JxlEncoder* enc = coder.encoder.get();
+  DescribePicture(enc, canvas, alpha, lossless, metadata);
+  const bool with_boxes =
+      metadata != nullptr && (!metadata->exif.empty() || !metadata->xmp.empty());
+  if (with_boxes && JxlEncoderUseBoxes(enc) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "metadata boxes are refused");
+  }
+  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
+  if (settings == nullptr ||
+      JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT,
+                                       lossless ? kJxlLosslessEffort : kJxlLossyEffort) !=
+          JXL_ENC_SUCCESS ||
+      (lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE)
+                : JxlEncoderSetFrameDistance(settings, JxlDistanceOfQuality(quality))) !=
+          JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the settings are refused");
+  }
+  const std::vector<std::uint8_t> pixels = InterleavedSamples(canvas, alpha);
+  const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  if (JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the picture is refused");
+  }
+  if (with_boxes) AddMetadataBoxes(enc, *metadata);
+  JxlEncoderCloseInput(enc);
+  return EncodedOutput(enc);
+}
+
+ByteBuffer TranscodeJpegToJxl(Bytes jpeg, int width, int height) {
+  JxlEncoderWithRunner coder(static_cast<std::uint64_t>(std::max(width, 1)),
+                             static_cast<std::uint64_t>(std::max(height, 1)));
+  JxlEncoder* enc = coder.encoder.get();
+  if (JxlEncoderStoreJPEGMetadata(enc, JXL_TRUE) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the JPEG cannot be kept for reconstruction");
+  }
+  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
+  if (settings == nullptr ||
+      JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kJxlLossyEffort) !=
+          JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the settings are refused");
+  }
+  if (JxlEncoderAddJPEGFrame(settings, jpeg.data(), jpeg.size()) != JXL_ENC_SUCCESS) {
+    ThrowEncodeError(enc, "the JPEG is refused");
+  }
+  JxlEncoderCloseInput(enc);
+  return EncodedOutput(enc);
 }
 
 }  // namespace pixtrel::imaging

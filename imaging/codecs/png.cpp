@@ -637,23 +637,18 @@ class IdatSink {
   bool open_ = false;
 };
 
-// Filter type 1 (Sub) in R, G, B order from a row of blue, green, red, fourth byte: each sample
-// minus the same sample of the pixel to its left, modulo 256.
+// Filter type 1 (Sub) in R, G, B (and A, with four channels) order from a row of blue, green, red,
+// fourth byte: each sample minus the same sample of the pixel to its left, modulo 256.
+template <int kChannels>
 void SubFilterRow(const std::uint8_t* src, int width, std::uint8_t* dst) {
   *dst++ = 1;
-  std::uint8_t prev_r = 0;
-  std::uint8_t prev_g = 0;
-  std::uint8_t prev_b = 0;
-  for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-    const std::uint8_t b = src[0];
-    const std::uint8_t g = src[1];
-    const std::uint8_t r = src[2];
-    dst[0] = static_cast<std::uint8_t>(r - prev_r);
-    dst[1] = static_cast<std::uint8_t>(g - prev_g);
-    dst[2] = static_cast<std::uint8_t>(b - prev_b);
-    prev_r = r;
-    prev_g = g;
-    prev_b = b;
+  std::uint8_t prev[4] = {0, 0, 0, 0};
+  for (int x = 0; x < width; ++x, src += 4, dst += kChannels) {
+    const std::uint8_t sample[4] = {src[2], src[1], src[0], src[3]};
+    for (int c = 0; c < kChannels; ++c) {
+      dst[c] = static_cast<std::uint8_t>(sample[c] - prev[c]);
+      prev[c] = sample[c];
+    }
   }
 }
 
@@ -694,7 +689,10 @@ void PutMetadataChunks(ByteBuffer& out, const PhotoMetadata& metadata) {
 
 }  // namespace
 
-ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
+namespace {
+
+template <int kChannels>
+ByteBuffer EncodePngOf(const Bitmap& canvas, const PhotoMetadata* metadata) {
   if (canvas.Empty()) {
     throw ImageError("PNG: the canvas has no pixels", ImageErrorKind::kUnsupported);
   }
@@ -705,11 +703,11 @@ ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
   std::array<std::uint8_t, 13> ihdr{};
   StoreBe32(ihdr.data(), static_cast<std::uint32_t>(width));
   StoreBe32(ihdr.data() + 4, static_cast<std::uint32_t>(height));
-  ihdr[8] = 8;   // bit depth
-  ihdr[9] = 2;   // colour type: RGB
-  ihdr[10] = 0;  // deflate
-  ihdr[11] = 0;  // adaptive filtering
-  ihdr[12] = 0;  // no interlace
+  ihdr[8] = 8;                       // bit depth
+  ihdr[9] = kChannels == 4 ? 6 : 2;  // colour type: RGB, or RGB with alpha
+  ihdr[10] = 0;                      // deflate
+  ihdr[11] = 0;                      // adaptive filtering
+  ihdr[12] = 0;                      // no interlace
   PutChunk(out, "IHDR", ihdr.data(), ihdr.size());
   if (metadata != nullptr) PutMetadataChunks(out, *metadata);
 
@@ -718,9 +716,9 @@ ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
   IdatSink sink(out);
   // One filtered row at a time: the compressor keeps its own window, so no copy of the whole
   // picture is ever made.
-  ByteBuffer row(1 + 3 * static_cast<std::size_t>(width));
+  ByteBuffer row(1 + kChannels * static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
-    SubFilterRow(canvas.Row(y), width, row.data());
+    SubFilterRow<kChannels>(canvas.Row(y), width, row.data());
     z.next_in = row.data();
     z.avail_in = static_cast<uInt>(row.size());
     while (z.avail_in != 0) {
@@ -742,5 +740,13 @@ ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
   PutChunk(out, "IEND", nullptr, 0);
   return out;
 }
+
+}  // namespace
+
+ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata) {
+  return EncodePngOf<3>(canvas, metadata);
+}
+
+ByteBuffer EncodePngRgba(const Bitmap& canvas) { return EncodePngOf<4>(canvas, nullptr); }
 
 }  // namespace pixtrel::imaging

@@ -28,4 +28,8 @@ PhotoMetadata ReadPngMetadata(Bytes data);
 // metadata has that part.
 ByteBuffer EncodePng(const Bitmap& canvas, const PhotoMetadata* metadata = nullptr);
 
+// As EncodePng without metadata, with 8-bit RGBA (colour type 6): the fourth byte of each pixel as
+// its straight alpha.
+ByteBuffer EncodePngRgba(const Bitmap& canvas);
+
 }  // namespace pixtrel::imaging

@@ -1,21 +1,29 @@
+#include <libdeflate.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "imaging/byte_reader.h"
 #include "imaging/codecs/exif.h"
 #include "imaging/codecs/metadata_blocks.h"
 #include "imaging/codecs/released_by.h"
 #include "imaging/codecs/tiff.h"
 #include "imaging/metadata.h"
+#include "imaging/process_limits.h"
 
 // The first directory of a TIFF file through libtiff's RGBA interface, turned upright by its
-// Orientation tag.
+// Orientation tag; and the writer, through libtiff too.
 //
 // libtiff hands back 8-bit RGBA with the alpha associated (colour premultiplied): it premultiplies
 // unassociated RGB alpha itself, but passes the grey of 8-bit grey + unassociated alpha through
@@ -272,6 +280,314 @@ PhotoMetadata ReadTiffMetadata(Bytes data) {
   metadata.icc = KeptBlock(tag(TIFFTAG_ICCPROFILE));
   metadata.xmp = KeptText(tag(TIFFTAG_XMLPACKET));
   return metadata;
+}
+
+namespace {
+
+// The file a TIFF is written to, in memory. It may start with bytes put there before libtiff
+// opens it: libtiff writes its header over the first eight and appends everything else.
+struct OutputFile {
+  ByteBuffer bytes;
+  std::uint64_t pos = 0;
+  std::string last_error;
+};
+
+tmsize_t OutputRead(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* file = static_cast<OutputFile*>(handle);
+  if (size <= 0 || file->pos >= file->bytes.size()) return 0;
+  const std::uint64_t n =
+      std::min<std::uint64_t>(file->bytes.size() - file->pos, static_cast<std::uint64_t>(size));
+  std::memcpy(buffer, file->bytes.data() + file->pos, static_cast<std::size_t>(n));
+  file->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t OutputWrite(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* file = static_cast<OutputFile*>(handle);
+  if (size < 0) return -1;
+  const auto n = static_cast<std::uint64_t>(size);
+  // A classic TIFF addresses 4 GiB; libtiff stops before that, and this never grows past it.
+  if (file->pos > (std::uint64_t{1} << 32) || n > (std::uint64_t{1} << 32) - file->pos) return -1;
+  try {
+    if (file->pos + n > file->bytes.size()) file->bytes.resize(file->pos + n);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  std::memcpy(file->bytes.data() + file->pos, buffer, static_cast<std::size_t>(n));
+  file->pos += n;
+  return size;
+}
+
+toff_t OutputSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<OutputFile*>(handle);
+  const std::uint64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? file->pos
+                             : whence == SEEK_END ? file->bytes.size()
+                                                  : std::uint64_t{1} << 63;
+  if (base == std::uint64_t{1} << 63) return static_cast<toff_t>(-1);
+  const auto distance = static_cast<std::int64_t>(offset);
+  if (whence != SEEK_SET && distance < 0 && static_cast<std::uint64_t>(-(distance + 1)) >= base) {
+    return static_cast<toff_t>(-1);
+  }
+  file->pos = whence == SEEK_SET ? offset : base + static_cast<std::uint64_t>(distance);
+  return file->pos;
+}
+
+toff_t OutputSize(thandle_t handle) { return static_cast<OutputFile*>(handle)->bytes.size(); }
+
+int NoMap(thandle_t, void**, toff_t*) { return 0; }
+
+int OnWriteError(TIFF*, void* user_data, const char*, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  static_cast<OutputFile*>(user_data)->last_error = text;
+  return 1;
+}
+
+[[noreturn]] void ThrowWriteError(const OutputFile& file, const char* fallback) {
+  throw ImageError(std::string("TIFF encoder failed: ") +
+                       (file.last_error.empty() ? fallback : file.last_error.c_str()),
+                   ImageErrorKind::kUnsupported);
+}
+
+constexpr std::size_t kTiffHeaderSize = 8;
+constexpr std::uint16_t kExifDirectoryTag = 0x8769;
+constexpr std::size_t kIfdEntrySize = 12;
+
+// The byte order of a TIFF stream: its fields read and written in it, and its directories.
+class TiffOrder {
+ public:
+  explicit TiffOrder(bool big_endian) : big_endian_(big_endian) {}
+
+  ByteReader Reader(Bytes bytes) const {
+    return ByteReader(
+        bytes, big_endian_ ? ByteReader::Order::kBigEndian : ByteReader::Order::kLittleEndian);
+  }
+  void Put(ByteBuffer& out, std::uint32_t value, int bytes) const {
+    for (int i = 0; i < bytes; ++i) {
+      const int shift = 8 * (big_endian_ ? bytes - 1 - i : i);
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  }
+  std::uint16_t Tag(Bytes entry) const { return Reader(entry).U16(0); }
+
+  // The entries of the directory at `offset` as stored, 12 bytes each; none when it does not fit.
+  std::vector<Bytes> Entries(Bytes file, std::uint64_t offset) const {
+    const ByteReader r = Reader(file);
+    std::vector<Bytes> entries;
+    if (!r.Fits(offset, 2)) return entries;
+    const std::uint16_t count = r.U16(offset);
+    if (!r.FitsArray(offset + 2, count, kIfdEntrySize)) return entries;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      entries.push_back(r.Sub(offset + 2 + std::size_t{i} * kIfdEntrySize, kIfdEntrySize));
+    }
+    return entries;
+  }
+
+  // A directory of `entries`, sorted as given, and the offset of the next directory.
+  ByteBuffer Directory(const std::vector<Bytes>& entries, std::uint32_t next) const {
+    ByteBuffer out;
+    out.reserve(2 + entries.size() * kIfdEntrySize + 4);
+    Put(out, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const Bytes e : entries) out.insert(out.end(), e.begin(), e.end());
+    Put(out, next, 4);
+    return out;
+  }
+
+ private:
+  bool big_endian_;
+};
+
+// The Exif directory's tags that describe compressed data only, which a TIFF may not hold:
+// ComponentsConfiguration, CompressedBitsPerPixel, PixelXDimension and PixelYDimension.
+bool OnlyForCompressedData(std::uint16_t tag) {
+  return tag == 0x9101 || tag == 0x9102 || tag == 0xA002 || tag == 0xA003;
+}
+
+// Takes the entries OnlyForCompressedData names out of the directory at `offset` of `file`, in
+// place: the others move up, the count goes down and the next-directory offset follows them.
+void LeaveOutCompressedDataTags(ByteBuffer& file, const TiffOrder& order, std::uint64_t offset) {
+  const std::vector<Bytes> entries = order.Entries(file, offset);
+  const std::size_t next_at = offset + 2 + entries.size() * kIfdEntrySize;
+  if (!order.Reader(file).Fits(next_at, 4)) return;
+  std::vector<Bytes> kept;
+  for (const Bytes e : entries) {
+    if (!OnlyForCompressedData(order.Tag(e))) kept.push_back(e);
+  }
+  if (kept.size() == entries.size()) return;
+  ByteBuffer directory = order.Directory(kept, order.Reader(file).U32(next_at));
+  directory.resize(next_at + 4 - offset, 0);
+  std::copy(directory.begin(), directory.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// Joins the first directory of the EXIF block at the start of `file` (see EncodeTiff) to the one
+// libtiff wrote: both name their values by offsets in the same file, so the entries are taken as
+// they are stored, sorted by tag, libtiff's where both have a tag. The joined directory goes at
+// the end and the header points to it; the two it was made of stay behind unused.
+void JoinExifDirectory(ByteBuffer& file, Bytes exif) {
+  const TiffOrder order(file[0] == 'M');
+  std::vector<Bytes> entries = order.Entries(file, order.Reader(file).U32(4));
+  for (const Bytes e : order.Entries(exif, order.Reader(exif).U32(4))) {
+    if (order.Tag(e) == kExifDirectoryTag) {
+      LeaveOutCompressedDataTags(file, order, order.Reader(e).U32(8));
+    }
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](Bytes x) { return order.Tag(x) == order.Tag(e); })) {
+      entries.push_back(e);
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](Bytes a, Bytes b) { return order.Tag(a) < order.Tag(b); });
+  const ByteBuffer directory = order.Directory(entries, 0);
+  if (file.size() % 2 != 0) file.push_back(0);
+  ByteBuffer at;
+  order.Put(at, static_cast<std::uint32_t>(file.size()), 4);
+  std::copy(at.begin(), at.end(), file.begin() + 4);
+  file.insert(file.end(), directory.begin(), directory.end());
+}
+
+using CompressorFree = ReleasedBy<libdeflate_free_compressor>;
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+// One strip as libtiff's Deflate with the horizontal predictor stores it: rows [first, first +
+// rows) as R, G, B (and A) samples, each sample less the same sample of the pixel to its left, the
+// whole one zlib stream. libdeflate is what libtiff itself compresses whole strips with.
+ByteBuffer CompressedStrip(libdeflate_compressor* compressor, const Bitmap& canvas, int first,
+                           int rows, int samples) {
+  const std::size_t row_bytes = static_cast<std::size_t>(canvas.Width()) * samples;
+  ByteBuffer raw(row_bytes * rows);
+  std::uint8_t* out = raw.data();
+  for (int y = first; y < first + rows; ++y, out += row_bytes) {
+    const std::uint8_t* in = canvas.Row(y);
+    std::uint8_t* sample = out;
+    for (int x = 0; x < canvas.Width(); ++x, in += 4, sample += samples) {
+      sample[0] = in[2];
+      sample[1] = in[1];
+      sample[2] = in[0];
+      if (samples == 4) sample[3] = in[3];
+    }
+    for (std::size_t i = row_bytes; i-- > static_cast<std::size_t>(samples);) {
+      out[i] = static_cast<std::uint8_t>(out[i] - out[i - samples]);
+    }
+  }
+  ByteBuffer compressed(libdeflate_zlib_compress_bound(compressor, raw.size()));
+  const std::size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
+                                                    compressed.data(), compressed.size());
+  if (size == 0)
+    throw ImageError("TIFF encoder: a strip could not be compressed", ImageErrorKind::kUnsupported);
+  compressed.resize(size);
+  return compressed;
+}
+
+// Below this many strips one thread compresses them all.
+constexpr int kStripsWorthThreads = 4;
+
+// The strips of the canvas, compressed on several threads when there are enough of them. Each is
+// compressed on its own, so the bytes are the same however many threads there are.
+std::vector<ByteBuffer> CompressedStrips(const Bitmap& canvas, int rows_per_strip, int samples) {
+  const int count = (canvas.Height() + rows_per_strip - 1) / rows_per_strip;
+  std::vector<ByteBuffer> strips(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto work = [&] {
+    try {
+      const Compressor compressor(libdeflate_alloc_compressor(kTiffDeflateLevel));
+      if (!compressor)
+        throw ImageError("TIFF encoder: out of memory", ImageErrorKind::kOutOfMemory);
+      for (int i = next++; i < count; i = next++) {
+        const int first = i * rows_per_strip;
+        strips[static_cast<std::size_t>(i)] =
+            CompressedStrip(compressor.get(), canvas, first,
+                            std::min(rows_per_strip, canvas.Height() - first), samples);
+      }
+    } catch (...) {
+      const std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  const unsigned helpers =
+      count < kStripsWorthThreads
+          ? 0
+          : std::min<unsigned>(std::max(1u, UsableCpus()) - 1,
+                               static_cast<unsigned>(count / kStripsWorthThreads));
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads do the same work
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  return strips;
+}
+
+}  // namespace
+
+ByteBuffer EncodeTiff(const Bitmap& canvas, const PhotoMetadata* metadata) {
+  if (canvas.Empty())
+    throw ImageError("Cannot write an empty TIFF picture", ImageErrorKind::kUnsupported);
+  const bool alpha = AnyTranslucent(canvas);
+  const int samples = alpha ? 4 : 3;
+  const int rows_per_strip = static_cast<int>(std::clamp<std::int64_t>(
+      kTiffStripBytes / (std::int64_t{canvas.Width()} * samples), 1, canvas.Height()));
+  OutputFile file;
+  Bytes exif;
+  if (metadata != nullptr && metadata->exif.size() > kTiffHeaderSize) {
+    exif = TiffOfExifBlock(metadata->exif);
+  }
+  // The EXIF block comes first, where its offsets hold as they are; libtiff then writes the
+  // picture after it in the block's byte order.
+  file.bytes.assign(exif.begin(), exif.end());
+  const char* mode = !exif.empty() && exif[0] == 'M' ? "wb" : "wl";
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) throw ImageError("TIFF encoder could not start", ImageErrorKind::kOutOfMemory);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnWriteError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &file);
+  {
+    TiffPtr tif(TIFFClientOpenExt("TIFF output", mode, &file, OutputRead, OutputWrite, OutputSeek,
+                                  CloseProc, OutputSize, NoMap, UnmapProc, options.get()));
+    if (!tif) ThrowWriteError(file, "cannot start the file");
+    TIFF* t = tif.get();
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    bool set = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(canvas.Width())) &&
+               TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(canvas.Height())) &&
+               TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) &&
+               TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+               TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+               TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+               TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+               TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+               TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows_per_strip));
+    if (alpha) set = set && TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    const auto fits = [](std::size_t size) { return size != 0 && size <= UINT32_MAX; };
+    if (metadata != nullptr && fits(metadata->icc.size())) {
+      set = set &&
+            TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(metadata->icc.size()),
+                         metadata->icc.data());
+    }
+    if (metadata != nullptr && fits(metadata->xmp.size())) {
+      set = set &&
+            TIFFSetField(t, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata->xmp.size()),
+                         metadata->xmp.data());
+    }
+    if (!set) ThrowWriteError(file, "a tag was refused");
+    const std::vector<ByteBuffer> strips = CompressedStrips(canvas, rows_per_strip, samples);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+      if (TIFFWriteRawStrip(t, static_cast<std::uint32_t>(i),
+                            const_cast<std::uint8_t*>(strips[i].data()),
+                            static_cast<tmsize_t>(strips[i].size())) < 0) {
+        ThrowWriteError(file, "the pixels could not be written");
+      }
+    }
+    if (!TIFFWriteDirectory(t)) ThrowWriteError(file, "the directory could not be written");
+  }
+  if (!exif.empty()) JoinExifDirectory(file.bytes, exif);
+  return std::move(file.bytes);
 }
 
 }  // namespace pixtrel::imaging

@@ -69,21 +69,41 @@ RasterImage FromBgra(const std::uint8_t* bgra, int width, int height, std::size_
   return image;
 }
 
-RasterImage DecodeFirstFrame(Bytes data) {
-  WebPData webp_data{data.data(), data.size()};
+// The file's features, once it is known to be a WebP file whose picture is not too large.
+WebPBitstreamFeatures CheckedFeatures(Bytes data) {
+  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+      std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
+    throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
+  }
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
+  if (status != VP8_STATUS_OK) ThrowWebpError(status);
+  CheckPictureSize(features.width, features.height, "WebP image");
+  return features;
+}
+
+// libwebp's decoder of the frames of `data` (which it keeps pointing to), giving BGRA, and what it
+// says of them.
+std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> NewAnimDecoder(const WebPData& data,
+                                                                   WebPAnimInfo& info) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) {
     throw ImageError("WebP decoder could not start", ImageErrorKind::kUnsupported);
   }
   options.color_mode = MODE_BGRA;
   options.use_threads = 0;
-  std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
-      WebPAnimDecoderNew(&webp_data, &options));
-  if (!decoder) throw ImageError("WebP animation cannot be decoded: its structure is damaged");
-  WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) {
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(WebPAnimDecoderNew(&data, &options));
+  if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
     throw ImageError("WebP animation cannot be decoded: its structure is damaged");
   }
+  return decoder;
+}
+
+RasterImage DecodeFirstFrame(Bytes data) {
+  WebPData webp_data{data.data(), data.size()};
+  WebPAnimInfo info;
+  const std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder =
+      NewAnimDecoder(webp_data, info);
   // The animation decoder keeps this frame's canvas and the one before it.
   const MemoryCharge canvases(std::uint64_t{8} * info.canvas_width * info.canvas_height);
   std::uint8_t* frame = nullptr;
@@ -101,14 +121,7 @@ RasterImage DecodeFirstFrame(Bytes data) {
 RasterImage DecodeWebp(Bytes data) { return DecodeWebpReduced(data, nullptr).image; }
 
 ReducedImage DecodeWebpReduced(Bytes data, const PixelNeed& need) {
-  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
-      std::memcmp(data.data() + 8, "WEBP", 4) != 0) {
-    throw ImageError("Not a WebP file: it does not start with RIFF....WEBP");
-  }
-  WebPBitstreamFeatures features;
-  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
-  if (status != VP8_STATUS_OK) ThrowWebpError(status);
-  CheckPictureSize(features.width, features.height, "WebP image");
+  const WebPBitstreamFeatures features = CheckedFeatures(data);
   if (features.has_animation) return {DecodeFirstFrame(data), features.width, features.height};
 
   WebPDecoderConfig config;
@@ -241,6 +254,132 @@ ByteBuffer EncodeWebp(const Bitmap& canvas, int quality, const PhotoMetadata* me
   }
   if (metadata != nullptr && !metadata->Empty()) return WithMetadataChunks(writer, *metadata);
   return ByteBuffer(writer.mem, writer.mem + writer.size);
+}
+
+namespace {
+
+class WebpFrames final : public FrameReader {
+ public:
+  explicit WebpFrames(Bytes data) : data_{data.data(), data.size()} {
+    CheckedFeatures(data);
+    WebPAnimInfo info;
+    decoder_ = NewAnimDecoder(data_, info);
+    if (info.frame_count > static_cast<std::uint32_t>(kMaxAnimationFrames)) {
+      throw ImageError("WebP animation has " + std::to_string(info.frame_count) +
+                           " frames, more than " + std::to_string(kMaxAnimationFrames),
+                       ImageErrorKind::kTooLarge);
+    }
+    width_ = static_cast<int>(info.canvas_width);
+    height_ = static_cast<int>(info.canvas_height);
+    loops_ = static_cast<int>(info.loop_count);
+    // The decoder keeps this frame's canvas and the one before it.
+    canvases_.Set(std::uint64_t{8} * info.canvas_width * info.canvas_height);
+  }
+
+  std::optional<AnimationFrame> Next() override {
+    if (!WebPAnimDecoderHasMoreFrames(decoder_.get())) return std::nullopt;
+    std::uint8_t* frame = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder_.get(), &frame, &timestamp)) {
+      throw ImageError("WebP animation cannot be decoded: a frame is damaged");
+    }
+    // A frame's timestamp is when it ends.
+    const int delay = std::max(0, timestamp - timestamp_);
+    timestamp_ = timestamp;
+    RasterImage image = FromBgra(frame, width_, height_, std::size_t{4} * width_, true);
+    image.alpha = Alpha::kStraight;
+    return AnimationFrame{std::move(image), delay};
+  }
+
+ private:
+  WebPData data_;
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder_;
+  MemoryCharge canvases_;
+  int timestamp_ = 0;
+};
+
+using AnimEncoderDelete = ReleasedBy<WebPAnimEncoderDelete>;
+using WebpDataClear = ReleasedBy<WebPDataClear>;
+
+class WebpFrameWriter final : public FrameWriter {
+ public:
+  WebpFrameWriter(int width, int height, LoopCount loops, int quality)
+      : width_(width), height_(height) {
+    if (width <= 0 || height <= 0) {
+      throw ImageError("Cannot write an empty WebP picture", ImageErrorKind::kUnsupported);
+    }
+    if (width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION) {
+      throw ImageError("WebP pictures cannot be wider or higher than 16383 pixels",
+                       ImageErrorKind::kTooLarge);
+    }
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options) ||
+        !WebPConfigPreset(&config_, WEBP_PRESET_DEFAULT, static_cast<float>(quality))) {
+      throw ImageError("WebP encoder could not start", ImageErrorKind::kUnsupported);
+    }
+    options.anim_params.loop_count = std::max(0, loops.value_or(1));
+    encoder_.reset(WebPAnimEncoderNew(width, height, &options));
+    if (!encoder_) throw ImageError("WebP encoder: out of memory", ImageErrorKind::kOutOfMemory);
+  }
+
+  void Add(const Bitmap& canvas, int delay_ms) override {
+    if (canvas.Width() != width_ || canvas.Height() != height_) {
+      throw ImageError("WebP frame of another size than its animation",
+                       ImageErrorKind::kUnsupported);
+    }
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture)) {
+      throw ImageError("WebP encoder could not start", ImageErrorKind::kUnsupported);
+    }
+    std::unique_ptr<WebPPicture, PictureFree> owned(&picture);
+    picture.width = width_;
+    picture.height = height_;
+    picture.use_argb = 1;
+    if (!WebPPictureImportBGRX(&picture, canvas.Data(), static_cast<int>(canvas.Stride()))) {
+      throw ImageError("WebP encoder: out of memory", ImageErrorKind::kOutOfMemory);
+    }
+    if (!WebPAnimEncoderAdd(encoder_.get(), &picture, timestamp_, &config_)) {
+      Fail();
+    }
+    timestamp_ += std::max(0, delay_ms);
+    ++frames_;
+  }
+
+  ByteBuffer Finish() override {
+    if (frames_ == 0)
+      throw ImageError("WebP animation without frames", ImageErrorKind::kUnsupported);
+    WebPData data;
+    WebPDataInit(&data);
+    if (!WebPAnimEncoderAdd(encoder_.get(), nullptr, timestamp_, nullptr)) Fail();
+    const bool assembled = WebPAnimEncoderAssemble(encoder_.get(), &data) != 0;
+    std::unique_ptr<WebPData, WebpDataClear> owned(&data);
+    if (!assembled) Fail();
+    return ByteBuffer(data.bytes, data.bytes + data.size);
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    const char* why = WebPAnimEncoderGetError(encoder_.get());
+    throw ImageError(std::string("WebP encoder failed: ") + (why != nullptr ? why : "unknown"),
+                     ImageErrorKind::kUnsupported);
+  }
+
+  int width_;
+  int height_;
+  WebPConfig config_;
+  std::unique_ptr<WebPAnimEncoder, AnimEncoderDelete> encoder_;
+  int timestamp_ = 0;
+  int frames_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameReader> ReadWebpFrames(Bytes data) {
+  return std::make_unique<WebpFrames>(data);
+}
+
+std::unique_ptr<FrameWriter> WriteWebpFrames(int width, int height, LoopCount loops, int quality) {
+  return std::make_unique<WebpFrameWriter>(width, height, loops, quality);
 }
 
 }  // namespace pixtrel::imaging

@@ -2,6 +2,9 @@
 
 // WebP (.webp). The contract every codec keeps is in imaging/codecs/codec_types.h.
 
+#include <memory>
+
+#include "imaging/animation.h"
 #include "imaging/codecs/codec_types.h"
 
 namespace pixtrel::imaging {
@@ -23,5 +26,16 @@ PhotoMetadata ReadWebpMetadata(Bytes data);
 // ImageError on an empty canvas or a side above 16383 pixels.
 ByteBuffer EncodeWebp(const Bitmap& canvas, int quality = kDefaultEncodeQuality,
                       const PhotoMetadata* metadata = nullptr);
+
+// The frames of an animated WebP (`data` must outlive the reader) as libwebp composes them on its
+// canvas, which starts transparent; a still WebP gives its one picture as a frame. Throws
+// ImageError where the canvas is refused (CheckPictureSize), the file is damaged (a frame outside
+// the canvas among others) or it has more than kMaxAnimationFrames frames.
+std::unique_ptr<FrameReader> ReadWebpFrames(Bytes data);
+
+// An animated lossy WebP of width x height frames at `quality`, each lasting its delay, playing
+// `loops` times (once where the count is unknown, for ever at 0). Throws ImageError where a side is
+// above 16383 pixels.
+std::unique_ptr<FrameWriter> WriteWebpFrames(int width, int height, LoopCount loops, int quality);
 
 }  // namespace pixtrel::imaging

@@ -164,7 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
         OptionTextCase{"Background", "white", nullptr}, OptionTextCase{"Metadata", "KEEP", "Keep"},
         OptionTextCase{"Metadata", "keepwithoutlocation", "KeepWithoutLocation"},
         OptionTextCase{"Metadata", "none", "None"},
-        OptionTextCase{"Metadata", "Keep without location", nullptr}));
+        OptionTextCase{"Metadata", "Keep without location", nullptr},
+        OptionTextCase{"JxlFromJpeg", "pixels", "Pixels"},
+        OptionTextCase{"JxlFromJpeg", "LOSSLESS", "Lossless"},
+        OptionTextCase{"JxlFromJpeg", "Lossy", nullptr},
+        OptionTextCase{"IconSizes", "16,32,48,256", "16,32,48,256"},
+        OptionTextCase{"IconSizes", "256,16,32,16", "16,32,256"},
+        OptionTextCase{"IconSizes", "1", "1"}, OptionTextCase{"IconSizes", "", ""},
+        OptionTextCase{"IconSizes", "0", nullptr}, OptionTextCase{"IconSizes", "257", nullptr},
+        OptionTextCase{"IconSizes", "16,,32", nullptr}, OptionTextCase{"IconSizes", "16,", nullptr},
+        OptionTextCase{"IconSizes", "16, 32", nullptr},
+        OptionTextCase{"IconSizes", "16;32", nullptr}, OptionTextCase{"IconSizes", "+16", nullptr},
+        OptionTextCase{"IconSizes", "0016", nullptr}));
 
 // The Quality option hands every encoder that takes a quality only values in that encoder's range,
 // and its default is each encoder's own.

@@ -202,8 +202,8 @@ TEST_P(RunTest, EveryFailedPairLeavesOneRedLineAndNoFile) {
        kSavePathInvalid},
       {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"),
        " Save path '" + (dir / "a_file") + "' is not valid!", kSavePathInvalid},
-      {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"),
-       "Unsupport File Format: .gif", kUnsupportedFormat},
+      {"unsupported format", photo, Entry("4", "4", "No", "", ".wmf"),
+       "Unsupport File Format: .wmf", kUnsupportedFormat},
       {"empty format", photo, Entry("4", "4", "No", "", ""),
        "Unsupport File Format: ", kUnsupportedFormat},
       {"zero width", photo, Entry("0", "4", "Yes", ""),
@@ -256,7 +256,7 @@ TEST_P(RunTest, OutcomesSayTheKindOfFault) {
        Kind::kTooLarge},
       {"save path is a file", photo, Entry("4", "4", "No", dir / "a_file"), kSavePathInvalid,
        std::nullopt},
-      {"unsupported format", photo, Entry("4", "4", "No", "", ".gif"), kUnsupportedFormat,
+      {"unsupported format", photo, Entry("4", "4", "No", "", ".wmf"), kUnsupportedFormat,
        std::nullopt},
       {"written", photo, Entry("4", "4", "No", ""), kWritten, std::nullopt},
   };
@@ -522,7 +522,7 @@ TEST(RunBatch, WorkersGiveExactlyTheSequentialResult) {
                                          {"b again", (root / "b.bmp").string()}};
     std::vector<ResizeEntry> entries{Entry("20", "20", "Yes", ""),
                                      Entry("9", "5", "No", (root / "out").string(), ".png"),
-                                     Entry("3", "3", "No", "", ".gif"),
+                                     Entry("3", "3", "No", "", ".wmf"),
                                      SizedEntry("-1", "-1").SameSize().ToOriginal().SameFormat(),
                                      Entry("7", "7", "No", (root / "later").string(), ".jpg")};
     if (bad_width_entry) entries[3].width = "12px";

@@ -5,7 +5,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,9 @@
 #include "imaging/formats.h"
 #include "imaging/pixel_budget.h"
 #include "tests/support/test_support.h"
+
+// x265, which codes the HEIC files of these tests, keeps blocks of its own to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
 
 namespace pixtrel::imaging {
 namespace {
@@ -633,8 +639,92 @@ TEST(EncodeIco, MaskOfTheWrongSizeIsRefused) {
   EXPECT_THROW(EncodeIco(IconImage{}), ImageError);
 }
 
+// An icon of several sizes: one directory entry a size, the 256 one a PNG, each image the canvas
+// drawn at its size and keyed by its bottom-left colour. Read back by our decoder (the image
+// nearest 32), by Pillow (every size) and by icoutils' lister.
+TEST(EncodeIcoSizes, OneImageASizeThe256OneAPng) {
+  // A white frame around a square of one colour: the frame is the key colour at every size.
+  Bitmap canvas = SolidBitmap(64, 64, 0xFFFFFFFF);
+  for (int y = 8; y < 56; ++y) {
+    for (int x = 8; x < 56; ++x) canvas.SetArgb(x, y, 0xFF336699);
+  }
+  const int sizes[] = {16, 32, 48, 256};
+  const ByteBuffer ico = EncodeIcoSizes(canvas, sizes, Sampling::kNearest);
+  ASSERT_GE(ico.size(), 6u + 16 * 4);
+  EXPECT_EQ(ByteBuffer(ico.begin(), ico.begin() + 6), (ByteBuffer{0, 0, 1, 0, 4, 0}));
+  std::uint32_t expected_offset = 6 + 16 * 4;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(sizes[i]);
+    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
+    EXPECT_EQ(ico[entry], sizes[i] % 256);
+    EXPECT_EQ(ico[entry + 1], sizes[i] % 256);
+    EXPECT_EQ(Le16(ico, entry + 4), 1u);
+    EXPECT_EQ(Le16(ico, entry + 6), 32u);
+    const std::uint32_t size = Le32(ico, entry + 8);
+    EXPECT_EQ(Le32(ico, entry + 12), expected_offset);
+    const bool png = sizes[i] == 256;
+    EXPECT_EQ(ico[expected_offset] == 0x89 && ico[expected_offset + 1] == 'P', png);
+    if (!png) {
+      EXPECT_EQ(size, 40u + 4u * sizes[i] * sizes[i] + (sizes[i] + 31u) / 32 * 4 * sizes[i]);
+    }
+    expected_offset += size;
+  }
+  EXPECT_EQ(ico.size(), expected_offset);
+
+  const std::unique_ptr<Picture> nearest = FindFormat("ico")->decode(ico);
+  const auto* raster = dynamic_cast<const RasterPicture*>(nearest.get());
+  ASSERT_NE(raster, nullptr);
+  ASSERT_EQ(raster->Width(), 32);
+  EXPECT_EQ(raster->Image().pixels.Argb(0, 0) >> 24, 0u);  // the frame: transparent
+  EXPECT_EQ(raster->Image().pixels.Argb(16, 16), canvas.Argb(32, 32));
+
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0) {
+    TempDir dir;
+    testing::WriteBytes(dir / "a.ico", ico);
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+        "print(sorted(im.info['sizes'])); big = im.convert('RGBA'); "
+        "print(big.size, big.getpixel((0, 0)), big.getpixel((128, 128)))\" '" +
+        dir / "a.ico" + "' > '" + dir / "pillow.txt" + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ByteBuffer said = testing::ReadBytes(dir / "pillow.txt");
+    const std::uint32_t centre = canvas.Argb(32, 32);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              "[(16, 16), (32, 32), (48, 48), (256, 256)]\n(256, 256) (0, 0, 0, 0) (" +
+                  std::to_string(centre >> 16 & 0xFF) + ", " + std::to_string(centre >> 8 & 0xFF) +
+                  ", " + std::to_string(centre & 0xFF) + ", 255)\n");
+  }
+  if (std::system("command -v icotool >/dev/null 2>&1") == 0) {
+    TempDir dir;
+    testing::WriteBytes(dir / "a.ico", ico);
+    const std::string command =
+        "icotool -l '" + dir / "a.ico" + "' > '" + dir / "list.txt" + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ByteBuffer listed = testing::ReadBytes(dir / "list.txt");
+    std::string expected;
+    for (int i = 0; i < 4; ++i) {
+      expected += "--icon --index=" + std::to_string(i + 1) +
+                  " --width=" + std::to_string(sizes[i]) + " --height=" + std::to_string(sizes[i]) +
+                  " --bit-depth=32 --palette-size=0\n";
+    }
+    EXPECT_EQ(std::string(listed.begin(), listed.end()), expected);
+  }
+}
+
+TEST(EncodeIcoSizes, RefusesWhatNoIconHolds) {
+  const Bitmap canvas = PatternBitmap(8, 8);
+  const int none[] = {0};
+  const int too_large[] = {16, 257};
+  EXPECT_THROW(EncodeIcoSizes(canvas, {}, Sampling::kNearest), ImageError);
+  EXPECT_THROW(EncodeIcoSizes(canvas, none, Sampling::kNearest), ImageError);
+  EXPECT_THROW(EncodeIcoSizes(canvas, too_large, Sampling::kSmooth), ImageError);
+  const int one[] = {1};
+  EXPECT_THROW(EncodeIcoSizes(Bitmap(), one, Sampling::kNearest), ImageError);
+}
+
 // ---------------------------------------------------------------------------------------------
-// Round trip: every written format of the table, encoded and decoded again by our own decoder.
+// Round trip: every written format of the table, encoded and decoded again by our own decoder and
+// by another program.
 
 // What a format keeps of a canvas.
 enum class Keeps {
@@ -643,18 +733,44 @@ enum class Keeps {
   kAllButKeyColour,  // icon: the bottom-left pixel's colour becomes transparent, the rest exact
 };
 
+// Another program's way to turn a file into an 8-bit PNG: a command in which "IN" and "OUT" stand
+// for the two paths, and the shell test that says whether it is installed.
+struct Reader {
+  const char* installed;
+  const char* command;
+};
+const Reader kPillow{"/usr/bin/python3 -c 'import PIL' 2>/dev/null",
+                     "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                     "Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])\" IN OUT"};
+const Reader kDjxl{"command -v djxl", "djxl IN OUT"};
+const Reader kHeifConvert{"command -v heif-convert", "heif-convert IN OUT"};
+const Reader kDwebp{"command -v dwebp", "dwebp IN -o OUT"};
+
 struct RoundTripCase {
   const char* format;
   Keeps keeps;
   // The largest average error of a sample for a lossy format. WebP's and AVIF's 4:2:0 in the
-  // limited range lose a little more on the tiny pictures than JPEG does.
+  // limited range lose a little more on the tiny pictures than JPEG does; HEIC's too, and GIF's
+  // palette of 256 colours spreads its error over the gradient by dithering.
   double mean_error = 2.0;
+  Reader reader = kPillow;
+  // The largest error of any sample.
+  int worst_error = 16;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.format; }
+
 const RoundTripCase kRoundTrips[] = {
-    {"png", Keeps::kEveryPixel},         {"jpeg", Keeps::kCloseColours},
-    {"bmp", Keeps::kEveryPixel},         {"ico", Keeps::kAllButKeyColour},
-    {"webp", Keeps::kCloseColours, 3.0}, {"avif", Keeps::kCloseColours, 3.0},
+    {"png", Keeps::kEveryPixel},
+    {"jpeg", Keeps::kCloseColours},
+    {"bmp", Keeps::kEveryPixel},
+    {"ico", Keeps::kAllButKeyColour},
+    {"gif", Keeps::kCloseColours, 3.0, kPillow, 24},
+    {"tiff", Keeps::kEveryPixel},
+    {"webp", Keeps::kCloseColours, 3.0, kDwebp},
+    {"heif", Keeps::kCloseColours, 3.0, kHeifConvert},
+    {"avif", Keeps::kCloseColours, 3.0, kHeifConvert},
+    {"jxl", Keeps::kCloseColours, 2.0, kDjxl},
 };
 
 TEST(RoundTrip, EveryWrittenFormatHasACase) {
@@ -667,76 +783,124 @@ TEST(RoundTrip, EveryWrittenFormatHasACase) {
   }
 }
 
+const Format& FormatNamed(const char* name) {
+  for (const Format& f : Formats()) {
+    if (f.name == name) return f;
+  }
+  throw std::runtime_error(std::string("no format ") + name);
+}
+
+// Odd sizes give padded BMP and mask rows, partial JPEG blocks and a one-pixel icon.
+constexpr std::pair<int, int> kRoundTripSizes[] = {{1, 1}, {3, 2}, {33, 7}, {70, 45}};
+
+// Noise shows swapped channels or rows at once; a lossy format gets gentle slopes, the same at
+// every size.
+Bitmap RoundTripCanvas(const RoundTripCase& c, int width, int height) {
+  Bitmap canvas = PatternBitmap(width, height);
+  if (c.keeps == Keeps::kCloseColours) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        canvas.SetArgb(x, y,
+                       0xFF000000u | (60u + 2 * x) << 16 | (40u + 3 * y) << 8 | (150u - x - y));
+      }
+    }
+  }
+  if (c.keeps == Keeps::kAllButKeyColour && width > 2) {
+    canvas.SetArgb(width - 1, 0, canvas.Argb(0, height - 1));  // the key colour elsewhere too
+  }
+  return canvas;
+}
+
+// Compares a decoded picture with the canvas it was made of, as the case says the format keeps it.
+void ExpectKept(const RoundTripCase& c, const Bitmap& canvas, const Bitmap& got) {
+  ASSERT_EQ(got.Width(), canvas.Width());
+  ASSERT_EQ(got.Height(), canvas.Height());
+  const int width = canvas.Width();
+  const int height = canvas.Height();
+  const std::uint32_t key = canvas.Argb(0, height - 1) & 0xFFFFFFu;
+  int wrong = 0;
+  int worst = 0;
+  long total_error = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t want = canvas.Argb(x, y) | 0xFF000000u;
+      const std::uint32_t have = got.Argb(x, y);
+      switch (c.keeps) {
+        case Keeps::kEveryPixel:
+          wrong += have != want;
+          break;
+        case Keeps::kAllButKeyColour:
+          wrong += have != ((want & 0xFFFFFFu) == key ? 0u : want);
+          break;
+        case Keeps::kCloseColours:
+          wrong += (have >> 24) != 0xFF;
+          for (int shift : {16, 8, 0}) {
+            const int e = std::abs(static_cast<int>((have >> shift) & 0xFF) -
+                                   static_cast<int>((want >> shift) & 0xFF));
+            total_error += e;
+            worst = std::max(worst, e);
+          }
+          break;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  if (c.keeps == Keeps::kCloseColours) {
+    EXPECT_LT(static_cast<double>(total_error) / (width * height * 3), c.mean_error);
+    EXPECT_LE(worst, c.worst_error);
+  }
+}
+
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTripTest, DecodesBackWhatTheFormatKeeps) {
   const RoundTripCase& c = GetParam();
-  const Format* format = nullptr;
-  for (const Format& f : Formats()) {
-    if (f.name == c.format) format = &f;
-  }
-  ASSERT_NE(format, nullptr);
-  ASSERT_NE(format->encode, nullptr);
-  // Odd sizes give padded BMP and mask rows, partial JPEG blocks and a one-pixel icon.
-  for (auto [width, height] :
-       {std::pair{1, 1}, std::pair{3, 2}, std::pair{33, 7}, std::pair{70, 45}}) {
+  const Format& format = FormatNamed(c.format);
+  ASSERT_NE(format.encode, nullptr);
+  for (auto [width, height] : kRoundTripSizes) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    // Noise shows swapped channels or rows at once; a lossy format gets gentle slopes, the same
-    // at every size.
-    Bitmap canvas = PatternBitmap(width, height);
-    if (c.keeps == Keeps::kCloseColours) {
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          canvas.SetArgb(x, y,
-                         0xFF000000u | (60u + 2 * x) << 16 | (40u + 3 * y) << 8 | (150u - x - y));
-        }
-      }
-    }
-    if (c.keeps == Keeps::kAllButKeyColour && width > 2) {
-      canvas.SetArgb(width - 1, 0, canvas.Argb(0, height - 1));  // the key colour elsewhere too
-    }
-    const ByteBuffer bytes = format->encode(canvas, {});
-    const std::unique_ptr<Picture> picture = format->decode(bytes);
+    const Bitmap canvas = RoundTripCanvas(c, width, height);
+    const ByteBuffer bytes = format.encode(canvas, {});
+    const std::unique_ptr<Picture> picture = format.decode(bytes);
     const auto* raster = dynamic_cast<const RasterPicture*>(picture.get());
     ASSERT_NE(raster, nullptr);
-    const Bitmap& got = raster->Image().pixels;
-    ASSERT_EQ(got.Width(), width);
-    ASSERT_EQ(got.Height(), height);
-
-    const std::uint32_t key = canvas.Argb(0, height - 1) & 0xFFFFFFu;
-    int wrong = 0;
-    int worst = 0;
-    long total_error = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const std::uint32_t want = canvas.Argb(x, y) | 0xFF000000u;
-        const std::uint32_t have = got.Argb(x, y);
-        switch (c.keeps) {
-          case Keeps::kEveryPixel:
-            wrong += have != want;
-            break;
-          case Keeps::kAllButKeyColour:
-            wrong += have != ((want & 0xFFFFFFu) == key ? 0u : want);
-            break;
-          case Keeps::kCloseColours:
-            wrong += (have >> 24) != 0xFF;
-            for (int shift : {16, 8, 0}) {
-              const int e = std::abs(static_cast<int>((have >> shift) & 0xFF) -
-                                     static_cast<int>((want >> shift) & 0xFF));
-              total_error += e;
-              worst = std::max(worst, e);
-            }
-            break;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-    if (c.keeps == Keeps::kCloseColours) {
-      EXPECT_LT(static_cast<double>(total_error) / (width * height * 3), c.mean_error);
-      EXPECT_LE(worst, 16);
-    } else {
+    ExpectKept(c, canvas, raster->Image().pixels);
+    if (c.keeps != Keeps::kCloseColours) {
       EXPECT_NE(raster->Image().alpha == Alpha::kNone, c.keeps == Keeps::kAllButKeyColour);
     }
+  }
+}
+
+// The same files read by another program, so that a fault our decoder shares with our encoder
+// does not pass.
+TEST_P(RoundTripTest, AnotherProgramReadsBackWhatTheFormatKeeps) {
+  const RoundTripCase& c = GetParam();
+  if (std::system((std::string(c.reader.installed) + " >/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "not installed: " << c.reader.installed;
+  }
+  const Format& format = FormatNamed(c.format);
+  TempDir dir;
+  for (auto [width, height] : kRoundTripSizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const Bitmap canvas = RoundTripCanvas(c, width, height);
+    const std::string in = dir / ("in." + std::string(format.extensions.front()));
+    const std::string out = dir / "out.png";
+    std::filesystem::remove(out);
+    testing::WriteBytes(in, format.encode(canvas, {}));
+    std::string command = c.reader.command;
+    command.replace(command.find("IN"), 2, in);
+    command.replace(command.find("OUT"), 3, out);
+    command += " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const testing::Rgba read = testing::ReadPngRgba(out);
+    Bitmap got(read.width, read.height);
+    for (int y = 0; y < read.height; ++y) {
+      for (int x = 0; x < read.width; ++x) {
+        const std::uint8_t* p = &read.pixels[(static_cast<std::size_t>(y) * read.width + x) * 4];
+        got.SetArgb(x, y, std::uint32_t{p[3]} << 24 | p[0] << 16 | p[1] << 8 | p[2]);
+      }
+    }
+    ExpectKept(c, canvas, got);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,17 @@ TEST(Formats, RowsAreWellFormed) {
     if (f.OfferedIn(kOfferedInOpenDialog)) {
       EXPECT_FALSE(f.open_dialog_caption.empty());
     }
+    for (const std::string_view ext : f.output_extensions) {
+      EXPECT_NE(std::find(f.extensions.begin(), f.extensions.end(), ext), f.extensions.end())
+          << ext << " is offered but not the format's";
+    }
+    // A photo kept in its format goes to a writer, never to another format read only.
+    if (!f.same_format_extension.empty()) {
+      const Format* to = FindFormat(f.same_format_extension);
+      ASSERT_NE(to, nullptr) << f.same_format_extension;
+      EXPECT_NE(to->encode, nullptr) << f.same_format_extension;
+      EXPECT_EQ(f.encode, nullptr) << "written, so kept in its own format";
+    }
   }
 }
 
@@ -98,8 +110,9 @@ TEST(FormatNames, ListsAsASentenceDoes) {
   EXPECT_EQ(SentenceList(three), "PNG, JPEG and BMP");
 }
 
-// The README's lists of formats read and written name the table's formats in its order, and its
-// lists of what takes a quality and keeps metadata are the ones the window and --help give.
+// The README's lists of formats read and written name the table's formats, in its order and in the
+// order of the output formats; its lists of what takes a quality and keeps metadata are the ones
+// the window and --help give.
 TEST(FormatNames, TheReadmeListsTheTablesFormats) {
   std::ifstream in(std::string(PIXTREL_SOURCE_DIR) + "/README.md");
   std::string readme;
@@ -127,10 +140,8 @@ TEST(FormatNames, TheReadmeListsTheTablesFormats) {
   };
   std::vector<std::string> read;
   std::vector<std::string> written;
-  for (const Format& f : Formats()) {
-    read.emplace_back(f.display_name);
-    if (f.encode != nullptr) written.emplace_back(f.display_name);
-  }
+  for (const Format& f : Formats()) read.emplace_back(f.display_name);
+  for (const Format* f : OutputFormats()) written.emplace_back(f->display_name);
   EXPECT_EQ(names_after("Formats read: "), read);
   EXPECT_EQ(names_after("Formats written: "), written);
   EXPECT_NE(readme.find(WrittenFormatNames(Written::kTakingQuality) + " files take"),

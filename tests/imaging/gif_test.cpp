@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/codecs/gif.h"
+#include "imaging/palette.h"
 #include "tests/imaging/flatten.h"
 #include "tests/support/test_support.h"
 
@@ -558,6 +563,123 @@ TEST(DecodeGif, HugeFramePartlyOnScreenDecodesOnlyTheVisibleRows) {
   const RasterImage image = DecodeGif(MakeGif(8, 4, kPalette, f));
   const Flat got = FlattenDecoded(image);
   for (std::uint32_t v : got.rgb) EXPECT_EQ(v, 0x0000FFu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The encoder.
+
+// What giflib's own dump tool says of a GIF: its lines, or none when the tool is missing.
+std::vector<std::string> GifbuildDump(const ByteBuffer& gif) {
+  if (std::system("command -v gifbuild >/dev/null 2>&1") != 0) return {};
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.gif", gif);
+  const std::string command = "gifbuild -d '" + dir / "a.gif" + "' > '" + dir / "dump.txt" + "'";
+  if (std::system(command.c_str()) != 0) return {"gifbuild failed"};
+  std::ifstream in(dir / "dump.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A picture of at most 256 colours keeps every one exactly, in a colour table of the next power
+// of two; giflib's own dump tool reads the same table and indices.
+TEST(EncodeGif, FewColoursAreKeptExactly) {
+  const Bitmap canvas = testing::PatternBitmap(15, 17);  // 255 pixels, so at most 255 colours
+  const ByteBuffer gif = EncodeGif(canvas);
+  EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF87a");
+  const RasterImage image = DecodeGif(gif);
+  EXPECT_EQ(image.alpha, Alpha::kNone);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 15; ++x) ASSERT_EQ(image.pixels.Argb(x, y), canvas.Argb(x, y));
+  }
+  const Bitmap two = testing::SolidBitmap(5, 3, 0xFF102030);
+  const std::vector<std::string> dump = GifbuildDump(EncodeGif(two));
+  if (dump.empty()) return;
+  EXPECT_TRUE(Has(dump, "screen width 5")) << ::testing::PrintToString(dump);
+  EXPECT_TRUE(Has(dump, "screen colors 2"));
+  EXPECT_TRUE(Has(dump, "\trgb 016 032 048 is 0"));
+  EXPECT_TRUE(Has(dump, "00000"));
+}
+
+// The fourth byte cuts in two at kPaletteAlphaThreshold: below it the pixel takes the transparent
+// index of a GIF89a graphic control block, from it on it is opaque with its colour.
+TEST(EncodeGif, AlphaBelowHalfIsTheTransparentColour) {
+  const std::uint8_t alphas[] = {0, 1, 127, 128, 200, 255};
+  Bitmap canvas = testing::SolidBitmap(6, 2, 0xFF336699);
+  for (int x = 0; x < 6; ++x) canvas.Pixel(x, 1)[3] = alphas[x];
+  const ByteBuffer gif = EncodeGif(canvas);
+  EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+  const RasterImage image = DecodeGif(gif);
+  EXPECT_EQ(image.alpha, Alpha::kKey);
+  for (int x = 0; x < 6; ++x) {
+    SCOPED_TRACE(static_cast<int>(alphas[x]));
+    EXPECT_EQ(image.pixels.Argb(x, 0), 0xFF336699u);
+    const bool transparent = alphas[x] < kPaletteAlphaThreshold;
+    EXPECT_EQ(image.pixels.Pixel(x, 1)[3] == 0, transparent);
+    if (!transparent) {
+      EXPECT_EQ(image.pixels.Argb(x, 1), 0xFF336699u);
+    }
+  }
+  // All transparent: one entry for the transparent colour, and the table's least two.
+  const ByteBuffer clear = EncodeGif(testing::SolidBitmap(3, 3, 0x00FFFFFF));
+  const RasterImage none = DecodeGif(clear);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(none.pixels.Pixel(x, y)[3], 0);
+  }
+}
+
+// Many colours: at most 256, spread by dithering so that the picture keeps its colours on average
+// over any small area, and the same bytes every time.
+TEST(EncodeGif, ManyColoursAreDitheredToTheirAverage) {
+  Bitmap canvas(96, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      canvas.SetArgb(x, y, 0xFF000000u | (2u * x + y) << 16 | (3u * y) << 8 | (255u - 2 * x));
+    }
+  }
+  const ByteBuffer gif = EncodeGif(canvas);
+  EXPECT_EQ(EncodeGif(canvas), gif);
+  const RasterImage image = DecodeGif(gif);
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) colours.insert(image.pixels.Argb(x, y));
+  }
+  EXPECT_LE(colours.size(), 256u);
+  EXPECT_GT(colours.size(), 128u);
+  for (int by = 0; by < 64; by += 8) {
+    for (int bx = 0; bx < 96; bx += 8) {
+      for (int shift : {0, 8, 16}) {
+        int want = 0, got = 0;
+        for (int y = by; y < by + 8; ++y) {
+          for (int x = bx; x < bx + 8; ++x) {
+            want += static_cast<int>(canvas.Argb(x, y) >> shift & 0xFF);
+            got += static_cast<int>(image.pixels.Argb(x, y) >> shift & 0xFF);
+          }
+        }
+        EXPECT_NEAR(got / 64.0, want / 64.0, 2.0) << "block " << bx << ", " << by;
+      }
+    }
+  }
+}
+
+// A side beyond the format's 16-bit fields is refused with the reason, never written wrapped.
+TEST(EncodeGif, SidesBeyondTheFormatAreRefused) {
+  EXPECT_EQ(DecodeGif(EncodeGif(testing::SolidBitmap(kMaxGifSide, 1, 0xFF000000))).pixels.Width(),
+            kMaxGifSide);
+  for (const auto& [width, height] : {std::pair{kMaxGifSide + 1, 1}, std::pair{1, 70000}}) {
+    try {
+      EncodeGif(testing::SolidBitmap(width, height, 0xFF000000));
+      ADD_FAILURE() << width << " x " << height << " written";
+    } catch (const ImageError& e) {
+      EXPECT_NE(std::string(e.what()).find("at most 65535 pixels a side"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_THROW(EncodeGif(Bitmap()), ImageError);
 }
 
 }  // namespace

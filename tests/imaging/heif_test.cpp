@@ -574,5 +574,39 @@ INSTANTIATE_TEST_SUITE_P(Modern, HeifCorpus,
                          ::testing::ValuesIn(testing::ModernRows({"heif", "avif"})),
                          testing::ModernRowName);
 
+// ---------------------------------------------------------------------------------------------
+// The encoders.
+
+// HEIC is HEVC in a file of its own brand, and the quality sets how much is kept.
+TEST(EncodeHeic, WritesHevcAtTheQualityAsked) {
+  const Bitmap canvas = testing::PatternBitmap(48, 32);
+  const ByteBuffer fine = EncodeHeic(canvas, 95);
+  const ByteBuffer rough = EncodeHeic(canvas, 30);
+  EXPECT_EQ(std::string(fine.begin() + 4, fine.begin() + 12), "ftypheic");
+  EXPECT_LT(rough.size(), fine.size() / 2);
+  const RasterImage image = DecodeHeif(fine);
+  EXPECT_EQ(image.pixels.Width(), 48);
+  EXPECT_EQ(image.pixels.Height(), 32);
+}
+
+// libheif's readers open no image with a side above 32768 pixels, so neither writer makes one:
+// the reason instead of a file nobody opens.
+TEST(EncodeHeif, SidesLibheifWouldNotReadAreRefused) {
+  const Bitmap wide = testing::SolidBitmap(kMaxHeifSide + 1, 1, 0xFF808080);
+  const Bitmap tall = testing::SolidBitmap(1, kMaxHeifSide + 1, 0xFF808080);
+  for (const Bitmap* canvas : {&wide, &tall}) {
+    for (const auto encode : {EncodeHeic, EncodeAvif}) {
+      try {
+        encode(*canvas, 90, nullptr);
+        ADD_FAILURE() << canvas->Width() << " x " << canvas->Height() << " written";
+      } catch (const ImageError& e) {
+        EXPECT_NE(std::string(e.what()).find("above 32768 pixels a side"), std::string::npos)
+            << e.what();
+      }
+    }
+  }
+  EXPECT_THROW(EncodeHeic(Bitmap()), ImageError);
+}
+
 }  // namespace
 }  // namespace pixtrel::imaging

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -630,6 +631,79 @@ TEST(JpegErrors, PngNamedJpgFailsInTheJpegDecoder) {
     FAIL() << "loaded";
   } catch (const ImageError& e) {
     EXPECT_STREQ(e.what(), "Not a JPEG file: starts with 0x89 0x50");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A JPEG's metadata replaced, its coded data as it was.
+
+// A segment of `marker` holding `payload`, as it stands in a file.
+ByteBuffer SegmentBytes(int marker, const std::string& payload) {
+  const std::size_t length = payload.size() + 2;
+  ByteBuffer out = {0xFF, static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(length >> 8),
+                    static_cast<std::uint8_t>(length)};
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+// `jpeg` with `segments` put right after its JFIF segment.
+ByteBuffer WithSegments(const ByteBuffer& jpeg, const std::vector<ByteBuffer>& segments) {
+  const std::size_t after_jfif = 2 + 2 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
+  ByteBuffer out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(after_jfif));
+  for (const ByteBuffer& s : segments) out.insert(out.end(), s.begin(), s.end());
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(after_jfif), jpeg.end());
+  return out;
+}
+
+// Taking the metadata out, or putting it in, gives the file our encoder writes with that metadata,
+// byte for byte: the segments go where it puts them, everything else stays.
+TEST(JpegWithMetadata, GivesTheFileOurEncoderWritesWithThatMetadata) {
+  const Bitmap canvas = testing::PatternBitmap(37, 21);
+  PhotoMetadata metadata;
+  metadata.exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
+  metadata.icc = ByteBuffer(70000, 3);  // two segments
+  metadata.xmp = "<x:xmpmeta/>";
+  const ByteBuffer plain = EncodeJpeg(canvas, 80);
+  const ByteBuffer full = EncodeJpeg(canvas, 80, &metadata);
+  EXPECT_EQ(JpegWithMetadata(full, nullptr), plain);
+  EXPECT_EQ(JpegWithMetadata(plain, &metadata), full);
+  EXPECT_EQ(JpegWithMetadata(plain, nullptr), plain);
+  EXPECT_EQ(JpegFrameSize(full), (std::pair{37, 21}));
+}
+
+// Every segment that may say something about the photo goes: other APPn (IPTC in APP13, FlashPix
+// in APP2), comments; JFIF's and Adobe's stay, as does whatever stands between segments.
+TEST(JpegWithMetadata, LeavesOutEverySegmentThatMayHoldMetadata) {
+  const ByteBuffer plain = EncodeJpeg(testing::PatternBitmap(16, 8), 90);
+  const ByteBuffer adobe = SegmentBytes(0xEE, std::string("Adobe\0d\0\0\0\0\1", 12));
+  const ByteBuffer jpeg = WithSegments(plain, {SegmentBytes(0xED, "Photoshop 3.0"),
+                                               SegmentBytes(0xFE, "Taken in Paris"),
+                                               adobe,
+                                               SegmentBytes(0xE2, "FPXR"),
+                                               {0xFF},
+                                               SegmentBytes(0xEF, "x")});
+  EXPECT_EQ(JpegWithMetadata(jpeg, nullptr), WithSegments(plain, {adobe, {0xFF}}));
+}
+
+TEST(JpegWithMetadata, WhatLeadsToNoScanIsRefused) {
+  const ByteBuffer plain = EncodeJpeg(testing::PatternBitmap(16, 8), 90);
+  std::size_t scan = 0;
+  for (std::size_t i = 2; i + 1 < plain.size() && scan == 0; ++i) {
+    if (plain[i] == 0xFF && plain[i + 1] == 0xDA) scan = i;
+  }
+  ASSERT_GT(scan, 0u);
+  const std::pair<ByteBuffer, std::pair<int, int>> cases[] = {
+      {{}, {0, 0}},
+      {{0xFF, 0xD8}, {0, 0}},
+      {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, {0, 0}},
+      {testing::Truncated(plain, 40), {0, 0}},
+      // Cut where the scan would start: the frame is there, the scan is not.
+      {testing::Truncated(plain, scan), {16, 8}},
+  };
+  for (const auto& [bytes, size] : cases) {
+    SCOPED_TRACE(bytes.size());
+    EXPECT_THROW(JpegWithMetadata(bytes, nullptr), ImageError);
+    EXPECT_EQ(JpegFrameSize(bytes), size);
   }
 }
 

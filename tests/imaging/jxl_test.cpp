@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/codecs/exif.h"
+#include "imaging/codecs/jpeg.h"
 #include "imaging/codecs/jxl.h"
+#include "imaging/codecs/png.h"
+#include "imaging/metadata.h"
 #include "tests/imaging/modern_corpus.h"
 
 namespace pixtrel::imaging {
@@ -130,6 +134,130 @@ TEST(DecodeJxl, RefusesWhatIsNotJxl) {
     EXPECT_THROW(DecodeJxl(bytes), ImageError);
   }
   EXPECT_NO_THROW(DecodeJxl(good));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The encoder.
+
+bool Installed(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Smooth slopes with a little texture, as a photo has.
+Bitmap Slopes(int width, int height) {
+  Bitmap b(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      b.SetArgb(x, y,
+                0xFF000000u | static_cast<std::uint32_t>((3 * x + y) % 256) << 16 |
+                    static_cast<std::uint32_t>((2 * y + (x * y) % 7) % 256) << 8 |
+                    static_cast<std::uint32_t>((x * x + y) % 256));
+    }
+  }
+  return b;
+}
+
+// The command-line encoder maps a quality to the same distance, so at the same effort its file
+// holds the same picture: the same pixels decoded, a file of the same size but for the few bytes
+// by which it states sRGB in more words. Below quality 5 it refuses the distance its formula gives;
+// that is distance 25.
+TEST(EncodeJxl, EachQualityGivesTheCommandLineEncodersFile) {
+  if (!Installed("cjxl")) GTEST_SKIP() << "cjxl not installed";
+  testing::TempDir dir;
+  const Bitmap canvas = Slopes(72, 40);
+  testing::WriteBytes(dir / "in.png", EncodePng(canvas));
+  for (const int quality : {99, 95, 90, 75, 50, 31, 30, 29, 20, 10, 5, 4, 1}) {
+    SCOPED_TRACE(quality);
+    const std::string setting = quality > 4 ? "-q " + std::to_string(quality) : "-d 25";
+    const std::string command = "cjxl " + setting + " -e " + std::to_string(kJxlLossyEffort) +
+                                " '" + dir / "in.png" + "' '" + dir / "out.jxl" +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ByteBuffer ours = EncodeJxl(canvas, quality);
+    const ByteBuffer theirs = testing::ReadBytes(dir / "out.jxl");
+    EXPECT_NEAR(static_cast<double>(ours.size()), static_cast<double>(theirs.size()), 8);
+    const RasterImage a = DecodeJxl(ours);
+    const RasterImage b = DecodeJxl(theirs);
+    int differ = 0;
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x) differ += a.pixels.Argb(x, y) != b.pixels.Argb(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// At 100 every sample comes back, through libjxl's own tool too, with alpha where the canvas has
+// any.
+TEST(EncodeJxl, QualityHundredIsLossless) {
+  Bitmap canvas = testing::PatternBitmap(19, 11);
+  Bitmap translucent = canvas;
+  for (int x = 0; x < 19; ++x) translucent.Pixel(x, 3)[3] = static_cast<std::uint8_t>(x * 13);
+  for (const Bitmap* picture : {&canvas, &translucent}) {
+    const bool alpha = picture == &translucent;
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    const ByteBuffer bytes = EncodeJxl(*picture, 100);
+    const RasterImage image = DecodeJxl(bytes);
+    EXPECT_EQ(image.alpha, alpha ? Alpha::kStraight : Alpha::kNone);
+    for (int y = 0; y < 11; ++y) {
+      for (int x = 0; x < 19; ++x) ASSERT_EQ(image.pixels.Argb(x, y), picture->Argb(x, y));
+    }
+    if (!Installed("djxl")) continue;
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "out.jxl", bytes);
+    const std::string command =
+        "djxl '" + dir / "out.jxl" + "' '" + dir / "out.png" + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const testing::Rgba read = testing::ReadPngRgba(dir / "out.png");
+    ASSERT_EQ(read.width, 19);
+    ASSERT_EQ(read.height, 11);
+    for (int y = 0; y < 11; ++y) {
+      for (int x = 0; x < 19; ++x) {
+        const std::uint8_t* p = &read.pixels[(static_cast<std::size_t>(y) * 19 + x) * 4];
+        ASSERT_EQ(std::uint32_t{p[3]} << 24 | p[0] << 16 | p[1] << 8 | p[2], picture->Argb(x, y));
+      }
+    }
+  }
+}
+
+TEST(EncodeJxl, EmptyCanvasIsRefused) {
+  EXPECT_THROW(EncodeJxl(Bitmap()), ImageError);
+  EXPECT_THROW(EncodeJxl(Bitmap(), 100), ImageError);
+}
+
+// A JPEG kept as its own coefficients gives back the very same bytes through libjxl's own tool,
+// metadata and all, in a file smaller than the JPEG.
+TEST(TranscodeJpegToJxl, TheToolGivesBackTheSameJpeg) {
+  if (!Installed("djxl")) GTEST_SKIP() << "djxl not installed";
+  PhotoMetadata metadata;
+  metadata.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>";
+  const Bitmap canvas = Slopes(101, 67);
+  const std::pair<const char*, ByteBuffer> jpegs[] = {
+      {"plain", EncodeJpeg(canvas, 90)},
+      {"with XMP", EncodeJpeg(canvas, 75, &metadata)},
+  };
+  testing::TempDir dir;
+  for (const auto& [name, jpeg] : jpegs) {
+    SCOPED_TRACE(name);
+    const ByteBuffer jxl = TranscodeJpegToJxl(jpeg, 101, 67);
+    EXPECT_LT(jxl.size(), jpeg.size());
+    testing::WriteBytes(dir / "kept.jxl", jxl);
+    const std::string command =
+        "djxl '" + dir / "kept.jxl" + "' '" + dir / "back.jpg" + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(testing::ReadBytes(dir / "back.jpg"), jpeg);
+    // Our decoder shows the JPEG's pixels.
+    const RasterImage image = DecodeJxl(jxl);
+    EXPECT_EQ(image.pixels.Width(), 101);
+    EXPECT_EQ(image.pixels.Height(), 67);
+  }
+}
+
+TEST(TranscodeJpegToJxl, WhatIsNoJpegIsRefused) {
+  const ByteBuffer png = EncodePng(testing::PatternBitmap(4, 4));
+  const ByteBuffer jpeg = EncodeJpeg(testing::PatternBitmap(16, 16));
+  for (const ByteBuffer& bytes : {png, testing::Truncated(jpeg, jpeg.size() / 2), ByteBuffer{}}) {
+    EXPECT_THROW(TranscodeJpegToJxl(bytes, 16, 16), ImageError);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modern, JxlCorpus, ::testing::ValuesIn(testing::ModernRows({"jxl"})),

@@ -27,6 +27,9 @@
 #include "tests/imaging/heif_files.h"
 #include "tests/support/test_support.h"
 
+// x265, which codes the HEIC files of these tests, keeps blocks of its own to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace pixtrel::imaging {
 namespace {
 
@@ -129,11 +132,27 @@ PhotoMetadata FullMetadata() { return {ExifBlock(), P3Profile(), kXmp}; }
 // Every written format that holds metadata gives back what it was given, to our reader and to
 // exiftool, and decodes as before.
 
+// What a format's reader gives back of the metadata its writer was given.
+PhotoMetadata AsGiven(const PhotoMetadata& given) { return given; }
+// A TIFF's EXIF is its directories, which the reader rebuilds into a block of its own layout.
+PhotoMetadata AsTiffDirectories(const PhotoMetadata& given) {
+  return {ExifOfTiffFile(given.exif), given.icc, given.xmp};
+}
+// Lossy JPEG XL codes the colours in absolute terms with the profile beside them; its pixels are
+// decoded to sRGB, so no profile describes them any more.
+PhotoMetadata AsSrgbPixels(const PhotoMetadata& given) { return {given.exif, {}, given.xmp}; }
+
 struct WrittenFormat {
   const char* name;
   const char* extension;
   std::function<ByteBuffer(const Bitmap&, const PhotoMetadata*)> encode;
   PhotoMetadata (*read)(Bytes);
+  PhotoMetadata (*read_back)(const PhotoMetadata& given) = AsGiven;
+  // Whether exiftool finds the profile: it reads none out of a JPEG XL codestream.
+  bool profile_found = true;
+  // Whether the EXIF is one block, which a cut file holds whole or not at all. A TIFF's is its
+  // directories, read entry by entry as far as a cut file still holds them.
+  bool exif_is_a_block = true;
 };
 void PrintTo(const WrittenFormat& f, std::ostream* os) { *os << f.name; }
 
@@ -146,6 +165,12 @@ const WrittenFormat kWritten[] = {
      ReadWebpMetadata},
     {"avif", "avif", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeAvif(b, 90, m); },
      ReadHeifMetadata},
+    {"heic", "heic", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeHeic(b, 90, m); },
+     ReadHeifMetadata},
+    {"tiff", "tif", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeTiff(b, m); },
+     ReadTiffMetadata, AsTiffDirectories, true, false},
+    {"jxl", "jxl", [](const Bitmap& b, const PhotoMetadata* m) { return EncodeJxl(b, 90, m); },
+     ReadJxlMetadata, AsSrgbPixels, false},
 };
 
 class WrittenMetadata : public ::testing::TestWithParam<WrittenFormat> {};
@@ -164,7 +189,7 @@ TEST_P(WrittenMetadata, NoneOrEmptyLeavesTheBytesAsWithout) {
   const PhotoMetadata full = FullMetadata();
   EncodeSettings with;
   with.metadata = &full;
-  EXPECT_EQ(format->read_metadata(format->encode(canvas, with)), full);
+  EXPECT_EQ(format->read_metadata(format->encode(canvas, with)), f.read_back(full));
 }
 
 TEST_P(WrittenMetadata, EachPartAloneAndAllTogetherReadBack) {
@@ -184,7 +209,7 @@ TEST_P(WrittenMetadata, EachPartAloneAndAllTogetherReadBack) {
   for (const auto& [name, metadata] : cases) {
     SCOPED_TRACE(name);
     const ByteBuffer bytes = f.encode(canvas, &metadata);
-    EXPECT_EQ(f.read(bytes), metadata);
+    EXPECT_EQ(f.read(bytes), f.read_back(metadata));
     const Format* format = FindFormat(f.extension);
     const std::unique_ptr<Picture> picture = format->decode(bytes);
     EXPECT_EQ(picture->Width(), 24);
@@ -221,13 +246,14 @@ TEST_P(WrittenMetadata, AnIndependentReaderFindsEveryPart) {
   testing::TempDir dir;
   const std::string path = dir / (std::string("out.") + f.extension);
   testing::WriteBytes(path, f.encode(testing::PatternBitmap(24, 16), &full));
-  const std::map<std::string, std::string> expected = {
+  std::map<std::string, std::string> expected = {
       {"Make", "Pixtrel Test Camera Co."},
       {"Model", "Model T-1000"},
       {"DateTimeOriginal", "2024:05:06 07:08:09"},
       {"ProfileDescription", "Test Display P3"},
       {"Title", "Harbour at dawn"},
   };
+  if (!f.profile_found) expected.erase("ProfileDescription");
   EXPECT_EQ(ExifTool(path), expected);
 }
 
@@ -292,7 +318,13 @@ TEST(WrittenMetadata, EveryWrittenFormatKeepsThePartsItsRowSays) {
         continue;
       }
       ASSERT_NE(format.read_metadata, nullptr);
-      EXPECT_EQ(format.read_metadata(bytes), metadata);
+      EXPECT_FALSE(bytes == plain) << "a part the row keeps left the file as it was";
+      // Our reader gives it back as the format holds it (a TIFF's EXIF as its directories).
+      const auto written =
+          std::find_if(std::begin(kWritten), std::end(kWritten),
+                       [&](const WrittenFormat& f) { return FindFormat(f.extension) == &format; });
+      const auto read_back = written == std::end(kWritten) ? AsGiven : written->read_back;
+      EXPECT_EQ(format.read_metadata(bytes), read_back(metadata));
     }
   }
 }
@@ -411,11 +443,14 @@ TEST(MetadataReaders, EveryTruncationGivesWholePartsOrNone) {
   for (const WrittenFormat& f : kWritten) {
     SCOPED_TRACE(f.name);
     const ByteBuffer bytes = f.encode(canvas, &full);
+    const PhotoMetadata whole = f.read_back(full);
     for (std::size_t keep = 0; keep < bytes.size(); keep += 7) {
       const PhotoMetadata cut = f.read(testing::Truncated(bytes, keep));
-      EXPECT_TRUE(cut.exif.empty() || cut.exif == full.exif) << keep;
-      EXPECT_TRUE(cut.icc.empty() || cut.icc == full.icc) << keep;
-      EXPECT_TRUE(cut.xmp.empty() || cut.xmp == full.xmp) << keep;
+      if (f.exif_is_a_block) {
+        EXPECT_TRUE(cut.exif.empty() || cut.exif == whole.exif) << keep;
+      }
+      EXPECT_TRUE(cut.icc.empty() || cut.icc == whole.icc) << keep;
+      EXPECT_TRUE(cut.xmp.empty() || cut.xmp == whole.xmp) << keep;
     }
   }
 }

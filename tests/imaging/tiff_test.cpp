@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "imaging/codecs/exif.h"
 #include "imaging/codecs/tiff.h"
+#include "imaging/metadata.h"
 #include "tests/imaging/flatten.h"
 #include "tests/support/test_support.h"
 
@@ -442,6 +448,231 @@ TEST(DecodeTiff, ErrorMessagesStayWithTheirDecodeAcrossThreads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The encoder.
+
+struct Tags {
+  std::uint16_t compression = 0, predictor = 0, samples = 0, extra_count = 0, extra_type = 0;
+  std::uint32_t rows_per_strip = 0, strips = 0;
+};
+
+// The tags of the first directory, as libtiff reads them from the file.
+Tags ReadTags(const ByteBuffer& tiff) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.tif", tiff);
+  std::unique_ptr<TIFF, TiffCloser> t(TIFFOpen((dir / "a.tif").c_str(), "r"));
+  Tags tags;
+  if (!t) return tags;
+  std::uint16_t* extra = nullptr;
+  TIFFGetField(t.get(), TIFFTAG_COMPRESSION, &tags.compression);
+  TIFFGetField(t.get(), TIFFTAG_PREDICTOR, &tags.predictor);
+  TIFFGetField(t.get(), TIFFTAG_SAMPLESPERPIXEL, &tags.samples);
+  TIFFGetField(t.get(), TIFFTAG_ROWSPERSTRIP, &tags.rows_per_strip);
+  if (TIFFGetField(t.get(), TIFFTAG_EXTRASAMPLES, &tags.extra_count, &extra) && extra != nullptr) {
+    tags.extra_type = extra[0];
+  }
+  tags.strips = TIFFNumberOfStrips(t.get());
+  return tags;
+}
+
+// Pillow's reading of a file, as 0xAARRGGBB with its alpha as stored (unassociated), or nothing
+// when Pillow is missing.
+std::vector<std::uint32_t> PillowArgb(const ByteBuffer& file) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) return {};
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.tif", file);
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])\" '" +
+      dir / "a.tif" + "' '" + dir / "a.png" + "'";
+  if (std::system(command.c_str()) != 0) return {0};
+  const testing::Rgba rgba = testing::ReadPngRgba(dir / "a.png");
+  std::vector<std::uint32_t> argb;
+  for (std::size_t i = 0; i < rgba.pixels.size(); i += 4) {
+    argb.push_back(std::uint32_t{rgba.pixels[i + 3]} << 24 | rgba.pixels[i] << 16 |
+                   rgba.pixels[i + 1] << 8 | rgba.pixels[i + 2]);
+  }
+  return argb;
+}
+
+struct EncodeCase {
+  const char* name;
+  int width;
+  int height;
+  bool translucent;
+  std::uint32_t strips;
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodeTiffTest : public ::testing::TestWithParam<EncodeCase> {};
+
+// Deflate with the horizontal predictor in strips of about 256 KiB, RGB, or RGBA with unassociated
+// alpha where a pixel is not opaque; every sample as given, to our decoder and to Pillow.
+TEST_P(EncodeTiffTest, StripsSamplesAndPixels) {
+  const EncodeCase& c = GetParam();
+  Bitmap canvas = testing::PatternBitmap(c.width, c.height);
+  if (c.translucent) {
+    for (int x = 0; x < c.width; ++x) {
+      canvas.Pixel(x, c.height / 2)[3] = static_cast<std::uint8_t>(x * 37);
+    }
+  }
+  const ByteBuffer tiff = EncodeTiff(canvas);
+  const Tags tags = ReadTags(tiff);
+  EXPECT_EQ(tags.compression, COMPRESSION_ADOBE_DEFLATE);
+  EXPECT_EQ(tags.predictor, PREDICTOR_HORIZONTAL);
+  EXPECT_EQ(tags.samples, c.translucent ? 4 : 3);
+  EXPECT_EQ(tags.extra_count, c.translucent ? 1 : 0);
+  if (c.translucent) {
+    EXPECT_EQ(tags.extra_type, EXTRASAMPLE_UNASSALPHA);
+  }
+  EXPECT_EQ(tags.strips, c.strips);
+
+  const RasterImage image = DecodeTiff(tiff);
+  EXPECT_EQ(image.alpha, c.translucent ? Alpha::kPremultiplied : Alpha::kNone);
+  const std::vector<std::uint32_t> pillow = PillowArgb(tiff);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      const std::uint32_t want = canvas.Argb(x, y);
+      const unsigned a = want >> 24;
+      std::uint32_t premultiplied = want & 0xFF000000u;
+      for (int shift : {0, 8, 16}) {
+        premultiplied |= ((want >> shift & 0xFF) * a + 127) / 255 << shift;
+      }
+      ASSERT_EQ(image.pixels.Argb(x, y), premultiplied) << x << ", " << y;
+      if (!pillow.empty()) {
+        ASSERT_EQ(pillow.size(), static_cast<std::size_t>(c.width) * c.height);
+        ASSERT_EQ(pillow[static_cast<std::size_t>(y) * c.width + x], want) << x << ", " << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EncodeTiffTest,
+                         ::testing::Values(EncodeCase{"one_pixel", 1, 1, false, 1},
+                                           EncodeCase{"rgba", 9, 5, true, 1},
+                                           // 291 rows of 900 bytes fill a strip: the last short.
+                                           EncodeCase{"three_strips", 300, 700, false, 3},
+                                           // One row is larger than a strip's bytes.
+                                           EncodeCase{"wide_rows", 70000, 3, true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file takes the byte order of the EXIF block it carries; either way the same pixels and the
+// same metadata come back, and libtiff's own comparer finds the two files alike. The Exif
+// directory loses the sizes the EXIF standard keeps for compressed files.
+TEST(EncodeTiff, TakesTheByteOrderOfItsExif) {
+  const Bitmap canvas = testing::PatternBitmap(12, 9);
+  const auto exif = [](bool big_endian) {
+    ByteBuffer b = big_endian ? ByteBuffer{'M', 'M', 0, 42, 0, 0, 0, 8}
+                              : ByteBuffer{'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto put = [&](std::uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) {
+        b.push_back(
+            static_cast<std::uint8_t>(big_endian ? v >> (8 * (bytes - 1 - i)) : v >> (8 * i)));
+      }
+    };
+    const auto put_short = [&](std::uint32_t v) {  // in the four bytes of an entry's value
+      put(v, 2);
+      put(0, 2);
+    };
+    // IFD0 at 8: Make "Cam", the Exif directory at 8 + 2 + 24 + 4 = 38; ExposureProgram there.
+    put(2, 2);
+    put(0x010F, 2), put(2, 2), put(4, 4);
+    b.insert(b.end(), {'C', 'a', 'm', 0});
+    put(0x8769, 2), put(4, 2), put(1, 4), put(38, 4);
+    put(0, 4);
+    put(1, 2);
+    put(0x8822, 2), put(3, 2), put(1, 4), put_short(2);
+    put(0, 4);
+    return ExifForOutput(b, 12, 9, true);
+  };
+  PhotoMetadata little{exif(false), {}, "<x/>"};
+  PhotoMetadata big{exif(true), {}, "<x/>"};
+  ASSERT_NE(ReadExifTree(little.exif)->Find(ExifTree::kExifIfd, 0xA002), nullptr);
+  const ByteBuffer a = EncodeTiff(canvas, &little);
+  const ByteBuffer b = EncodeTiff(canvas, &big);
+  EXPECT_EQ(std::string(a.begin(), a.begin() + 2), "II");
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 2), "MM");
+  for (const ByteBuffer* file : {&a, &b}) {
+    const RasterImage image = DecodeTiff(*file);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 12; ++x) ASSERT_EQ(image.pixels.Argb(x, y), canvas.Argb(x, y));
+    }
+    const PhotoMetadata read = ReadTiffMetadata(*file);
+    EXPECT_EQ(read.xmp, "<x/>");
+    const std::optional<ExifTree> tree = ReadExifTree(read.exif);
+    ASSERT_TRUE(tree.has_value());
+    ASSERT_NE(tree->Find(ExifTree::kIfd0, 0x010F), nullptr);
+    EXPECT_EQ(std::string(tree->Find(ExifTree::kIfd0, 0x010F)->value.begin(),
+                          tree->Find(ExifTree::kIfd0, 0x010F)->value.end()),
+              std::string("Cam\0", 4));
+    EXPECT_EQ(tree->Number(ExifTree::kExifIfd, 0x8822), 2u);
+    EXPECT_EQ(tree->Find(ExifTree::kExifIfd, 0xA002), nullptr);
+    EXPECT_EQ(tree->Find(ExifTree::kExifIfd, 0xA003), nullptr);
+  }
+  if (std::system("command -v tiffcmp >/dev/null 2>&1") != 0) return;
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "a.tif", a);
+  testing::WriteBytes(dir / "b.tif", b);
+  const std::string command =
+      "tiffcmp '" + dir / "a.tif" + "' '" + dir / "b.tif" + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The strips, compressed here on several threads, are those libtiff itself writes from the same
+// samples with the same tags: the predictor and the Deflate stream both.
+TEST(EncodeTiff, StripsAreTheOnesLibtiffWrites) {
+  // 174 rows a strip: nine strips, enough for more than one thread.
+  const Bitmap canvas = testing::PatternBitmap(500, 1400);
+  const ByteBuffer ours = EncodeTiff(canvas);
+  testing::TempDir dir;
+  const std::string theirs_path = dir / "libtiff.tif";
+  const int rows = static_cast<int>(kTiffStripBytes / (500 * 3));
+  {
+    std::unique_ptr<TIFF, TiffCloser> t(TIFFOpen(theirs_path.c_str(), "w"));
+    ASSERT_TRUE(t);
+    TIFFSetField(t.get(), TIFFTAG_IMAGEWIDTH, 500);
+    TIFFSetField(t.get(), TIFFTAG_IMAGELENGTH, 1400);
+    TIFFSetField(t.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t.get(), TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(t.get(), TIFFTAG_ROWSPERSTRIP, rows);
+    for (int first = 0, strip = 0; first < 1400; first += rows, ++strip) {
+      std::vector<std::uint8_t> samples;
+      for (int y = first; y < std::min(1400, first + rows); ++y) {
+        for (int x = 0; x < 500; ++x) {
+          const std::uint32_t argb = canvas.Argb(x, y);
+          samples.insert(samples.end(),
+                         {static_cast<std::uint8_t>(argb >> 16),
+                          static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb)});
+        }
+      }
+      ASSERT_GE(TIFFWriteEncodedStrip(t.get(), strip, samples.data(),
+                                      static_cast<tmsize_t>(samples.size())),
+                0);
+    }
+  }
+  const auto raw_strips = [](const std::string& path) {
+    std::unique_ptr<TIFF, TiffCloser> t(TIFFOpen(path.c_str(), "r"));
+    std::vector<ByteBuffer> strips;
+    for (std::uint32_t i = 0; t && i < TIFFNumberOfStrips(t.get()); ++i) {
+      ByteBuffer strip(TIFFGetStrileByteCount(t.get(), i));
+      TIFFReadRawStrip(t.get(), i, strip.data(), static_cast<tmsize_t>(strip.size()));
+      strips.push_back(std::move(strip));
+    }
+    return strips;
+  };
+  testing::WriteBytes(dir / "ours.tif", ours);
+  const std::vector<ByteBuffer> want = raw_strips(theirs_path);
+  ASSERT_EQ(want.size(), 9u);
+  EXPECT_EQ(raw_strips(dir / "ours.tif"), want);
+}
+
+TEST(EncodeTiff, EmptyCanvasIsRefused) { EXPECT_THROW(EncodeTiff(Bitmap()), ImageError); }
 
 }  // namespace
 }  // namespace pixtrel::imaging

@@ -265,16 +265,20 @@ class ResizeListTest : public QObject {
     row.options.quality = 42;
     row.options.background = 0x102030;
     row.options.metadata = pixtrel::engine::MetadataKept::kKeepWithoutLocation;
+    row.options.jxl_from_jpeg = pixtrel::engine::JxlFromJpeg::kPixels;
+    row.options.icon_sizes = {16, 32};
+    row.options.frames = pixtrel::engine::FramesKept::kAll;
     window.main.AppendResizeRow(row);
     QCOMPARE(window.main.lv2->model()->columnCount(),
              8 + static_cast<int>(pixtrel::engine::OptionKeys().size()));
     QCOMPARE(window.main.lv2->model()->headerData(10, Qt::Horizontal).toString(), "Only shrink");
     QStringList cells;
-    for (int column = 8; column < 14; ++column) {
+    for (int column = 8; column < 18; ++column) {
       cells.append(window.main.lv2->model()->index(0, column).data().toString());
     }
-    QCOMPARE(cells,
-             (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation"}));
+    QCOMPARE(cells, (QStringList{"Smooth", "Percent", "Yes", "42", "#102030", "KeepWithoutLocation",
+                                 "No", "Pixels", "16,32", "All"}));
+    cells = cells.mid(0, 6);
 
     SelectRow(window.main, 0);
     QStringList shown;
@@ -438,7 +442,8 @@ class ResizeListTest : public QObject {
     TfrmResizeSetup dialog;
     QStringList items;
     for (int i = 0; i < dialog.ComboBox1->count(); ++i) items.append(dialog.ComboBox1->itemText(i));
-    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico", ".webp", ".avif"}));
+    QCOMPARE(items, (QStringList{"", ".png", ".jpg", ".jpeg", ".bmp", ".ico", ".webp", ".avif",
+                                 ".gif", ".tif", ".tiff", ".heic", ".jxl"}));
   }
 
   void SelectFillsTheSavePath() {

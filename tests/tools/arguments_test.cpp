@@ -191,8 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid argument 'without-gps' for '--metadata': expected None, Keep or "
                   "KeepWithoutLocation"},
         UsageCase{"format_not_written",
-                  {"-s", "2x2", "--format=gif", "wide.bmp"},
-                  "invalid format 'gif': expected one of png, jpg, jpeg, bmp, ico, webp, avif"},
+                  {"-s", "2x2", "--format=wmf", "wide.bmp"},
+                  "invalid format 'wmf': expected one of png, jpg, jpeg, bmp, ico, webp, avif, "
+                  "gif, tif, tiff, heic, jxl"},
         UsageCase{
             "empty_out", {"-s", "2x2", "--out=", "wide.bmp"}, "option '--out' needs a directory"},
         UsageCase{"entries_and_resize_list",

@@ -349,11 +349,11 @@ TEST_F(BatchCliTest, EveryPairWrittenExitsZeroAndLogsEachFileInRunOrder) {
 
 TEST_F(BatchCliTest, RedLineExitsOneAndColoursFollowTheOption) {
   const std::string photos = PhotoList({"wide.bmp"});
-  const std::string resize = ResizeList({Entry("8", "6", ".bmp"), Entry("8", "6", ".gif")});
+  const std::string resize = ResizeList({Entry("8", "6", ".bmp"), Entry("8", "6", ".wmf")});
 
   const Outcome plain = RunTool({photos, resize}, dir_.Path());  // auto: stdout is not a terminal
   EXPECT_EQ(plain.status, 1) << plain.err;
-  EXPECT_THAT(LogTexts(plain.out), ElementsAre("out/wide__8X6.bmp", "Unsupport File Format: .gif"));
+  EXPECT_THAT(LogTexts(plain.out), ElementsAre("out/wide__8X6.bmp", "Unsupport File Format: .wmf"));
 
   const Outcome colored = RunTool({"--color=always", photos, resize}, dir_.Path());
   EXPECT_EQ(colored.status, 1) << colored.err;
@@ -362,7 +362,7 @@ TEST_F(BatchCliTest, RedLineExitsOneAndColoursFollowTheOption) {
   EXPECT_THAT(lines[0], StartsWith("\x1B[34m["));
   EXPECT_THAT(lines[0], ::testing::EndsWith("]:out/wide__8X6(2).bmp\x1B[0m"));
   EXPECT_THAT(lines[1], StartsWith("\x1B[31m["));
-  EXPECT_THAT(lines[1], ::testing::EndsWith("]:Unsupport File Format: .gif\x1B[0m"));
+  EXPECT_THAT(lines[1], ::testing::EndsWith("]:Unsupport File Format: .wmf\x1B[0m"));
 
   const Outcome never = RunTool({"--color=never", photos, resize}, dir_.Path());
   EXPECT_EQ(never.status, 1);
@@ -756,7 +756,8 @@ TEST_F(BatchCliTest, HelpAndVersion) {
   EXPECT_THAT(help.out, ::testing::HasSubstr(".webp .heic\n  .heif .hif .avif .avifs .jxl .dng"));
   EXPECT_THAT(help.out, ::testing::HasSubstr(" .mrw .qtk\n"));
   EXPECT_THAT(help.out,
-              ::testing::EndsWith("\nFormats written: .png .jpg .jpeg .bmp .ico .webp .avif\n"));
+              ::testing::EndsWith("\nFormats written: .png .jpg .jpeg .bmp .ico .webp .avif .gif "
+                                  ".tif .tiff .heic\n  .jxl\n"));
   const Outcome version = RunTool({"--version"}, dir_.Path());
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("pixtrel-batch (Pixtrel) "));
@@ -893,7 +894,7 @@ TEST_F(BatchCliTest, ShardsRunTogetherGiveTheFilesOfOneRun) {
 // Photos and entries that meet every kind of outcome: a photo that cannot be read and one that is
 // missing, a size with no pixels, a format no encoder writes, a save path a file stands in the way
 // of, a folder that takes no new files, and files that take names already taken on the disk or by
-// the run itself. Entries: out (exists, holds a taken name), made/deep (made by the run), .gif,
+// the run itself. Entries: out (exists, holds a taken name), made/deep (made by the run), .wmf,
 // width 0, blocked/x, readonly, and next to the photo in its own format.
 class OutcomeKindsTest : public BatchCliTest {
  protected:
@@ -910,7 +911,7 @@ class OutcomeKindsTest : public BatchCliTest {
     lists::SaveResizeList(dir_ / "resize.ini",
                           {Entry("2", "2", ".png"),
                            SizedEntry("3", "3").KeepAspect().SavePath("made/deep").Format(".png"),
-                           Entry("2", "2", ".gif"), Entry("0", "2", ".png"),
+                           Entry("2", "2", ".wmf"), Entry("0", "2", ".png"),
                            SizedEntry("2", "2").SavePath("blocked/x").Format(".png"),
                            SizedEntry("2", "2").SavePath("readonly").Format(".png"),
                            SizedEntry("2", "2").ToOriginal().SameFormat()});

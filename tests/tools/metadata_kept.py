@@ -35,6 +35,8 @@ MODEL = "Pixtrel Test Camera 7"
 DATE = "2024:05:06 07:08:09"
 TITLE = "A photo with its metadata"
 W, H = 60, 40  # the stored pixels; JPEG and TIFF photos say orientation 6, so they stand 40 x 60
+# The formats written; BMP and GIF files carry no metadata.
+WRITTEN = ("jpg", "png", "webp", "avif", "bmp", "tif", "heic", "jxl", "gif")
 
 
 def icc_profile(description):
@@ -97,6 +99,14 @@ def exiftool_problems(paths):
             key, _, text = line.partition(":")
             problems[name].append(key.strip() + ": " + text.strip())
     return problems
+
+
+def jxl_profile(path):
+    """The profile a JPEG XL file states for its original colours, as djxl reads it."""
+    icc = path + ".icc"
+    run(["djxl", path, path + ".png", "--orig_icc_out=" + icc])
+    with open(icc, "rb") as f:
+        return f.read()
 
 
 def tag(info, name):
@@ -218,7 +228,9 @@ def location_table(pixels, failures):
     out = os.path.join(WORK, "places_out")
     entries = []
     for kind, choice in (("noloc", "keepwithoutlocation"), ("keep", "keep")):
-        for fmt in ("jpg", "png", "webp", "avif"):
+        for fmt in WRITTEN:
+            if fmt in ("bmp", "gif"):
+                continue
             entries += ["-p", "100", "-f", fmt, "--metadata=" + choice, "-o",
                         os.path.join(out, kind)]
     run([BATCH, "--color=never"] + entries +
@@ -327,9 +339,9 @@ def main():
 
     out = os.path.join(WORK, "out")
     entries = []
-    for fmt in ("jpg", "png", "webp", "avif", "bmp"):
+    for fmt in WRITTEN:
         entries += ["-p", "100", "-f", fmt, "--metadata=keep", "-o", os.path.join(out, "keep")]
-    for fmt in ("jpg", "png", "webp", "avif", "bmp"):
+    for fmt in WRITTEN:
         entries += ["-p", "50", "-f", fmt, "--metadata=keepwithoutlocation", "-o",
                     os.path.join(out, "noloc")]
     entries += ["-p", "100", "-f", "jpg", "-o", os.path.join(out, "none")]
@@ -354,17 +366,23 @@ def main():
             what = kind + "/" + name
             # A tag the EXIF standard asks for that the photo never had is not ours to invent.
             for problem in problems[name]:
-                if not problem.startswith("Warning: Missing required"):
+                # exiftool's check knows the compressions of TIFF 6.0, which Deflate came after.
+                deflate = fmt == "tif" and problem.endswith("IFD0 tag 0x0103 Compression")
+                if not problem.startswith("Warning: Missing required") and not deflate:
                     check(what, problem, None)
             upright = (40, 60) if src_ext in ("jpg", "tif") else (W, H)
             scale = 2 if kind == "noloc" else 1
             size = (upright[0] // scale, upright[1] // scale)
-            carries = kind != "none" and fmt != "bmp"
+            carries = kind != "none" and fmt not in ("bmp", "gif")
             if not carries:
                 for t in ("Model", "GPSLatitude", "ProfileDescription", "Title", "Orientation"):
                     check(what + " " + t, tag(info, t), None)
                 continue
             if src_ext == "p3":
+                if fmt == "jxl":
+                    check(what + " profile", len(jxl_profile(os.path.join(out, kind, name))) > 0,
+                          True)
+                    continue
                 check(what + " colour space", tag(info, "ColorSpaceData"), "RGB ")
                 check(what + " profile", tag(info, "ProfileDescription") is not None, True)
                 continue
@@ -373,12 +391,22 @@ def main():
             check(what + " Model", tag(info, "Model"), MODEL)
             check(what + " DateTimeOriginal", tag(info, "DateTimeOriginal"), DATE)
             check(what + " Orientation", tag(info, "Orientation"), 1)
-            check(what + " size", (tag(info, "ExifImageWidth"), tag(info, "ExifImageHeight")), size)
+            if fmt == "tif":
+                # The Exif sizes are for compressed files only; a TIFF's own tags give its size.
+                check(what + " size", (tag(info, "ImageWidth"), tag(info, "ImageHeight")), size)
+                check(what + " Exif size", tag(info, "ExifImageWidth"), None)
+            else:
+                check(what + " size", (tag(info, "ExifImageWidth"), tag(info, "ExifImageHeight")),
+                      size)
             check(what + " thumbnail", tag(info, "ThumbnailImage") or tag(info, "ThumbnailOffset"),
                   None)
             check(what + " GPS", tag(info, "GPSLatitude") is not None, kind == "keep")
             check(what + " Title", tag(info, "Title"), TITLE)
             path = os.path.join(out, kind, name)
+            # A lossy JPEG XL holds the profile in its code stream, where exiftool does not look.
+            if fmt == "jxl":
+                check(what + " ICC profile bytes", jxl_profile(path) == icc, True)
+                continue
             got = subprocess.run(["exiftool", "-b", "-ICC_Profile", path], capture_output=True).stdout
             check(what + " ICC profile bytes", got == icc, True)
     # A lossy JPEG XL photo made from pixels in a profile of their own is stored in absolute
