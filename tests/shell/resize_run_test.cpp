@@ -285,10 +285,13 @@ class ResizeRunTest : public QObject {
     QCOMPARE(script.Texts(), QStringList{"Done!"});
     const int written = static_cast<int>(LogLines(window.RichEdit1).size());
     QVERIFY2(written < kLongRunEntries, qPrintable(QString::number(written)));
-    QCOMPARE(script.notices[0].details, QString("%1 files written, no problems, stopped after %1 "
-                                                "of %2 pairs")
-                                            .arg(written)
-                                            .arg(kLongRunEntries));
+    // A stop that comes after the first pair leaves one file, which the summary counts in the
+    // singular.
+    QCOMPARE(script.notices[0].details,
+             QString("%1 %2 written, no problems, stopped after %1 of %3 pairs")
+                 .arg(written)
+                 .arg(written == 1 ? "file" : "files")
+                 .arg(kLongRunEntries));
     QCOMPARE(FilesIn(out).size(), written);
     QCOMPARE(window.Button3->text(), "Resize");
     QVERIFY(window.Button3->isEnabled());
