@@ -42,6 +42,7 @@ test-sanitize: deps
 	  -DPIXTREL_SANITIZE=ON -DPIXTREL_BUILD_GUI=OFF
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # Every C and C++ source as .clang-format says: format-check lists the files that are not, format
