@@ -82,23 +82,23 @@ int main(int argc, char** argv) {
     fs::create_directories(fs::path(dir) / "with-preview");
     fs::create_directories(fs::path(dir) / "without-preview");
     for (int number = 1; number <= count; ++number) {
-      pixtrel::testing::DngSpec spec;
-      spec.scene = Scene(number);
-      spec.make = "Pixtrel";
-      spec.model = "Bench 12 MP";
+      pixtrel::testing::DngLayout layout;
+      layout.scene = Scene(number);
+      layout.make = "Pixtrel";
+      layout.model = "Bench 12 MP";
       char name[32];
       std::snprintf(name, sizeof name, "raw%02d.dng", number);
       pixtrel::testing::WriteBytes(fs::path(dir) / "without-preview" / name,
-                                   pixtrel::testing::MakeDng(spec));
+                                   pixtrel::testing::MakeDng(layout));
       const Bitmap preview = pixtrel::imaging::DrawOnBackground(
-          pixtrel::imaging::RasterPicture({spec.scene, pixtrel::imaging::Alpha::kNone}),
+          pixtrel::imaging::RasterPicture({layout.scene, pixtrel::imaging::Alpha::kNone}),
           preview_width, preview_height, {0, 0, preview_width, preview_height}, 0xFFFFFF,
           pixtrel::imaging::Sampling::kSmooth);
-      spec.preview_jpeg = pixtrel::imaging::EncodeJpeg(preview, 90);
-      spec.preview_width = preview_width;
-      spec.preview_height = preview_height;
+      layout.preview_jpeg = pixtrel::imaging::EncodeJpeg(preview, 90);
+      layout.preview_width = preview_width;
+      layout.preview_height = preview_height;
       pixtrel::testing::WriteBytes(fs::path(dir) / "with-preview" / name,
-                                   pixtrel::testing::MakeDng(spec));
+                                   pixtrel::testing::MakeDng(layout));
       std::printf("%s: %d x %d, preview %d x %d\n", name, kWidth, kHeight, preview_width,
                   preview_height);
     }

@@ -43,14 +43,14 @@ class RawPreviewRun : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RawPreviewRun, DrawsThePreviewOnlyWhenEveryEntryAllowsAndFits) {
   const RunCase& c = GetParam();
   const TempDir dir;
-  testing::DngSpec spec;
-  spec.scene = testing::SolidBitmap(kRawWidth, kRawHeight, 0xFF808080);
+  testing::DngLayout layout;
+  layout.scene = testing::SolidBitmap(kRawWidth, kRawHeight, 0xFF808080);
   const int preview_height = c.preview_width * kRawHeight / kRawWidth;
-  spec.preview_jpeg =
+  layout.preview_jpeg =
       imaging::EncodeJpeg(testing::SolidBitmap(c.preview_width, preview_height, 0xFFFF00FF), 95);
-  spec.preview_width = c.preview_width;
-  spec.preview_height = preview_height;
-  testing::WriteBytes(dir / "shot.dng", testing::MakeDng(spec));
+  layout.preview_width = c.preview_width;
+  layout.preview_height = preview_height;
+  testing::WriteBytes(dir / "shot.dng", testing::MakeDng(layout));
 
   std::vector<ResizeEntry> entries;
   for (const EntryCase& e : c.entries) {

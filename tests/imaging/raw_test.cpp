@@ -32,7 +32,7 @@ namespace pixtrel::imaging {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DngSpec;
+using testing::DngLayout;
 using testing::MakeDng;
 using testing::MarkedScene;
 using testing::ReadBytes;
@@ -319,18 +319,18 @@ std::vector<std::uint8_t> PreviewJpeg(int width, int height, int orientation = 0
   return EncodeJpeg(scene, 95, orientation != 0 ? &metadata : nullptr);
 }
 
-DngSpec SceneDng(int orientation = 1) {
-  DngSpec spec;
-  spec.scene = MarkedScene(kSceneWidth, kSceneHeight);
-  spec.orientation = orientation;
-  return spec;
+DngLayout SceneDng(int orientation = 1) {
+  DngLayout layout;
+  layout.scene = MarkedScene(kSceneWidth, kSceneHeight);
+  layout.orientation = orientation;
+  return layout;
 }
 
-DngSpec WithPreview(DngSpec spec, int width, int height, int own_orientation = 0) {
-  spec.preview_jpeg = PreviewJpeg(width, height, own_orientation);
-  spec.preview_width = width;
-  spec.preview_height = height;
-  return spec;
+DngLayout WithPreview(DngLayout layout, int width, int height, int own_orientation = 0) {
+  layout.preview_jpeg = PreviewJpeg(width, height, own_orientation);
+  layout.preview_width = width;
+  layout.preview_height = height;
+  return layout;
 }
 
 const Bitmap& PixelsOf(const Picture& picture) {
@@ -357,10 +357,10 @@ TEST_P(RawOrientation, DevelopedPictureIsTurnedByTheRawsOrientation) {
 
 // A preview stored as the sensor saw it, with no orientation of its own, is turned by the raw's.
 TEST_P(RawOrientation, PreviewWithoutItsOwnOrientationIsTurnedByTheRaws) {
-  const DngSpec spec = WithPreview(SceneDng(GetParam()), kSceneWidth, kSceneHeight);
-  const std::unique_ptr<Picture> picture = DecodeRawPreview(MakeDng(spec), Need(1, 1), nullptr);
+  const DngLayout layout = WithPreview(SceneDng(GetParam()), kSceneWidth, kSceneHeight);
+  const std::unique_ptr<Picture> picture = DecodeRawPreview(MakeDng(layout), Need(1, 1), nullptr);
   ASSERT_NE(picture, nullptr);
-  const Bitmap expected = OrientUpright(DecodeJpeg(spec.preview_jpeg).pixels, GetParam());
+  const Bitmap expected = OrientUpright(DecodeJpeg(layout.preview_jpeg).pixels, GetParam());
   EXPECT_EQ(Differences(RgbaOf(PixelsOf(*picture)), RgbaOf(expected)), "");
   EXPECT_EQ(picture->Width(), expected.Width());
   EXPECT_EQ(picture->Height(), expected.Height());
@@ -368,10 +368,10 @@ TEST_P(RawOrientation, PreviewWithoutItsOwnOrientationIsTurnedByTheRaws) {
 
 // A preview whose EXIF records the orientation is turned by it once, not again by the raw's.
 TEST_P(RawOrientation, PreviewWithItsOwnOrientationIsTurnedOnce) {
-  const DngSpec spec = WithPreview(SceneDng(GetParam()), kSceneWidth, kSceneHeight, GetParam());
-  const std::unique_ptr<Picture> picture = DecodeRawPreview(MakeDng(spec), Need(1, 1), nullptr);
+  const DngLayout layout = WithPreview(SceneDng(GetParam()), kSceneWidth, kSceneHeight, GetParam());
+  const std::unique_ptr<Picture> picture = DecodeRawPreview(MakeDng(layout), Need(1, 1), nullptr);
   ASSERT_NE(picture, nullptr);
-  const Bitmap expected = DecodeJpeg(spec.preview_jpeg).pixels;  // turned by its EXIF
+  const Bitmap expected = DecodeJpeg(layout.preview_jpeg).pixels;  // turned by its EXIF
   EXPECT_EQ(Differences(RgbaOf(PixelsOf(*picture)), RgbaOf(expected)), "");
 }
 
@@ -395,10 +395,10 @@ class PreviewChoice : public ::testing::TestWithParam<PreviewCase> {};
 
 TEST_P(PreviewChoice, TakenOnlyWhenLargeEnoughAndOfTheRawsShape) {
   const PreviewCase& c = GetParam();
-  const DngSpec spec = WithPreview(SceneDng(c.orientation), c.preview_width, c.preview_height);
+  const DngLayout layout = WithPreview(SceneDng(c.orientation), c.preview_width, c.preview_height);
   const TempDir dir;
   const std::string path = dir / "photo.DNG";
-  WriteBytes(path, MakeDng(spec));
+  WriteBytes(path, MakeDng(layout));
   const bool turned = c.orientation >= 5;
   const int width = turned ? kSceneHeight : kSceneWidth;
   const int height = turned ? kSceneWidth : kSceneHeight;
@@ -412,7 +412,7 @@ TEST_P(PreviewChoice, TakenOnlyWhenLargeEnoughAndOfTheRawsShape) {
     EXPECT_EQ(pixels.Width(), turned ? c.preview_height : c.preview_width);
     EXPECT_EQ(pixels.Height(), turned ? c.preview_width : c.preview_height);
   } else {
-    EXPECT_EQ(Differences(RgbaOf(pixels), RgbaOf(DecodeRaw(MakeDng(spec)).pixels)), "");
+    EXPECT_EQ(Differences(RgbaOf(pixels), RgbaOf(DecodeRaw(MakeDng(layout)).pixels)), "");
   }
 }
 
@@ -457,7 +457,7 @@ void PrintTo(const RefusedRaw& c, std::ostream* os) { *os << c.name; }
 
 std::vector<RefusedRaw> RefusedRaws() {
   const fs::path hostile = fs::path(PIXTREL_SOURCE_DIR) / "tests/data/hostile";
-  DngSpec cut = SceneDng();
+  DngLayout cut = SceneDng();
   cut.kept_data_bytes = kSceneWidth * kSceneHeight;  // half the data
   // One directory entry, and zeros for the pattern and what LibRaw reads on from there.
   std::vector<std::uint8_t> kodak_alone = {'M', 'M', 0, 42, 0,  0, 0, 8, 0,  1, 0xFD, 0x09, 0,
@@ -527,9 +527,9 @@ TEST(RawRefused, SixBySixPatternIsNotTakenForTheMisreadOne) {
 // A raw whose data ends early is refused, not developed from the zeros after its end; its preview
 // (which comes before the data) still serves.
 TEST(RawRefused, DataCutShort) {
-  DngSpec spec = WithPreview(SceneDng(), 64, 48);
-  spec.kept_data_bytes = kSceneWidth * kSceneHeight;  // half of it
-  const std::vector<std::uint8_t> dng = MakeDng(spec);
+  DngLayout layout = WithPreview(SceneDng(), 64, 48);
+  layout.kept_data_bytes = kSceneWidth * kSceneHeight;  // half of it
+  const std::vector<std::uint8_t> dng = MakeDng(layout);
   try {
     DecodeRaw(dng);
     ADD_FAILURE() << "developed";
@@ -711,7 +711,7 @@ struct MetadataCase {
 void PrintTo(const MetadataCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<MetadataCase> MetadataCases() {
-  DngSpec dng = SceneDng();
+  DngLayout dng = SceneDng();
   dng.make = "Pixtrel";
   dng.model = "Test camera";
   dng.date_time_original = kShotAt;
@@ -783,9 +783,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RawMetadata, ::testing::ValuesIn(MetadataCases
                          });
 
 TEST(RawMetadata, XmpOfIfd0IsCarried) {
-  DngSpec spec = SceneDng();
-  spec.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
-  EXPECT_EQ(ReadRawMetadata(MakeDng(spec)).xmp, spec.xmp);
+  DngLayout layout = SceneDng();
+  layout.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+  EXPECT_EQ(ReadRawMetadata(MakeDng(layout)).xmp, layout.xmp);
 }
 
 }  // namespace

@@ -137,9 +137,9 @@ std::vector<std::uint8_t> TiffBuilder::Build() const {
   return out;
 }
 
-std::vector<std::uint8_t> MakeDng(const DngSpec& spec) {
-  const int width = spec.scene.Width();
-  const int height = spec.scene.Height();
+std::vector<std::uint8_t> MakeDng(const DngLayout& layout) {
+  const int width = layout.scene.Width();
+  const int height = layout.scene.Height();
   // Linear light at 12 bits from each sRGB level.
   std::uint16_t linear[256];
   for (int v = 0; v < 256; ++v) {
@@ -152,36 +152,38 @@ std::vector<std::uint8_t> MakeDng(const DngSpec& spec) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // RGGB: red on even rows and columns, blue on odd ones, green between.
-      const std::uint8_t* p = spec.scene.Pixel(x, y);
+      const std::uint8_t* p = layout.scene.Pixel(x, y);
       const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 2 : 1) : (x % 2 == 0 ? 1 : 0);
       PutU16(cfa, linear[p[channel]]);
     }
   }
   const std::uint32_t data_bytes = static_cast<std::uint32_t>(cfa.size());
-  if (spec.kept_data_bytes != 0) cfa.resize(std::min(cfa.size(), spec.kept_data_bytes));
+  if (layout.kept_data_bytes != 0) cfa.resize(std::min(cfa.size(), layout.kept_data_bytes));
 
   TiffBuilder tiff;
   const std::size_t raw = tiff.AddDirectory();
   tiff.Longs(raw, 0x00FE, {0});
   tiff.Longs(raw, 0x0100,
-             {spec.stated_width != 0 ? spec.stated_width : static_cast<std::uint32_t>(width)});
-  tiff.Longs(raw, 0x0101,
-             {spec.stated_height != 0 ? spec.stated_height : static_cast<std::uint32_t>(height)});
+             {layout.stated_width != 0 ? layout.stated_width : static_cast<std::uint32_t>(width)});
+  tiff.Longs(
+      raw, 0x0101,
+      {layout.stated_height != 0 ? layout.stated_height : static_cast<std::uint32_t>(height)});
   tiff.Shorts(raw, 0x0102, {16});
   tiff.Shorts(raw, 0x0103, {1});
   tiff.Shorts(raw, 0x0106, {32803});  // colour filter array
-  tiff.Ascii(raw, 0x010F, spec.make);
-  tiff.Ascii(raw, 0x0110, spec.model);
-  tiff.Shorts(raw, 0x0112, {static_cast<std::uint16_t>(spec.orientation)});
+  tiff.Ascii(raw, 0x010F, layout.make);
+  tiff.Ascii(raw, 0x0110, layout.model);
+  tiff.Shorts(raw, 0x0112, {static_cast<std::uint16_t>(layout.orientation)});
   tiff.Shorts(raw, 0x0115, {1});
-  tiff.Longs(raw, 0x0116,
-             {spec.stated_height != 0 ? spec.stated_height : static_cast<std::uint32_t>(height)});
+  tiff.Longs(
+      raw, 0x0116,
+      {layout.stated_height != 0 ? layout.stated_height : static_cast<std::uint32_t>(height)});
   tiff.Shorts(raw, 0x011C, {1});
   tiff.Strip(raw, std::move(cfa), data_bytes);
   tiff.Shorts(raw, 0x828D, {2, 2});
   tiff.Bytes(raw, 0x828E, 1, {0, 1, 1, 2});
   tiff.Bytes(raw, 0xC612, 1, {1, 4, 0, 0});  // DNGVersion
-  tiff.Ascii(raw, 0xC614, spec.model);       // UniqueCameraModel
+  tiff.Ascii(raw, 0xC614, layout.model);     // UniqueCameraModel
   tiff.Longs(raw, 0xC61D, {4095});           // WhiteLevel
   // ColorMatrix1, XYZ (D65) to the camera's space: that of linear sRGB.
   tiff.Rationals(raw, 0xC621, 10,
@@ -196,26 +198,26 @@ std::vector<std::uint8_t> MakeDng(const DngSpec& spec) {
                   {10570, 10000}});
   tiff.Rationals(raw, 0xC628, 5, {{1, 1}, {1, 1}, {1, 1}});  // AsShotNeutral
   tiff.Shorts(raw, 0xC65A, {21});                            // CalibrationIlluminant1: D65
-  if (!spec.xmp.empty()) {
-    tiff.Bytes(raw, 0x02BC, 1, std::vector<std::uint8_t>(spec.xmp.begin(), spec.xmp.end()));
+  if (!layout.xmp.empty()) {
+    tiff.Bytes(raw, 0x02BC, 1, std::vector<std::uint8_t>(layout.xmp.begin(), layout.xmp.end()));
   }
-  if (!spec.preview_jpeg.empty()) {
+  if (!layout.preview_jpeg.empty()) {
     const std::size_t preview = tiff.AddDirectory();
     tiff.PointTo(raw, 0x014A, preview);  // SubIFDs
     tiff.Longs(preview, 0x00FE, {1});
-    tiff.Longs(preview, 0x0100, {static_cast<std::uint32_t>(spec.preview_width)});
-    tiff.Longs(preview, 0x0101, {static_cast<std::uint32_t>(spec.preview_height)});
+    tiff.Longs(preview, 0x0100, {static_cast<std::uint32_t>(layout.preview_width)});
+    tiff.Longs(preview, 0x0101, {static_cast<std::uint32_t>(layout.preview_height)});
     tiff.Shorts(preview, 0x0102, {8, 8, 8});
     tiff.Shorts(preview, 0x0103, {7});  // JPEG
     tiff.Shorts(preview, 0x0106, {6});  // YCbCr
     tiff.Shorts(preview, 0x0115, {3});
-    tiff.Longs(preview, 0x0116, {static_cast<std::uint32_t>(spec.preview_height)});
-    tiff.Strip(preview, spec.preview_jpeg);
+    tiff.Longs(preview, 0x0116, {static_cast<std::uint32_t>(layout.preview_height)});
+    tiff.Strip(preview, layout.preview_jpeg);
   }
-  if (!spec.date_time_original.empty()) {
+  if (!layout.date_time_original.empty()) {
     const std::size_t exif = tiff.AddDirectory();
     tiff.PointTo(raw, 0x8769, exif);
-    tiff.Ascii(exif, 0x9003, spec.date_time_original);
+    tiff.Ascii(exif, 0x9003, layout.date_time_original);
   }
   return tiff.Build();
 }

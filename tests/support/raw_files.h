@@ -56,7 +56,7 @@ class TiffBuilder {
 // A DNG of a colour filter array (RGGB, 12 bits in 16, uncompressed) holding `scene` (sRGB pixels
 // as the sensor saw them, before the orientation turns them) under a matrix that makes the camera
 // space linear sRGB and a neutral white balance, so that it develops to about the scene.
-struct DngSpec {
+struct DngLayout {
   imaging::Bitmap scene;
   int orientation = 1;  // the raw's TIFF Orientation
   // The embedded preview, in a sub-directory of IFD0: a JPEG of preview_width x preview_height.
@@ -73,7 +73,7 @@ struct DngSpec {
   // Of the CFA data, only the first `kept_data_bytes` are written, when not 0.
   std::size_t kept_data_bytes = 0;
 };
-std::vector<std::uint8_t> MakeDng(const DngSpec& spec);
+std::vector<std::uint8_t> MakeDng(const DngLayout& layout);
 
 // A picture to develop: a grey ground with a red block at its top left, a blue one at its bottom
 // right and a green band along its top, so that every turn and mirror of it differs, and smooth
